@@ -1,0 +1,20 @@
+#pragma once
+
+// The constant bilingual choice lists: a choice setting stores the position of its value.
+
+#include <string_view>
+#include <vector>
+
+namespace OptionLists {
+
+constexpr int kListCount = 58;
+constexpr int kMaxEntries = 10;
+
+// Entry `value` of list `list` in UTF-8 for the UI language (0 Japanese, 1 English); empty past the
+// end of the list or for an unknown list.
+std::string_view text(int list, int value, int uiLang);
+
+// The entries a combo box gets: entries 0, 1, ... up to the first empty text.
+std::vector<std::string_view> entries(int list, int uiLang);
+
+} // namespace OptionLists

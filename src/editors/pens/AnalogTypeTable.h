@@ -1,0 +1,35 @@
+#pragma once
+
+// The 35 analog input types. An input pen stores the row index, never the type code.
+
+#include <cstdint>
+#include <string_view>
+
+struct SettingImage;
+
+namespace AnalogTypeTable {
+
+constexpr int kRowCount = 35;
+constexpr int kVoltageRowCount = 8;
+
+enum class Category { Voltage, Thermocouple, Rtd };
+enum TempUnit : int { Celsius = 0, Fahrenheit = 1 };
+
+struct Range {
+    std::string_view low;
+    std::string_view high;
+};
+
+bool isValidRow(int row);
+int typeCode(int row);
+// UTF-8 name for the UI language (0 Japanese, 1 English); empty for a row outside the table.
+std::string_view typeName(int row, int uiLang);
+bool isTemperature(int row);
+Category typeCategory(int row);
+// Texts for the temperature unit (sysTempUnit: 0 Celsius, anything else Fahrenheit).
+Range usableRange(int row, int tempUnit);
+Range defaultRange(int row, int tempUnit);
+// 8 while the storing interval is 100 ms or less (compared unsigned), else 35.
+int offeredRowCount(const SettingImage& image);
+
+} // namespace AnalogTypeTable
