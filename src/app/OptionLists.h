@@ -11,7 +11,7 @@ constexpr int kListCount = 58;
 constexpr int kMaxEntries = 10;
 
 // Entry `value` of list `list` in UTF-8 for the UI language (0 Japanese, 1 English); empty past the
-// end of the list or for an unknown list.
+// end of the list, for a negative value, an unknown list or an unknown language.
 std::string_view text(int list, int value, int uiLang);
 
 // The entries a combo box gets: entries 0, 1, ... up to the first empty text.

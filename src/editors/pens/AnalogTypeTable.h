@@ -1,6 +1,9 @@
 #pragma once
 
 // The 35 analog input types. An input pen stores the row index, never the type code.
+// A row index comes from a settings record and may be anything: every lookup accepts any row and
+// answers a row outside 0..34 with a safe default (code -1, empty texts, not a temperature type,
+// Voltage), so a damaged record never crashes a caller.
 
 #include <cstdint>
 #include <string_view>
@@ -21,12 +24,15 @@ struct Range {
 };
 
 bool isValidRow(int row);
+// -1 for a row outside the table.
 int typeCode(int row);
-// UTF-8 name for the UI language (0 Japanese, 1 English); empty for a row outside the table.
+// UTF-8 name for the UI language (0 Japanese, anything else English); empty for a row outside the
+// table.
 std::string_view typeName(int row, int uiLang);
 bool isTemperature(int row);
 Category typeCategory(int row);
-// Texts for the temperature unit (sysTempUnit: 0 Celsius, anything else Fahrenheit).
+// Texts for the temperature unit (sysTempUnit: 0 Celsius, anything else Fahrenheit); both empty
+// for a row outside the table.
 Range usableRange(int row, int tempUnit);
 Range defaultRange(int row, int tempUnit);
 // 8 while the storing interval is 100 ms or less (compared unsigned), else 35.

@@ -1,1 +1,139 @@
-// placeholder
+#include "editors/pens/AnalogTypeTable.h"
+
+#include "image/SettingImage.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string_view>
+
+namespace {
+
+using AnalogTypeTable::Category;
+using AnalogTypeTable::Celsius;
+using AnalogTypeTable::Fahrenheit;
+
+constexpr int kJapanese = 0;
+constexpr int kEnglish = 1;
+
+struct RangeCase {
+    int row;
+    int unit;
+    std::string_view usableLow;
+    std::string_view usableHigh;
+    std::string_view defaultLow;
+    std::string_view defaultHigh;
+};
+
+TEST(AnalogTypeTableTest, RangesFollowTheTemperatureUnit) {
+    const RangeCase cases[] = {
+        {0, Celsius, "-12.0", "12.0", "0.0", "12.0"},
+        {0, Fahrenheit, "-12.0", "12.0", "0.0", "12.0"},
+        {3, Fahrenheit, "-1000", "1000", "0", "1000"},
+        {9, Celsius, "-270", "1370", "0", "1000"},     // K(CA)
+        {9, Fahrenheit, "-454", "2498", "32", "1832"}, // K(CA)
+        {13, Celsius, "100", "1820", "400", "1500"},   // B(RH), the one default not from 0 °C
+        {13, Fahrenheit, "212", "3308", "752", "2732"},
+        {27, Fahrenheit, "-328", "1200", "32", "392"},
+        {34, Celsius, "-50", "250", "0", "100"},
+        {34, 7, "-58", "482", "32", "212"}, // any unit but 0 is Fahrenheit
+    };
+    for (const RangeCase& c : cases) {
+        const auto usable = AnalogTypeTable::usableRange(c.row, c.unit);
+        const auto defaults = AnalogTypeTable::defaultRange(c.row, c.unit);
+        EXPECT_EQ(usable.low, c.usableLow) << "row " << c.row << " unit " << c.unit;
+        EXPECT_EQ(usable.high, c.usableHigh) << "row " << c.row << " unit " << c.unit;
+        EXPECT_EQ(defaults.low, c.defaultLow) << "row " << c.row << " unit " << c.unit;
+        EXPECT_EQ(defaults.high, c.defaultHigh) << "row " << c.row << " unit " << c.unit;
+    }
+}
+
+TEST(AnalogTypeTableTest, CategoryAndTemperatureFlagAtTheBoundaries) {
+    struct Case {
+        int row;
+        int code;
+        Category category;
+        bool temperature;
+    };
+    const Case cases[] = {
+        {0, 0, Category::Voltage, false},       {2, 2, Category::Voltage, false},
+        {7, 7, Category::Voltage, false},       {8, 16, Category::Thermocouple, true},
+        {20, 28, Category::Thermocouple, true}, {21, 48, Category::Rtd, true},
+        {34, 61, Category::Rtd, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(AnalogTypeTable::typeCode(c.row), c.code) << "row " << c.row;
+        EXPECT_EQ(AnalogTypeTable::typeCategory(c.row), c.category) << "row " << c.row;
+        EXPECT_EQ(AnalogTypeTable::isTemperature(c.row), c.temperature) << "row " << c.row;
+    }
+}
+
+TEST(AnalogTypeTableTest, OnlyRows21And27HaveTheirOwnJapaneseName) {
+    EXPECT_EQ(AnalogTypeTable::typeName(21, kEnglish), "Pt100(DIN,IEC751)");
+    EXPECT_EQ(AnalogTypeTable::typeName(21, kJapanese), "Pt100(JIS'97)");
+    EXPECT_EQ(AnalogTypeTable::typeName(27, kEnglish), "Pt50(JIS'81)");
+    EXPECT_EQ(AnalogTypeTable::typeName(27, kJapanese), "Pt50\xce\xa9(JIS'81)"); // Greek omega
+    EXPECT_EQ(AnalogTypeTable::typeName(0, kEnglish), "-12 to 12 V");
+    EXPECT_EQ(AnalogTypeTable::typeName(16, kJapanese), "C(Wre 5-26)");
+
+    for (int row = 0; row < AnalogTypeTable::kRowCount; ++row) {
+        EXPECT_FALSE(AnalogTypeTable::typeName(row, kEnglish).empty()) << "row " << row;
+        if (row != 21 && row != 27) {
+            EXPECT_EQ(AnalogTypeTable::typeName(row, kJapanese),
+                      AnalogTypeTable::typeName(row, kEnglish))
+                << "row " << row;
+        }
+    }
+}
+
+// Range texts are copied into 8-byte fields that hold at most 6 characters.
+TEST(AnalogTypeTableTest, EveryRangeTextFitsANumberField) {
+    for (int row = 0; row < AnalogTypeTable::kRowCount; ++row) {
+        for (const int unit : {Celsius, Fahrenheit}) {
+            for (const auto range : {AnalogTypeTable::usableRange(row, unit),
+                                     AnalogTypeTable::defaultRange(row, unit)}) {
+                EXPECT_FALSE(range.low.empty()) << "row " << row;
+                EXPECT_FALSE(range.high.empty()) << "row " << row;
+                EXPECT_LE(range.low.size(), 5U) << "row " << row;
+                EXPECT_LE(range.high.size(), 5U) << "row " << row;
+            }
+        }
+        if (!AnalogTypeTable::isTemperature(row)) {
+            EXPECT_EQ(AnalogTypeTable::defaultRange(row, Celsius).low,
+                      AnalogTypeTable::defaultRange(row, Fahrenheit).low);
+            EXPECT_EQ(AnalogTypeTable::usableRange(row, Celsius).high,
+                      AnalogTypeTable::usableRange(row, Fahrenheit).high);
+        }
+    }
+}
+
+TEST(AnalogTypeTableTest, RowsOutsideTheTableGiveSafeDefaults) {
+    for (const int row : {-1, AnalogTypeTable::kRowCount, 1000, -2147483647 - 1}) {
+        EXPECT_FALSE(AnalogTypeTable::isValidRow(row)) << "row " << row;
+        EXPECT_EQ(AnalogTypeTable::typeCode(row), -1) << "row " << row;
+        EXPECT_TRUE(AnalogTypeTable::typeName(row, kEnglish).empty()) << "row " << row;
+        EXPECT_FALSE(AnalogTypeTable::isTemperature(row)) << "row " << row;
+        EXPECT_EQ(AnalogTypeTable::typeCategory(row), Category::Voltage) << "row " << row;
+        EXPECT_TRUE(AnalogTypeTable::usableRange(row, Celsius).low.empty()) << "row " << row;
+        EXPECT_TRUE(AnalogTypeTable::defaultRange(row, Fahrenheit).high.empty()) << "row " << row;
+    }
+    EXPECT_TRUE(AnalogTypeTable::isValidRow(0));
+    EXPECT_TRUE(AnalogTypeTable::isValidRow(AnalogTypeTable::kRowCount - 1));
+}
+
+TEST(AnalogTypeTableTest, OfferedRowsDependOnTheStoringInterval) {
+    struct Case {
+        std::int32_t storingMs;
+        int offered;
+    };
+    const Case cases[] = {
+        {0, 8}, {100, 8}, {101, 35}, {500, 35}, {-1, 35}, {-2147483647 - 1, 35},
+    };
+    const auto image = std::make_unique<SettingImage>();
+    for (const Case& c : cases) {
+        image->storeSamplingMs = c.storingMs;
+        EXPECT_EQ(AnalogTypeTable::offeredRowCount(*image), c.offered) << c.storingMs << " ms";
+    }
+}
+
+} // namespace

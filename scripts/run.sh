@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Builds (incrementally) and starts the program.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/deps.sh
+cmake --preset release >/dev/null
+cmake --build --preset release
+if [ -x build/release/src/app/queldbld ]; then
+    exec build/release/src/app/queldbld "$@"
+fi
+exec build/release/tools/queldctl/queldctl --help
