@@ -13,13 +13,13 @@
 
 namespace {
 
-struct Run {
+struct CtlResult {
     int status;
     std::string out;
     std::string err;
 };
 
-Run queldctl(const std::vector<std::string>& args, int languageId = 1033) {
+CtlResult queldctl(const std::vector<std::string>& args, int languageId = 1033) {
     std::istringstream in;
     std::ostringstream out, err;
     queldctl::Io io{in, out, err};
@@ -32,7 +32,7 @@ std::string path(const QTemporaryDir& dir, const char* name) {
 }
 
 TEST(Queldctl, HelpListsTheCommands) {
-    const Run r = queldctl({"--help"});
+    const CtlResult r = queldctl({"--help"});
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("factory -o OUT"), std::string::npos);
     EXPECT_NE(r.out.find("--language-id"), std::string::npos);
@@ -50,7 +50,7 @@ TEST(Queldctl, WrongUseIsStatusTwoWithAMessage) {
         {"--language-id"},
     };
     for (const auto& args : cases) {
-        const Run r = queldctl(args);
+        const CtlResult r = queldctl(args);
         EXPECT_EQ(r.status, 2) << (args.empty() ? "" : args[0]);
         EXPECT_FALSE(r.err.empty());
     }
@@ -60,7 +60,7 @@ TEST(Queldctl, FactoryWritesTheFactoryImageInTheChosenLanguage) {
     QTemporaryDir dir;
     for (int language : {1033, 1041}) {
         const std::string out = path(dir, language == 1041 ? "ja.QDP70" : "en.QDP70");
-        const Run r = queldctl({"--language-id", std::to_string(language), "factory", "-o", out});
+        const CtlResult r = queldctl({"--language-id", std::to_string(language), "factory", "-o", out});
         ASSERT_EQ(r.status, 0) << r.err;
 
         QFile file(QString::fromStdString(out));
@@ -81,7 +81,7 @@ TEST(Queldctl, UnwritableOutputFailsAndLeavesNoFile) {
     file.close();
     // A folder below a regular file can never be created, not even by root.
     const std::string out = (blocker + QStringLiteral("/sub/out.QDP70")).toStdString();
-    const Run r = queldctl({"factory", "-o", out});
+    const CtlResult r = queldctl({"factory", "-o", out});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("Unable to write!"), std::string::npos) << r.err;
     EXPECT_FALSE(QFile::exists(QString::fromStdString(out)));
