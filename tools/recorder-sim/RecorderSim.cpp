@@ -1,0 +1,470 @@
+#include "RecorderSim.h"
+
+#include "link/LinkProtocol.h"
+
+#include <QElapsedTimer>
+#include <QMutexLocker>
+#include <QSaveFile>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+
+#include <cstring>
+#include <future>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kSplitDelayMs = 5;
+constexpr int kPollMs = 20; // how soon the serving thread notices stop()
+constexpr int kIdleLimitMs = 60000;
+
+// What a request is, told from its command prefix.
+enum class Kind { Enquiry, Password, Read, WriteAll, WriteRuntime, Remote, Unknown };
+
+Kind kindOf(const QByteArray& buffer) {
+    const QByteArray prefix = buffer.left(kLinkPrefixSize);
+    if (prefix == kLinkPasswordEnquiry) {
+        return Kind::Enquiry;
+    }
+    if (prefix == kLinkPasswordPrefix) {
+        return Kind::Password;
+    }
+    if (prefix == kLinkReadPrefix) {
+        return Kind::Read;
+    }
+    if (prefix == kLinkWriteAllPrefix) {
+        return Kind::WriteAll;
+    }
+    if (prefix == kLinkWriteRuntimePrefix) {
+        return Kind::WriteRuntime;
+    }
+    if (prefix == kLinkRemotePrefix) {
+        return Kind::Remote;
+    }
+    return Kind::Unknown;
+}
+
+// The block number of a 12-byte header: four decimal digits, -1 when malformed.
+int blockNumber(const QByteArray& request) {
+    int n = 0;
+    for (int i = kLinkPrefixSize; i < kLinkHeaderSize; ++i) {
+        const char c = request.at(i);
+        if (c < '0' || c > '9') {
+            return -1;
+        }
+        n = n * 10 + (c - '0');
+    }
+    return n;
+}
+
+std::size_t lengthOf(Kind kind) {
+    return kind == Kind::WriteRuntime ? kRuntimePartSize : kSettingImageSize;
+}
+
+// Bytes the first complete request in `buffer` occupies: 0 while incomplete, -1 when it cannot be
+// a request at all.
+int requestSize(const QByteArray& buffer) {
+    if (buffer.size() < kLinkPrefixSize) {
+        return 0;
+    }
+    const Kind kind = kindOf(buffer);
+    switch (kind) {
+    case Kind::Enquiry:
+        return kLinkPrefixSize;
+    case Kind::Password:
+        return buffer.size() < kLinkPasswordRequestSize ? 0 : kLinkPasswordRequestSize;
+    case Kind::Read:
+    case Kind::Remote:
+        return buffer.size() < kLinkHeaderSize ? 0 : kLinkHeaderSize;
+    case Kind::WriteAll:
+    case Kind::WriteRuntime: {
+        if (buffer.size() < kLinkHeaderSize) {
+            return 0;
+        }
+        const int n = blockNumber(buffer);
+        const int payload = n < 0 ? 0 : linkBlockPayload(lengthOf(kind), n);
+        if (payload == 0) {
+            return -1;
+        }
+        const int size = kLinkHeaderSize + payload;
+        return buffer.size() < size ? 0 : size;
+    }
+    case Kind::Unknown:
+        break;
+    }
+    return -1;
+}
+
+} // namespace
+
+const char* recorderStateName(RecorderState state) {
+    switch (state) {
+    case RecorderState::Normal:
+        return "normal";
+    case RecorderState::Recording:
+        return "recording";
+    case RecorderState::InitialSetting:
+        return "initial";
+    }
+    return "normal";
+}
+
+struct RecorderSim::Session {
+    QByteArray buffer;
+    int answered = 0;
+    int blocks = 0;
+    bool silent = false;
+    bool authenticated = false;
+    // Blocks of the current write of each kind that have arrived on this connection.
+    std::vector<bool> writeAll = std::vector<bool>(linkBlockCount(kSettingImageSize));
+    std::vector<bool> writeRuntime = std::vector<bool>(linkBlockCount(kRuntimePartSize));
+};
+
+class RecorderSim::ServerThread : public QThread {
+public:
+    explicit ServerThread(RecorderSim& sim) : m_sim(sim) {}
+
+    std::promise<QString> ready; // empty text: listening
+
+protected:
+    void run() override {
+        QTcpServer server;
+        QString error;
+        if (!m_sim.listenOn(server, &error)) {
+            ready.set_value(error.isEmpty() ? u"cannot listen"_s : error);
+            return;
+        }
+        ready.set_value(QString());
+        while (!m_sim.m_stopping) {
+            if (!server.waitForNewConnection(kPollMs)) {
+                continue;
+            }
+            const std::unique_ptr<QTcpSocket> socket(server.nextPendingConnection());
+            if (socket) {
+                m_sim.serveConnection(*socket);
+            }
+        }
+    }
+
+private:
+    RecorderSim& m_sim;
+};
+
+RecorderSim::RecorderSim(RecorderSimOptions options)
+    : m_options(std::move(options)), m_image(std::make_unique<SettingImage>()),
+      m_state(m_options.state) {}
+
+RecorderSim::~RecorderSim() {
+    stop();
+}
+
+bool RecorderSim::start(QString* error) {
+    stop();
+    m_stopping = false;
+    m_thread = std::make_unique<ServerThread>(*this);
+    auto ready = m_thread->ready.get_future();
+    m_thread->start();
+    const QString failure = ready.get();
+    if (!failure.isEmpty()) {
+        m_thread->wait();
+        m_thread.reset();
+        if (error != nullptr) {
+            *error = failure;
+        }
+        return false;
+    }
+    return true;
+}
+
+void RecorderSim::stop() {
+    if (m_thread) {
+        m_stopping = true;
+        m_thread->wait();
+        m_thread.reset();
+    }
+}
+
+bool RecorderSim::listenOn(QTcpServer& server, QString* error) {
+    if (m_options.password.size() > kLinkPasswordSize) {
+        if (error != nullptr) {
+            *error = u"the password is longer than 6 bytes"_s;
+        }
+        return false;
+    }
+    if (!server.listen(m_options.bind, m_options.port)) {
+        if (error != nullptr) {
+            *error = server.errorString();
+        }
+        return false;
+    }
+    const QMutexLocker lock(&m_mutex);
+    m_port = server.serverPort();
+    return true;
+}
+
+void RecorderSim::serveConnection(QTcpSocket& socket) {
+    socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    {
+        const QMutexLocker lock(&m_mutex);
+        ++m_connections;
+    }
+    report(u"connection from %1"_s.arg(socket.peerAddress().toString()));
+    Session session;
+    QElapsedTimer idle;
+    idle.start();
+    while (!m_stopping && socket.state() == QAbstractSocket::ConnectedState) {
+        if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(kPollMs)) {
+            if (idle.hasExpired(kIdleLimitMs)) {
+                report(u"connection idle; closed"_s);
+                break;
+            }
+            continue;
+        }
+        idle.restart();
+        if (!serve(socket, session)) {
+            break;
+        }
+    }
+    socket.disconnectFromHost();
+    if (socket.state() != QAbstractSocket::UnconnectedState) {
+        socket.waitForDisconnected(kPollMs);
+    }
+}
+
+bool RecorderSim::serve(QTcpSocket& socket, Session& session) {
+    session.buffer.append(socket.readAll());
+    while (!session.silent) {
+        const int size = requestSize(session.buffer);
+        if (size == 0) {
+            return true;
+        }
+        if (size < 0) {
+            report(u"unknown request; connection closed"_s);
+            return false;
+        }
+        const QByteArray request = session.buffer.left(size);
+        session.buffer.remove(0, size);
+        {
+            const QMutexLocker lock(&m_mutex);
+            if (m_options.keepRequestLog) {
+                m_requests.append(request);
+            }
+        }
+        if (!answer(socket, session, request)) {
+            return false;
+        }
+    }
+    session.buffer.clear(); // a silent recorder reads and forgets
+    return true;
+}
+
+bool RecorderSim::answer(QTcpSocket& socket, Session& session, const QByteArray& request) {
+    RecorderFaults faults;
+    {
+        const QMutexLocker lock(&m_mutex);
+        faults = m_options.faults;
+    }
+    const Kind kind = kindOf(request);
+    const bool isBlock = kind == Kind::Read || kind == Kind::WriteAll || kind == Kind::WriteRuntime;
+    if (faults.silentAfterRequests >= 0 && session.answered >= faults.silentAfterRequests) {
+        session.silent = true;
+        return true;
+    }
+    if (isBlock && faults.closeAfterBlocks >= 0 && session.blocks >= faults.closeAfterBlocks) {
+        return false;
+    }
+    const int index = session.answered++;
+    if (isBlock) {
+        ++session.blocks;
+    }
+
+    const QByteArray prefix = request.left(kLinkPrefixSize);
+    const auto header = [&prefix](const char* status) { return prefix + QByteArray(status, 4); };
+    const int n = isBlock ? blockNumber(request) : -1;
+    const auto send = [&](QByteArray bytes) {
+        if (index == faults.wrongLengthRequest || (isBlock && n == faults.wrongLengthBlock)) {
+            bytes.resize(std::max(0, faults.wrongLength), '\0');
+        }
+        reply(socket, bytes);
+    };
+    const QByteArray& password = m_options.password;
+
+    if (kind == Kind::Enquiry) {
+        send(header(password.isEmpty() ? kLinkStatusNone : "PASS"));
+        return true;
+    }
+    if (kind == Kind::Password) {
+        QByteArray expected = password;
+        expected.resize(kLinkPasswordSize, '\0');
+        session.authenticated = request.mid(kLinkPrefixSize, kLinkPasswordSize) == expected;
+        send(header(session.authenticated ? kLinkStatusOk : "NG  "));
+        report(session.authenticated ? u"password accepted"_s : u"password refused"_s);
+        return true;
+    }
+    if (!password.isEmpty() && !session.authenticated) {
+        send(header("NG  "));
+        report(u"request without the password; connection closed"_s);
+        return false;
+    }
+
+    if (kind == Kind::Remote) {
+        const QByteArray argument = request.mid(kLinkPrefixSize, 4);
+        QMutexLocker lock(&m_mutex);
+        const char* status = kLinkStatusOk;
+        if (argument != "STAR" && argument != "STOP") {
+            status = "NG  ";
+        } else if (m_state == RecorderState::InitialSetting) {
+            status = kLinkStatusInis;
+        } else {
+            m_state = argument == "STAR" ? RecorderState::Recording : RecorderState::Normal;
+        }
+        lock.unlock(); // never reply or report with the lock held
+        send(header(status));
+        report(u"remote %1: %2"_s.arg(QString::fromLatin1(argument), QString::fromLatin1(status)));
+        return true;
+    }
+
+    const std::size_t length = lengthOf(kind);
+    const int payload = n < 0 ? 0 : linkBlockPayload(length, n);
+    if (payload == 0) {
+        report(u"block number out of range; connection closed"_s);
+        return false;
+    }
+    const std::size_t offset = static_cast<std::size_t>(n) * kLinkBlockPayload;
+    QByteArray bytes;
+    bool completed = false;
+    {
+        const QMutexLocker lock(&m_mutex);
+        if (kind == Kind::Read) {
+            bytes = header(kLinkStatusOk);
+            bytes.append(reinterpret_cast<const char*>(imageBytes(*m_image).data()) + offset,
+                         payload);
+        } else if (m_state == RecorderState::InitialSetting) {
+            bytes = header(kLinkStatusInis);
+        } else if (kind == Kind::WriteAll && m_state == RecorderState::Recording) {
+            bytes = header(kLinkStatusRun);
+        } else {
+            std::memcpy(imageBytes(*m_image).data() + offset, request.constData() + kLinkHeaderSize,
+                        static_cast<std::size_t>(payload));
+            std::vector<bool>& seen =
+                kind == Kind::WriteAll ? session.writeAll : session.writeRuntime;
+            if (n == 0) {
+                std::fill(seen.begin(), seen.end(), false);
+            }
+            seen[static_cast<std::size_t>(n)] = true;
+            completed = n + 1 == static_cast<int>(seen.size()) &&
+                        std::all_of(seen.begin(), seen.end(), [](bool b) { return b; });
+            if (completed) {
+                ++m_completedWrites;
+            }
+            bytes = header(kLinkStatusOk);
+        }
+    }
+    // Saved before the last acknowledgement, so that a write reported as done is on disk.
+    if (completed) {
+        report(kind == Kind::WriteAll ? u"whole image written"_s : u"runtime part written"_s);
+        save();
+    }
+    send(bytes);
+    return true;
+}
+
+void RecorderSim::reply(QTcpSocket& socket, const QByteArray& bytes) {
+    bool split = false;
+    {
+        const QMutexLocker lock(&m_mutex);
+        split = m_options.faults.splitReplies;
+    }
+    const auto send = [&socket](const QByteArray& part) {
+        socket.write(part);
+        while (socket.bytesToWrite() > 0 && socket.waitForBytesWritten(kPollMs)) {
+        }
+    };
+    if (!split || bytes.size() < 2) {
+        send(bytes);
+        return;
+    }
+    send(bytes.left(bytes.size() / 2));
+    QThread::msleep(kSplitDelayMs);
+    send(bytes.mid(bytes.size() / 2));
+}
+
+void RecorderSim::report(const QString& text) {
+    if (m_eventHandler) {
+        m_eventHandler(text);
+    }
+}
+
+void RecorderSim::save() {
+    if (m_options.saveFile.isEmpty()) {
+        return;
+    }
+    const SettingImage snapshot = image();
+    QSaveFile file(m_options.saveFile);
+    const auto bytes = imageBytes(snapshot);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size())) !=
+            qint64(bytes.size()) ||
+        !file.commit()) {
+        report(u"cannot save %1: %2"_s.arg(m_options.saveFile, file.errorString()));
+        return;
+    }
+    report(u"image saved to %1"_s.arg(m_options.saveFile));
+}
+
+std::uint16_t RecorderSim::port() const {
+    const QMutexLocker lock(&m_mutex);
+    return m_port;
+}
+
+SettingImage RecorderSim::image() const {
+    const QMutexLocker lock(&m_mutex);
+    return *m_image;
+}
+
+void RecorderSim::setImage(const SettingImage& image) {
+    const QMutexLocker lock(&m_mutex);
+    *m_image = image;
+}
+
+RecorderState RecorderSim::state() const {
+    const QMutexLocker lock(&m_mutex);
+    return m_state;
+}
+
+void RecorderSim::setState(RecorderState state) {
+    const QMutexLocker lock(&m_mutex);
+    m_state = state;
+}
+
+void RecorderSim::setFaults(const RecorderFaults& faults) {
+    const QMutexLocker lock(&m_mutex);
+    m_options.faults = faults;
+}
+
+QList<QByteArray> RecorderSim::requests() const {
+    const QMutexLocker lock(&m_mutex);
+    return m_requests;
+}
+
+void RecorderSim::clearRequests() {
+    const QMutexLocker lock(&m_mutex);
+    m_requests.clear();
+}
+
+int RecorderSim::connectionCount() const {
+    const QMutexLocker lock(&m_mutex);
+    return m_connections;
+}
+
+int RecorderSim::completedWrites() const {
+    const QMutexLocker lock(&m_mutex);
+    return m_completedWrites;
+}
+
+void RecorderSim::setEventHandler(std::function<void(const QString&)> handler) {
+    m_eventHandler = std::move(handler);
+}

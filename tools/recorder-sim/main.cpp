@@ -1,0 +1,122 @@
+// queld-recorder-sim: a stand-in recorder for trying the link without a recorder at hand.
+
+#include "RecorderSim.h"
+
+#include "image/DeviceText.h"
+#include "image/FactoryDefaults.h"
+#include "link/LinkProtocol.h"
+#include "platform/LocalCodePage.h"
+#include "platform/Locale.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QTextStream>
+
+#include <cstring>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QTextStream& err() {
+    static QTextStream stream(stderr);
+    return stream;
+}
+
+int fail(const QString& text) {
+    err() << "queld-recorder-sim: " << text << Qt::endl;
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(u"queld-recorder-sim"_s);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(u"Stand-in QUELD recorder that answers the link protocol."_s);
+    parser.addHelpOption();
+    const QCommandLineOption bindOption(u"bind"_s, u"Address to listen on (default 127.0.0.1)."_s,
+                                        u"ADDR"_s, u"127.0.0.1"_s);
+    const QCommandLineOption portOption(u"port"_s, u"TCP port (default 5610; 0: any free port)."_s,
+                                        u"N"_s, u"5610"_s);
+    const QCommandLineOption passwordOption(
+        u"password"_s, u"Password the recorder asks for (at most 6 bytes)."_s, u"P"_s);
+    const QCommandLineOption stateOption(u"state"_s, u"normal, recording or initial."_s, u"STATE"_s,
+                                         u"normal"_s);
+    const QCommandLineOption imageOption(
+        u"image"_s, u"Settings image to start from (a 40760-byte setting file)."_s, u"FILE"_s);
+    const QCommandLineOption saveOption(u"save"_s, u"Save the image here after each write."_s,
+                                        u"FILE"_s);
+    parser.addOptions(
+        {bindOption, portOption, passwordOption, stateOption, imageOption, saveOption});
+    parser.process(app);
+    if (!parser.positionalArguments().isEmpty()) {
+        return fail(u"unexpected argument: %1"_s.arg(parser.positionalArguments().constFirst()));
+    }
+
+    RecorderSimOptions options;
+    if (!options.bind.setAddress(parser.value(bindOption))) {
+        return fail(u"not an address: %1"_s.arg(parser.value(bindOption)));
+    }
+    bool ok = false;
+    const uint port = parser.value(portOption).toUInt(&ok);
+    if (!ok || port > 65535) {
+        return fail(u"not a port: %1"_s.arg(parser.value(portOption)));
+    }
+    options.port = static_cast<std::uint16_t>(port);
+
+    const platform::Locale locale =
+        platform::localeFromLanguageId(platform::systemDefaultLanguageId());
+    const std::string password =
+        platform::LocalCodePage(locale).fromUi(parser.value(passwordOption));
+    if (password.size() > static_cast<std::size_t>(kLinkPasswordSize)) {
+        return fail(u"the password is longer than 6 bytes"_s);
+    }
+    options.password = QByteArray(password.data(), qsizetype(password.size()));
+
+    const QString state = parser.value(stateOption);
+    if (state == u"normal"_s) {
+        options.state = RecorderState::Normal;
+    } else if (state == u"recording"_s) {
+        options.state = RecorderState::Recording;
+    } else if (state == u"initial"_s) {
+        options.state = RecorderState::InitialSetting;
+    } else {
+        return fail(u"unknown state: %1 (normal, recording or initial)"_s.arg(state));
+    }
+    options.saveFile = parser.value(saveOption);
+
+    SettingImage image{};
+    if (parser.isSet(imageOption)) {
+        QFile file(parser.value(imageOption));
+        if (!file.open(QIODevice::ReadOnly)) {
+            return fail(u"cannot open %1: %2"_s.arg(file.fileName(), file.errorString()));
+        }
+        const QByteArray bytes = file.read(qint64(kSettingImageSize) + 1);
+        if (bytes.size() != qsizetype(kSettingImageSize)) {
+            return fail(u"%1 is not a %2-byte settings image"_s.arg(file.fileName())
+                            .arg(kSettingImageSize));
+        }
+        std::memcpy(&image, bytes.constData(), kSettingImageSize);
+    } else {
+        factoryReset(image, DeviceText(locale));
+    }
+
+    RecorderSim sim(options);
+    sim.setImage(image);
+    // Called on the serving thread; the main thread only waits.
+    sim.setEventHandler([](const QString& text) { QTextStream(stdout) << text << Qt::endl; });
+    QString error;
+    if (!sim.start(&error)) {
+        return fail(
+            u"cannot listen on %1:%2: %3"_s.arg(options.bind.toString()).arg(port).arg(error));
+    }
+    QTextStream(stdout) << "listening on " << options.bind.toString() << ':' << sim.port()
+                        << " (state " << recorderStateName(options.state)
+                        << (options.password.isEmpty() ? ", no password" : ", password set") << ')'
+                        << Qt::endl;
+    return app.exec();
+}
