@@ -1,5 +1,7 @@
 #include "export/CsvReport.h"
 
+#include "platform/WholeFile.h"
+
 #include "app/OptionLists.h"
 #include "editors/pens/AnalogTypeTable.h"
 #include "image/DeviceText.h"
@@ -7,7 +9,6 @@
 
 #include <QFile>
 #include <QIODevice>
-#include <QSaveFile>
 
 #include <cstdio>
 #include <initializer_list>
@@ -610,46 +611,17 @@ std::string buildCsvReport(const SettingImage& image, const CsvSections& section
 }
 
 bool writeCsvBytes(QIODevice& device, std::string_view bytes) {
-    qsizetype done = 0;
-    const auto total = static_cast<qsizetype>(bytes.size());
-    while (done < total) {
-        const qint64 n = device.write(bytes.data() + done, total - done);
-        if (n <= 0) {
-            return false;
-        }
-        done += n;
-    }
-    return true;
+    return platform::writeAll(device, QByteArrayView(bytes.data(), qsizetype(bytes.size())));
 }
 
 bool writeCsvReport(const QString& path, std::string_view bytes) {
-    QSaveFile file(path);
-    // Unbuffered, so that every short write is seen here: a failed flush inside commit() could
-    // otherwise replace the old file with a truncated one and still report success.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        return false;
-    }
-    if (!writeCsvBytes(file, bytes)) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return platform::saveWholeFile(path, QByteArrayView(bytes.data(), qsizetype(bytes.size())));
 }
 
 bool csvTargetExists(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly);
+    return platform::canOpenForReading(path);
 }
 
 QString EnsureCsvExtension(const QString& path) {
-    // Only the ASCII letters count, in either case.
-    const auto is = [](QChar c, char16_t upper) {
-        return c.unicode() == upper || c.unicode() == upper + 0x20;
-    };
-    const qsizetype n = path.size();
-    if (n >= 4 && path.at(n - 4).unicode() == u'.' && is(path.at(n - 3), u'C') &&
-        is(path.at(n - 2), u'S') && is(path.at(n - 1), u'V')) {
-        return path;
-    }
-    return path + QStringLiteral(".CSV");
+    return platform::withExtension(path, QStringLiteral(".CSV"));
 }

@@ -30,7 +30,9 @@ public:
     std::string cutToDeviceChars(std::string_view local, std::size_t n) const;
 
     // Writes a field of N units (capacity N - 1): zero-fills it, then converts the text cut to the
-    // capacity, so a text never runs past the field and a zero unit always ends it.
+    // capacity, so a text never runs past the field and a zero unit always ends it. A field with
+    // more spare units than one (the comment group name: 12 units, 10 characters) goes through
+    // writeUnits with its own capacity instead.
     template <std::size_t N> void writeField(char16_t (&field)[N], std::string_view local) const {
         writeUnits(field, N - 1, local);
     }

@@ -1,8 +1,9 @@
 #include "image/SettingFile.h"
 
+#include "platform/WholeFile.h"
+
 #include <QFile>
 #include <QIODevice>
-#include <QSaveFile>
 
 #include <cstring>
 #include <memory>
@@ -18,6 +19,11 @@ static_assert(sizeof kFileIdV1 == kSettingFileIdSize);
 
 bool sameId(const char* bytes, const char16_t (&id)[16]) {
     return std::memcmp(bytes, id, kSettingFileIdSize) == 0;
+}
+
+QByteArrayView imageView(const SettingImage& image) {
+    const auto bytes = imageBytes(image);
+    return QByteArrayView(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
 }
 
 SettingFileResult failure(SettingFileMessage message) {
@@ -168,49 +174,21 @@ SettingFileResult readSettingFilePath(const QString& path, SettingImage& image,
 }
 
 SettingFileResult writeSettingFile(QIODevice& device, const SettingImage& image) {
-    const auto bytes = imageBytes(image);
-    const char* data = reinterpret_cast<const char*>(bytes.data());
-    qint64 written = 0;
-    const qint64 size = qint64(bytes.size());
-    while (written < size) {
-        const qint64 w = device.write(data + written, size - written);
-        if (w <= 0) {
-            return failure(SettingFileMessage::UnableToWrite);
-        }
-        written += w;
-    }
-    return SettingFileResult{};
+    return platform::writeAll(device, imageView(image))
+               ? SettingFileResult{}
+               : failure(SettingFileMessage::UnableToWrite);
 }
 
 SettingFileResult writeSettingFile(const QString& path, const SettingImage& image) {
-    // The new file replaces the old one only once it is complete.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return failure(SettingFileMessage::UnableToWrite);
-    }
-    if (!writeSettingFile(static_cast<QIODevice&>(file), image).ok()) {
-        file.cancelWriting(); // the destructor drops the partial file
-        return failure(SettingFileMessage::UnableToWrite);
-    }
-    if (!file.commit()) {
-        return failure(SettingFileMessage::UnableToWrite);
-    }
-    return SettingFileResult{};
+    return platform::saveWholeFile(path, imageView(image))
+               ? SettingFileResult{}
+               : failure(SettingFileMessage::UnableToWrite);
 }
 
 QString EnsureSettingExtension(const QString& path) {
-    const qsizetype n = path.size();
-    auto is = [&](qsizetype fromEnd, char16_t upper, char16_t lower) {
-        const char16_t c = path.at(n - fromEnd).unicode();
-        return c == upper || c == lower;
-    };
-    const bool hasExtension = n >= 6 && is(6, u'.', u'.') && is(5, u'Q', u'q') &&
-                              is(4, u'D', u'd') && is(3, u'P', u'p') && is(2, u'7', u'7') &&
-                              is(1, u'0', u'0');
-    return hasExtension ? path : path + QLatin1StringView(kSettingFileExtension);
+    return platform::withExtension(path, QString::fromLatin1(kSettingFileExtension));
 }
 
 bool settingFileExists(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly);
+    return platform::canOpenForReading(path);
 }

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QHash>
+#include <QPointer>
 #include <QString>
 
 #include <vector>
@@ -29,6 +30,9 @@ public:
     // Runs the dialog modally through the application's Prompter (so tests can script it).
     int runModal();
 
+    // Applies the Japanese texts once (called as the dialog opens; harmless to call again).
+    void applyLanguage();
+
 protected:
     // Registers a control under its id (also sets its object name to "id<id>").
     template <class T> T* reg(int id, T* widget) {
@@ -39,18 +43,16 @@ protected:
 
     // The Japanese title and control texts, put in place of the English ones as the dialog opens.
     void setJapaneseTitle(const QString& title);
+    // Labels, buttons (push, check, radio) and group boxes.
     void setJapaneseText(QWidget* widget, const QString& text);
-
-    // Applies the Japanese texts once (called as the dialog opens; harmless to call again).
-    void applyLanguage();
 
     void showEvent(QShowEvent* event) override;
 
 private:
     int m_uiLang;
-    QHash<int, QWidget*> m_controls;
+    QHash<int, QPointer<QWidget>> m_controls;
     QString m_japaneseTitle;
-    std::vector<std::pair<QWidget*, QString>> m_japaneseTexts;
+    std::vector<std::pair<QPointer<QWidget>, QString>> m_japaneseTexts;
     bool m_languageApplied = false;
 };
 

@@ -20,7 +20,11 @@ public:
     std::array<int, 4> address() const;
     bool isBlank() const;
     void clear();
+    // Octet field 0..3 (0 the most significant), or nullptr.
     QLineEdit* field(int index) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 signals:
     // Emitted on a user's edit only.

@@ -19,9 +19,9 @@ enum class Answer { Ok, Cancel, Yes, No };
 
 struct FileRequest {
     QString title;
-    QString directory;   // folder to start in; empty: the current one
-    QString fileName;    // proposed name (save) or empty
-    QString filter;      // Qt filter text, e.g. "Setting file (*.QDP70)"
+    QString directory;     // folder to start in; empty: the current one
+    QString fileName;      // proposed name (save) or empty
+    QString filter;        // Qt filter text, e.g. "Setting file (*.QDP70)"
     QString defaultSuffix; // added by the dialog when the user types none
 };
 

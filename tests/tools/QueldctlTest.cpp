@@ -1,6 +1,8 @@
 #include "Commands.h"
 
+#include "export/CsvReport.h"
 #include "image/FactoryDefaults.h"
+#include "image/SettingFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -86,6 +88,97 @@ TEST(Queldctl, UnwritableOutputFailsAndLeavesNoFile) {
     EXPECT_NE(r.err.find("Unable to write!"), std::string::npos) << r.err;
     EXPECT_FALSE(QFile::exists(QString::fromStdString(out)));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size(), 1);
+}
+
+QByteArray readAll(const std::string& name) {
+    QFile file(QString::fromStdString(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeBytes(const std::string& name, const QByteArray& bytes) {
+    QFile file(QString::fromStdString(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+SettingImage englishFactory() {
+    SettingImage image;
+    factoryReset(image, DeviceText(platform::localeFromLanguageId(1033)));
+    return image;
+}
+
+QByteArray bytesOf(const SettingImage& image) {
+    return QByteArray(reinterpret_cast<const char*>(&image), sizeof image);
+}
+
+TEST(Queldctl, ConvertAppliesTheReadingRulesAndWritesTheCurrentVersion) {
+    QTemporaryDir dir;
+    SettingImage image = englishFactory();
+    image.dispGroupPen[1][0] = 20; // names a disabled pen: cleared on reading
+    image.penColor[3] = 0x00112233;
+    const std::string in = path(dir, "in.QDP70");
+    const std::string out = path(dir, "out.QDP70");
+    writeBytes(in, bytesOf(image));
+
+    const CtlResult r = queldctl({"convert", in, "-o", out});
+    ASSERT_EQ(r.status, 0) << r.err;
+    image.dispGroupPen[1][0] = 0;
+    EXPECT_EQ(readAll(out), bytesOf(image));
+}
+
+TEST(Queldctl, ARefusedFileWritesNothing) {
+    QTemporaryDir dir;
+    const struct {
+        QByteArray bytes;
+        const char* message;
+    } cases[] = {
+        {QByteArray(40760, 'x'), "This is not QUELD setting file!"},
+        {bytesOf(englishFactory()).left(40000), "Unable to read!"},
+        {QByteArray(10, '\0'), "This is not QUELD setting file!"},
+    };
+    for (const auto& c : cases) {
+        const std::string in = path(dir, "bad.QDP70");
+        const std::string out = path(dir, "out.QDP70");
+        writeBytes(in, c.bytes);
+        for (const char* command : {"convert", "csv"}) {
+            const CtlResult r = queldctl({command, in, "-o", out});
+            EXPECT_EQ(r.status, 1) << command;
+            EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+            EXPECT_FALSE(QFile::exists(QString::fromStdString(out)));
+        }
+    }
+    const CtlResult missing = queldctl({"convert", path(dir, "none.QDP70"), "-o", path(dir, "o")});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("Unable to read!"), std::string::npos);
+}
+
+TEST(Queldctl, CsvWritesTheReportOfTheChosenSections) {
+    QTemporaryDir dir;
+    const SettingImage image = englishFactory();
+    const std::string in = path(dir, "in.QDP70");
+    writeBytes(in, bytesOf(image));
+    const platform::Locale english = platform::localeFromLanguageId(1033);
+
+    CsvSections all;
+    all.fill(true);
+    CsvSections some{};
+    some[0] = some[6] = some[8] = true;
+    const struct {
+        std::vector<std::string> options;
+        CsvSections sections;
+    } cases[] = {{{}, all}, {{"--sections", "all"}, all}, {{"--sections", "1,7,9"}, some}};
+    for (const auto& c : cases) {
+        const std::string out = path(dir, "report.csv");
+        std::vector<std::string> args = {"csv", in, "-o", out};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const CtlResult r = queldctl(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string expected = buildCsvReport(image, c.sections, english);
+        EXPECT_EQ(readAll(out).toStdString(), expected);
+    }
+    for (const char* bad : {"", "0", "10", "1,,2", "1;2", "x", "1,"}) {
+        EXPECT_EQ(queldctl({"csv", in, "-o", path(dir, "r.csv"), "--sections", bad}).status, 2) << bad;
+    }
 }
 
 } // namespace

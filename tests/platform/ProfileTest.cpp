@@ -1,0 +1,53 @@
+#include "platform/Profile.h"
+
+#include <QSettings>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The profile of these tests lives in Qt's test folders, never the user's.
+class TestPaths : public ::testing::Environment {
+    void SetUp() override { QStandardPaths::setTestModeEnabled(true); }
+};
+[[maybe_unused]] auto* const s_testPaths = ::testing::AddGlobalTestEnvironment(new TestPaths);
+
+QSettings store() {
+#ifdef Q_OS_WIN
+    const QSettings::Format format = QSettings::NativeFormat;
+#else
+    const QSettings::Format format = QSettings::IniFormat;
+#endif
+    return {format, QSettings::UserScope, QStringLiteral("QUELDBLD"), QStringLiteral("QUELDBLD")};
+}
+
+class ProfileTest : public ::testing::Test {
+protected:
+    void SetUp() override { store().clear(); }
+    void TearDown() override { store().clear(); }
+};
+
+TEST_F(ProfileTest, EntryRoundTripsThroughANewProfileObject) {
+    EXPECT_EQ(platform::Profile().readString(QStringLiteral("DRIVE"), QStringLiteral("D")),
+              QStringLiteral("D"));
+    ASSERT_TRUE(platform::Profile().writeString(QStringLiteral("DRIVE"), QStringLiteral("F")));
+    EXPECT_EQ(platform::Profile().readString(QStringLiteral("DRIVE"), QStringLiteral("D")),
+              QStringLiteral("F"));
+    ASSERT_TRUE(platform::Profile().writeString(QStringLiteral("DRIVE"), QString()));
+    EXPECT_EQ(platform::Profile().readString(QStringLiteral("DRIVE"), QStringLiteral("D")),
+              QString());
+}
+
+TEST_F(ProfileTest, EntryIsInSectionQueldbldOfTheProgramsStore) {
+    ASSERT_TRUE(platform::Profile().writeString(QStringLiteral("DRIVE"), QStringLiteral("E")));
+    const QSettings settings = store();
+    EXPECT_EQ(settings.value(QStringLiteral("QUELDBLD/DRIVE")).toString(), QStringLiteral("E"));
+#ifndef Q_OS_WIN
+    EXPECT_TRUE(settings.fileName().startsWith(
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)));
+    EXPECT_TRUE(settings.fileName().contains(QStringLiteral(".qttest")));
+#endif
+}
+
+} // namespace

@@ -1,0 +1,94 @@
+#pragma once
+
+// A Prompter for tests: records every message, file and colour request and nested dialog, and
+// answers from a script. An empty script answers Ok (Yes for a yes/no box), cancel for files and
+// colours, and Rejected for dialogs, so no test ever waits on a window.
+
+#include "platform/Prompter.h"
+#include "support/QtPrinters.h"
+
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace testsupport {
+
+class ScriptedPrompter : public platform::Prompter {
+public:
+    struct Message {
+        QString text;
+        platform::MessageButtons buttons;
+        platform::MessageIcon icon;
+    };
+    struct FileCall {
+        bool save;
+        platform::FileRequest request;
+    };
+    struct ModalCall {
+        QString className; // the dialog's class, e.g. "PEN_IND" (needs Q_OBJECT)
+        QString title;     // its title once open (after the language was applied)
+    };
+    using ModalScript = std::function<int(QDialog&)>;
+
+    // Script: each call takes the next answer of its kind.
+    void answer(platform::Answer a) { m_answers.push_back(a); }
+    void file(std::optional<QString> name) { m_files.push_back(std::move(name)); }
+    void colourAnswer(std::optional<std::uint32_t> colour) { m_colours.push_back(colour); }
+    // Drives the open dialog (fill fields, click buttons) and returns its result. A dialog the
+    // script leaves open is closed with that result.
+    void modal(ModalScript script) { m_modals.push_back(std::move(script)); }
+
+    // What was asked, in order.
+    std::vector<Message> messages;
+    std::vector<FileCall> fileCalls;
+    std::vector<std::uint32_t> colourCalls; // the initial colours
+    std::vector<ModalCall> modalCalls;
+
+    QStringList messageTexts() const;
+    const Message* lastMessage() const { return messages.empty() ? nullptr : &messages.back(); }
+    // Answers not yet used.
+    bool scriptEmpty() const;
+    // Forgets the records and the script.
+    void reset();
+
+    platform::Answer message(QWidget* parent, const QString& text, platform::MessageButtons buttons,
+                             platform::MessageIcon icon) override;
+    std::optional<QString> openFileName(QWidget* parent,
+                                        const platform::FileRequest& request) override;
+    std::optional<QString> saveFileName(QWidget* parent,
+                                        const platform::FileRequest& request) override;
+    std::optional<std::uint32_t> colour(QWidget* parent, std::uint32_t initial) override;
+    int runModal(QDialog& dialog) override;
+
+private:
+    std::optional<QString> nextFile();
+
+    std::deque<platform::Answer> m_answers;
+    std::deque<std::optional<QString>> m_files;
+    std::deque<std::optional<std::uint32_t>> m_colours;
+    std::deque<ModalScript> m_modals;
+};
+
+// Installs a prompter for the scope and puts the previous one back.
+class PrompterScope {
+public:
+    explicit PrompterScope(platform::Prompter& prompter);
+    ~PrompterScope();
+    PrompterScope(const PrompterScope&) = delete;
+    PrompterScope& operator=(const PrompterScope&) = delete;
+
+private:
+    platform::Prompter* m_previous;
+};
+
+// The prompter that the UI tests' main installs for tests that install none of their own; it is
+// reset before each test.
+ScriptedPrompter& defaultPrompter();
+
+} // namespace testsupport
