@@ -1,17 +1,24 @@
 #include "Commands.h"
 
+#include "cfcard/CfDataFiles.h"
 #include "export/CsvReport.h"
 #include "image/FactoryDefaults.h"
 #include "image/SettingFile.h"
+#include "link/LinkExchange.h"
+#include "platform/LocalCodePage.h"
 #include "platform/Locale.h"
 
 #include <QString>
 
+#include <algorithm>
 #include <charconv>
+#include <array>
 #include <functional>
+#include <istream>
 #include <map>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <string_view>
 
 namespace queldctl {
@@ -37,6 +44,21 @@ constexpr const char* kUsage =
     "  csv IN -o OUT [--sections LIST]\n"
     "                    export the settings as a CSV report; LIST: section numbers\n"
     "                    1 to 9 separated by commas, or all (the default)\n"
+    "  read --ip A.B.C.D [--port N] -o OUT\n"
+    "                    read the recorder's settings into a setting file\n"
+    "  write IN [--ip A.B.C.D] [--port N] [--runtime] [--yes]\n"
+    "                    write a setting file to the recorder (all settings, or only the\n"
+    "                    part that may change while it records); the address defaults to\n"
+    "                    the one stored in IN; --yes answers the reset question\n"
+    "  start --ip A.B.C.D [--port N]   start recording\n"
+    "  stop --ip A.B.C.D [--port N]    stop recording\n"
+    "\n"
+    "A password the recorder asks for is read from the terminal without echo, or with\n"
+    "--password-stdin from the first line of standard input.\n"
+    "\n"
+    "Exit status: 0 success, 1 a file error or nothing done, 2 wrong use, 3 communication\n"
+    "error, 4 no connection, 5 password failed, 6 password not given, 7 recorder is\n"
+    "recording, 8 recorder in initial setting, 9 write cancelled.\n"
     "\n"
     "Options:\n"
     "  --language-id N   assume the system default language id N (1041 Japanese,\n"
@@ -55,34 +77,40 @@ int usageError(const Context& ctx, const std::string& what) {
 // The options of one command: the values of the named options and the plain arguments.
 struct Parsed {
     std::map<std::string, std::string> values;
+    std::set<std::string> flags;
     std::vector<std::string> positional;
+
+    bool has(const std::string& flag) const { return flags.count(flag) != 0; }
+};
+
+// The options a command knows: those that take a value and plain flags.
+struct OptionSpec {
+    std::vector<std::string> values;
+    std::vector<std::string> flags = {};
 };
 
 std::optional<Parsed> parseOptions(const Context& ctx, const std::vector<std::string>& args,
-                                   const std::vector<std::string>& valueOptions, int& status) {
+                                   const OptionSpec& spec, int& status) {
+    const auto contains = [](const std::vector<std::string>& list, const std::string& a) {
+        return std::find(list.begin(), list.end(), a) != list.end();
+    };
     Parsed parsed;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a.size() > 1 && a[0] == '-') {
-            bool known = false;
-            for (const std::string& o : valueOptions) {
-                if (a == o) {
-                    known = true;
-                }
-            }
-            if (!known) {
-                status = usageError(
-                    ctx, std::string(ctx.pick("不明なオプション: ", "Unknown option: ")) + a);
-                return std::nullopt;
-            }
-            if (i + 1 >= args.size()) {
-                status = usageError(
-                    ctx, std::string(ctx.pick("値がありません: ", "Missing value for ")) + a);
-                return std::nullopt;
-            }
-            parsed.values[a] = args[++i];
-        } else {
+        if (a.size() <= 1 || a[0] != '-') {
             parsed.positional.push_back(a);
+        } else if (contains(spec.flags, a)) {
+            parsed.flags.insert(a);
+        } else if (!contains(spec.values, a)) {
+            status = usageError(
+                ctx, std::string(ctx.pick("不明なオプション: ", "Unknown option: ")) + a);
+            return std::nullopt;
+        } else if (i + 1 >= args.size()) {
+            status = usageError(
+                ctx, std::string(ctx.pick("値がありません: ", "Missing value for ")) + a);
+            return std::nullopt;
+        } else {
+            parsed.values[a] = args[++i];
         }
     }
     return parsed;
@@ -127,7 +155,7 @@ bool loadSettingFile(const Context& ctx, const std::string& path, SettingImage& 
 
 int cmdFactory(const Context& ctx, const std::vector<std::string>& args) {
     int status = kExitOk;
-    const auto parsed = parseOptions(ctx, args, {"-o"}, status);
+    const auto parsed = parseOptions(ctx, args, {{"-o"}}, status);
     if (!parsed) {
         return status;
     }
@@ -151,7 +179,7 @@ int cmdFactory(const Context& ctx, const std::vector<std::string>& args) {
 
 int cmdConvert(const Context& ctx, const std::vector<std::string>& args) {
     int status = kExitOk;
-    const auto parsed = parseOptions(ctx, args, {"-o"}, status);
+    const auto parsed = parseOptions(ctx, args, {{"-o"}}, status);
     if (!parsed) {
         return status;
     }
@@ -195,7 +223,7 @@ std::optional<CsvSections> parseSections(const std::string& list) {
 
 int cmdCsv(const Context& ctx, const std::vector<std::string>& args) {
     int status = kExitOk;
-    const auto parsed = parseOptions(ctx, args, {"-o", "--sections"}, status);
+    const auto parsed = parseOptions(ctx, args, {{"-o", "--sections"}}, status);
     if (!parsed) {
         return status;
     }
@@ -223,13 +251,253 @@ int cmdCsv(const Context& ctx, const std::vector<std::string>& args) {
     return kExitOk;
 }
 
+// --- Recorder link ---------------------------------------------------------------------------
+
+std::optional<std::array<std::int32_t, 4>> parseAddress(const std::string& text) {
+    std::array<std::int32_t, 4> octets{};
+    std::size_t pos = 0;
+    for (int i = 0; i < 4; ++i) {
+        const std::size_t end = i < 3 ? text.find('.', pos) : text.size();
+        if (end == std::string::npos || end == pos || end - pos > 3) {
+            return std::nullopt;
+        }
+        int value = 0;
+        const auto [ptr, ec] = std::from_chars(text.data() + pos, text.data() + end, value);
+        if (ec != std::errc() || ptr != text.data() + end || value < 0 || value > 255) {
+            return std::nullopt;
+        }
+        octets[i] = value;
+        pos = end + 1;
+    }
+    return octets;
+}
+
+// The answers the recorder link needs, from the terminal or standard input.
+class TerminalCallbacks : public LinkCallbacks {
+public:
+    TerminalCallbacks(const Context& ctx, bool passwordFromStdin, bool yes)
+        : m_ctx(ctx), m_passwordFromStdin(passwordFromStdin), m_yes(yes) {}
+
+    bool passwordGiven() const { return m_passwordGiven; }
+
+    std::optional<QByteArray> password() override {
+        std::optional<std::string> line;
+        if (m_passwordFromStdin) {
+            std::string l;
+            if (std::getline(m_ctx.io.in, l)) {
+                line = std::move(l);
+            }
+        } else if (m_ctx.io.inIsTerminal && m_ctx.io.readSecret) {
+            m_ctx.io.err << m_ctx.pick("パスワード: ", "Password: ") << std::flush;
+            line = m_ctx.io.readSecret();
+        }
+        if (!line) {
+            return std::nullopt;
+        }
+        if (!line->empty() && line->back() == '\r') {
+            line->pop_back();
+        }
+        m_passwordGiven = true;
+        const std::string local =
+            platform::LocalCodePage(m_ctx.locale)
+                .fromUi(QString::fromLocal8Bit(line->data(), qsizetype(line->size())));
+        std::fill(line->begin(), line->end(), '\0');
+        return QByteArray(local.data(), qsizetype(local.size()));
+    }
+
+    bool confirmWriteAll(const QString& question) override {
+        if (m_yes) {
+            return true;
+        }
+        if (!m_ctx.io.inIsTerminal) {
+            return false;
+        }
+        m_ctx.io.err << question.toStdString() << m_ctx.pick(" [y/N] ", " [y/N] ") << std::flush;
+        std::string answer;
+        std::getline(m_ctx.io.in, answer);
+        return answer == "y" || answer == "Y" || answer == "yes";
+    }
+
+    void progress(int done, int count) override {
+        if (m_ctx.io.errIsTerminal) {
+            m_ctx.io.err << '\r' << done << '/' << count << (done == count ? "\n" : "")
+                         << std::flush;
+        }
+    }
+
+private:
+    const Context& m_ctx;
+    bool m_passwordFromStdin;
+    bool m_yes;
+    bool m_passwordGiven = false;
+};
+
+int exitStatusOf(LinkResult result) {
+    switch (result) {
+    case LinkResult::Success:
+        return kExitOk;
+    case LinkResult::InitialSetting:
+        return kExitInitialSetting;
+    case LinkResult::Running:
+        return kExitRecorderRunning;
+    case LinkResult::PasswordFailed:
+        return kExitPasswordFailed;
+    case LinkResult::CommunicationError:
+        return kExitCommunicationError;
+    case LinkResult::WriteCancelled:
+        return kExitWriteCancelled;
+    case LinkResult::SocketConnectError:
+        return kExitConnectError;
+    case LinkResult::PasswordCancelled:
+        return kExitPasswordCancelled;
+    }
+    return kExitFailed;
+}
+
+const OptionSpec kLinkOptions = {{"--ip", "--port"}, {"--password-stdin"}};
+
+// Reads --ip and --port into the options; the address is required unless a default is given.
+bool linkTarget(const Context& ctx, const Parsed& parsed, bool addressRequired,
+                LinkOptions& options, int& status) {
+    options.receiveTimeoutMs = ctx.io.linkReceiveTimeoutMs;
+    const auto ip = parsed.values.find("--ip");
+    if (ip != parsed.values.end()) {
+        options.address = parseAddress(ip->second);
+        if (!options.address) {
+            status = usageError(ctx, std::string(ctx.pick(
+                                         "--ip: A.B.C.D の形で 0 から 255 の数を指定してください: ",
+                                         "--ip: give four numbers 0 to 255 as A.B.C.D: ")) +
+                                         ip->second);
+            return false;
+        }
+    } else if (addressRequired) {
+        status = usageError(ctx, ctx.pick("レコーダのアドレスを --ip で指定してください。",
+                                          "Give the recorder's address with --ip."));
+        return false;
+    }
+    const auto port = parsed.values.find("--port");
+    if (port != parsed.values.end()) {
+        int value = 0;
+        const std::string& t = port->second;
+        const auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
+        if (t.empty() || ec != std::errc() || ptr != t.data() + t.size() || value < 1 ||
+            value > 65535) {
+            status = usageError(
+                ctx, std::string(ctx.pick("--port: 1 から 65535 の数を指定してください: ",
+                                          "--port: give a number 1 to 65535: ")) +
+                         t);
+            return false;
+        }
+        options.port = std::uint16_t(value);
+    }
+    return true;
+}
+
+// Runs one exchange and reports its outcome as the program does.
+int runLink(const Context& ctx, const Parsed& parsed, LinkOperation operation,
+            const LinkOptions& options, const SettingImage& image, LinkOutcome& outcome) {
+    TerminalCallbacks callbacks(ctx, parsed.has("--password-stdin"), parsed.has("--yes"));
+    outcome = LinkExchange(callbacks, ctx.locale.uiLang, options).run(operation, image);
+    if (!outcome.message.text.isEmpty()) {
+        ctx.message(outcome.message.text.toStdString());
+    } else if (outcome.result == LinkResult::PasswordCancelled && !callbacks.passwordGiven()) {
+        ctx.message(ctx.pick("パスワードが入力されませんでした。", "No password was given."));
+    }
+    return exitStatusOf(outcome.result);
+}
+
+int cmdRead(const Context& ctx, const std::vector<std::string>& args) {
+    int status = kExitOk;
+    OptionSpec spec = kLinkOptions;
+    spec.values.push_back("-o");
+    const auto parsed = parseOptions(ctx, args, spec, status);
+    if (!parsed) {
+        return status;
+    }
+    if (!parsed->positional.empty()) {
+        return usageError(ctx, std::string(ctx.pick("余分な引数: ", "Unexpected argument: ")) +
+                                   parsed->positional.front());
+    }
+    LinkOptions options;
+    const auto out = requiredOutput(ctx, *parsed, status);
+    if (!out || !linkTarget(ctx, *parsed, true, options, status)) {
+        return status;
+    }
+    SettingImage image;
+    factoryReset(image, DeviceText(ctx.locale));
+    LinkOutcome outcome;
+    status = runLink(ctx, *parsed, LinkOperation::Read, options, image, outcome);
+    if (status != kExitOk || !outcome.received) {
+        return status;
+    }
+    const SettingFileResult written = writeSettingFile(qpath(*out), *outcome.received);
+    if (!written.ok()) {
+        ctx.message(written.text(ctx.locale.uiLang));
+        return kExitFailed;
+    }
+    return kExitOk;
+}
+
+int cmdWrite(const Context& ctx, const std::vector<std::string>& args) {
+    int status = kExitOk;
+    OptionSpec spec = kLinkOptions;
+    spec.flags.push_back("--runtime");
+    spec.flags.push_back("--yes");
+    const auto parsed = parseOptions(ctx, args, spec, status);
+    if (!parsed) {
+        return status;
+    }
+    LinkOptions options;
+    const auto in = singleInput(ctx, *parsed, status);
+    if (!in || !linkTarget(ctx, *parsed, false, options, status)) {
+        return status;
+    }
+    SettingImage image;
+    factoryReset(image, DeviceText(ctx.locale));
+    if (!loadSettingFile(ctx, *in, image)) {
+        return kExitFailed;
+    }
+    LinkOutcome outcome;
+    return runLink(ctx, *parsed,
+                   parsed->has("--runtime") ? LinkOperation::WriteRuntime : LinkOperation::WriteAll,
+                   options, image, outcome);
+}
+
+int remoteCommand(const Context& ctx, const std::vector<std::string>& args,
+                  LinkOperation operation) {
+    int status = kExitOk;
+    const auto parsed = parseOptions(ctx, args, kLinkOptions, status);
+    if (!parsed) {
+        return status;
+    }
+    if (!parsed->positional.empty()) {
+        return usageError(ctx, std::string(ctx.pick("余分な引数: ", "Unexpected argument: ")) +
+                                   parsed->positional.front());
+    }
+    LinkOptions options;
+    if (!linkTarget(ctx, *parsed, true, options, status)) {
+        return status;
+    }
+    SettingImage image;
+    factoryReset(image, DeviceText(ctx.locale));
+    LinkOutcome outcome;
+    return runLink(ctx, *parsed, operation, options, image, outcome);
+}
+
+int cmdStart(const Context& ctx, const std::vector<std::string>& args) {
+    return remoteCommand(ctx, args, LinkOperation::RemoteStart);
+}
+
+int cmdStop(const Context& ctx, const std::vector<std::string>& args) {
+    return remoteCommand(ctx, args, LinkOperation::RemoteStop);
+}
+
 using Command = std::function<int(const Context&, const std::vector<std::string>&)>;
 
 const std::map<std::string, Command>& commands() {
     static const std::map<std::string, Command> table = {
-        {"factory", cmdFactory},
-        {"convert", cmdConvert},
-        {"csv", cmdCsv},
+        {"factory", cmdFactory}, {"convert", cmdConvert}, {"csv", cmdCsv},   {"read", cmdRead},
+        {"write", cmdWrite},     {"start", cmdStart},     {"stop", cmdStop},
     };
     return table;
 }

@@ -2,7 +2,9 @@
 
 // The commands of queldctl as functions over streams, so that tests run them in-process.
 
+#include <functional>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,16 +12,31 @@ namespace queldctl {
 
 enum ExitStatus : int {
     kExitOk = 0,
-    kExitFailed = 1, // the operation was refused or failed; the message says why
+    kExitFailed = 1, // a file could not be read or written, or nothing was done; see the message
     kExitUsage = 2,  // a wrong command or option
+    // Outcomes of the recorder link.
+    kExitCommunicationError = 3,
+    kExitConnectError = 4,
+    kExitPasswordFailed = 5,
+    kExitPasswordCancelled = 6,
+    kExitRecorderRunning = 7,
+    kExitInitialSetting = 8,
+    kExitWriteCancelled = 9,
 };
 
 struct Io {
+    Io(std::istream& input, std::ostream& output, std::ostream& error)
+        : in(input), out(output), err(error) {}
+
     std::istream& in;
     std::ostream& out;
     std::ostream& err;
     bool inIsTerminal = false;
     bool errIsTerminal = false;
+    // Reads a secret from the terminal without echo; nullopt when there is none.
+    std::function<std::optional<std::string>()> readSecret;
+    // Time limit for each reply of the recorder; tests shorten it.
+    int linkReceiveTimeoutMs = 5000;
 };
 
 // args excludes the program name. detectedLanguageId is used unless --language-id is given.

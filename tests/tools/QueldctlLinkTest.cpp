@@ -1,0 +1,166 @@
+#include "Commands.h"
+
+#include "RecorderSim.h"
+#include "image/FactoryDefaults.h"
+#include "image/SettingFile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <sstream>
+
+namespace {
+
+struct LinkRun {
+    int status;
+    std::string err;
+};
+
+class QueldctlLink : public ::testing::Test {
+protected:
+    void SetUp() override { startRecorder({}); }
+
+    void startRecorder(RecorderSimOptions options) {
+        m_sim.reset();
+        options.port = 0;
+        m_sim = std::make_unique<RecorderSim>(options);
+        ASSERT_TRUE(m_sim->start());
+    }
+
+    // Runs queldctl with --port of the stand-in; input is what standard input holds.
+    LinkRun run(std::vector<std::string> args, const std::string& input = {}, bool terminal = false,
+                std::optional<std::string> secret = std::nullopt) {
+        args.insert(args.begin() + 1, {"--port", std::to_string(m_sim->port())});
+        std::istringstream in(input);
+        std::ostringstream out, err;
+        queldctl::Io io(in, out, err);
+        io.inIsTerminal = terminal;
+        io.readSecret = [&] { return secret; };
+        io.linkReceiveTimeoutMs = 500;
+        const int status = queldctl::run(args, io, 1033);
+        return {status, err.str()};
+    }
+
+    std::string file(const char* name) const { return m_dir.filePath(QString::fromUtf8(name)).toStdString(); }
+
+    std::string writeSettings(const SettingImage& image) const {
+        const std::string name = file("in.QDP70");
+        EXPECT_TRUE(writeSettingFile(QString::fromStdString(name), image).ok());
+        return name;
+    }
+
+    static SettingImage loopbackImage() {
+        SettingImage image;
+        factoryReset(image, DeviceText(platform::localeFromLanguageId(1033)));
+        const std::int32_t loopback[4] = {127, 0, 0, 1};
+        std::memcpy(image.netIpAddress, loopback, sizeof loopback);
+        return image;
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<RecorderSim> m_sim;
+};
+
+TEST_F(QueldctlLink, ReadWritesTheRecorderSettingsToAFile) {
+    SettingImage held = loopbackImage();
+    held.penColor[7] = 0x00ABCDEF;
+    held.netIpAddress[0] = 10; // the file gets the address it was read from
+    m_sim->setImage(held);
+    const std::string out = file("read.QDP70");
+    const LinkRun r = run({"read", "--ip", "127.0.0.1", "-o", out});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("Read successful!"), std::string::npos) << r.err;
+
+    SettingImage read;
+    ASSERT_TRUE(readSettingFilePath(QString::fromStdString(out), read,
+                                    DeviceText(platform::localeFromLanguageId(1033)))
+                    .ok());
+    EXPECT_EQ(read.penColor[7], 0x00ABCDEFu);
+    EXPECT_EQ(read.netIpAddress[0], 127);
+}
+
+TEST_F(QueldctlLink, WriteUsesTheFileAddressAndAsksTheResetQuestion) {
+    SettingImage image = loopbackImage();
+    image.penColor[2] = 0x00010203;
+    const std::string in = writeSettings(image);
+
+    // No terminal and no --yes: the question cannot be answered.
+    LinkRun r = run({"write", in});
+    EXPECT_EQ(r.status, queldctl::kExitWriteCancelled);
+    EXPECT_NE(r.err.find("Cansel Write!"), std::string::npos) << r.err;
+    EXPECT_EQ(m_sim->completedWrites(), 0);
+
+    r = run({"write", in}, "n\n", true);
+    EXPECT_EQ(r.status, queldctl::kExitWriteCancelled);
+
+    r = run({"write", in}, "y\n", true);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(m_sim->image().penColor[2], 0x00010203u);
+
+    image.penColor[2] = 0x00040506;
+    writeSettings(image);
+    r = run({"write", in, "--yes", "--runtime"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(m_sim->image().penColor[2], 0x00040506u);
+}
+
+TEST_F(QueldctlLink, OutcomesHaveTheirOwnStatus) {
+    const std::string in = writeSettings(loopbackImage());
+    m_sim->setState(RecorderState::Recording);
+    EXPECT_EQ(run({"write", in, "--yes"}).status, queldctl::kExitRecorderRunning);
+    EXPECT_EQ(run({"write", in, "--runtime"}).status, 0); // allowed while recording
+    EXPECT_EQ(run({"stop", "--ip", "127.0.0.1"}).status, 0);
+    EXPECT_EQ(m_sim->state(), RecorderState::Normal);
+    EXPECT_EQ(run({"start", "--ip", "127.0.0.1"}).status, 0);
+    EXPECT_EQ(m_sim->state(), RecorderState::Recording);
+    m_sim->setState(RecorderState::InitialSetting);
+    EXPECT_EQ(run({"start", "--ip", "127.0.0.1"}).status, queldctl::kExitInitialSetting);
+
+    const std::uint16_t port = m_sim->port();
+    m_sim.reset(); // nothing listens there any more
+    std::istringstream none;
+    std::ostringstream out, err;
+    queldctl::Io io(none, out, err);
+    EXPECT_EQ(queldctl::run({"stop", "--port", std::to_string(port), "--ip", "127.0.0.1"}, io, 1033),
+              queldctl::kExitConnectError);
+    EXPECT_NE(err.str().find("Socket connect error!"), std::string::npos) << err.str();
+    m_sim = std::make_unique<RecorderSim>(RecorderSimOptions{.port = 0});
+    ASSERT_TRUE(m_sim->start());
+}
+
+TEST_F(QueldctlLink, PasswordFromStandardInputOrTheTerminal) {
+    RecorderSimOptions options;
+    options.password = "abc";
+    startRecorder(options);
+
+    EXPECT_EQ(run({"start", "--ip", "127.0.0.1", "--password-stdin"}, "abc\n").status, 0);
+    EXPECT_EQ(run({"start", "--ip", "127.0.0.1", "--password-stdin"}, "abd\n").status,
+              queldctl::kExitPasswordFailed);
+    EXPECT_EQ(run({"stop", "--ip", "127.0.0.1"}, "", true, std::string("abc")).status, 0);
+
+    const LinkRun none = run({"stop", "--ip", "127.0.0.1"});
+    EXPECT_EQ(none.status, queldctl::kExitPasswordCancelled);
+    EXPECT_NE(none.err.find("No password was given."), std::string::npos);
+
+    // The password never appears in what the program prints.
+    const LinkRun wrong = run({"stop", "--ip", "127.0.0.1", "--password-stdin"}, "secret\n");
+    EXPECT_EQ(wrong.err.find("secret"), std::string::npos);
+}
+
+TEST_F(QueldctlLink, BadAddressesAndPortsAreWrongUse) {
+    for (const char* ip : {"", "1.2.3", "1.2.3.4.5", "256.0.0.1", "a.b.c.d", "1..2.3", "-1.0.0.0"}) {
+        EXPECT_EQ(run({"stop", "--ip", ip}).status, 2) << ip;
+    }
+    EXPECT_EQ(run({"stop"}).status, 2); // the address is required
+    std::istringstream none;
+    std::ostringstream out, err;
+    queldctl::Io io(none, out, err);
+    for (const char* port : {"0", "65536", "x", ""}) {
+        EXPECT_EQ(queldctl::run({"stop", "--ip", "127.0.0.1", "--port", port}, io, 1033), 2) << port;
+    }
+}
+
+} // namespace
