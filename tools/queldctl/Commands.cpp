@@ -9,10 +9,11 @@
 #include "platform/Locale.h"
 
 #include <QString>
+#include <QThread>
 
 #include <algorithm>
-#include <charconv>
 #include <array>
+#include <charconv>
 #include <functional>
 #include <istream>
 #include <map>
@@ -52,6 +53,10 @@ constexpr const char* kUsage =
     "                    the one stored in IN; --yes answers the reset question\n"
     "  start --ip A.B.C.D [--port N]   start recording\n"
     "  stop --ip A.B.C.D [--port N]    stop recording\n"
+    "  cf-create IN --dir DIR [--yes]\n"
+    "                    create the recorder's data files for the settings in IN in the\n"
+    "                    card folder DIR; --yes answers the question about an existing\n"
+    "                    data file\n"
     "\n"
     "A password the recorder asks for is read from the terminal without echo, or with\n"
     "--password-stdin from the first line of standard input.\n"
@@ -492,12 +497,88 @@ int cmdStop(const Context& ctx, const std::vector<std::string>& args) {
     return remoteCommand(ctx, args, LinkOperation::RemoteStop);
 }
 
+// --- CF card --------------------------------------------------------------------------------
+
+int cfFailure(const Context& ctx, CfMessage message) {
+    ctx.message(cfMessageText(message, ctx.locale.uiLang));
+    return kExitFailed;
+}
+
+int cmdCfCreate(const Context& ctx, const std::vector<std::string>& args) {
+    int status = kExitOk;
+    const auto parsed = parseOptions(ctx, args, {{"--dir"}, {"--yes"}}, status);
+    if (!parsed) {
+        return status;
+    }
+    const auto in = singleInput(ctx, *parsed, status);
+    if (!in) {
+        return status;
+    }
+    const auto dir = parsed->values.find("--dir");
+    if (dir == parsed->values.end() || dir->second.empty()) {
+        return usageError(ctx, ctx.pick("カードのフォルダを --dir で指定してください。",
+                                        "Give the card's folder with --dir."));
+    }
+    SettingImage image;
+    factoryReset(image, DeviceText(ctx.locale));
+    if (!loadSettingFile(ctx, *in, image)) {
+        return kExitFailed;
+    }
+
+    const QString root = qpath(dir->second);
+    const CfFilePaths paths = cfFilePaths(root);
+    if (cfDataFileExists(paths)) {
+        bool agreed = parsed->has("--yes");
+        if (!agreed && ctx.io.inIsTerminal) {
+            ctx.io.err << cfMessageText(CfMessage::DataFileExists, ctx.locale.uiLang) << " [y/N] "
+                       << std::flush;
+            std::string answer;
+            std::getline(ctx.io.in, answer);
+            agreed = answer == "y" || answer == "Y" || answer == "yes";
+        }
+        if (!agreed) {
+            ctx.message(
+                ctx.pick("データファイルはそのままです。", "The data file was left as it was."));
+            return kExitFailed;
+        }
+        if (!cfRemoveDataFile(paths)) {
+            return cfFailure(ctx, CfMessage::CreateError);
+        }
+    }
+
+    const platform::StorageVolume system;
+    const CfPlan plan = cfPlanCreation(ctx.io.volume ? *ctx.io.volume : system, root, image);
+    if (!plan.ok()) {
+        return cfFailure(ctx, plan.message);
+    }
+    CfCreationState state;
+    CfDataFileWorker worker(state);
+    worker.start(plan.job);
+    while (worker.isRunning()) {
+        QThread::msleep(100);
+        if (ctx.io.errIsTerminal) {
+            ctx.io.err << '\r' << cfProgressText(state.CfProgressMb, state.CfTotalMb).toStdString()
+                       << std::flush;
+        }
+    }
+    worker.wait();
+    if (ctx.io.errIsTerminal) {
+        ctx.io.err << '\n';
+    }
+    if (state.CfStatus != kCfStatusDone) {
+        return cfFailure(ctx, CfMessage::CreateError);
+    }
+    ctx.message(cfMessageText(CfMessage::CreateSuccessful, ctx.locale.uiLang));
+    return kExitOk;
+}
+
 using Command = std::function<int(const Context&, const std::vector<std::string>&)>;
 
 const std::map<std::string, Command>& commands() {
     static const std::map<std::string, Command> table = {
-        {"factory", cmdFactory}, {"convert", cmdConvert}, {"csv", cmdCsv},   {"read", cmdRead},
-        {"write", cmdWrite},     {"start", cmdStart},     {"stop", cmdStop},
+        {"factory", cmdFactory}, {"convert", cmdConvert},    {"csv", cmdCsv},
+        {"read", cmdRead},       {"write", cmdWrite},        {"start", cmdStart},
+        {"stop", cmdStop},       {"cf-create", cmdCfCreate},
     };
     return table;
 }

@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+namespace platform {
+class Volume;
+}
+
 namespace queldctl {
 
 enum ExitStatus : int {
@@ -37,6 +41,8 @@ struct Io {
     std::function<std::optional<std::string>()> readSecret;
     // Time limit for each reply of the recorder; tests shorten it.
     int linkReceiveTimeoutMs = 5000;
+    // The card's size and free space; the system's own answer unless a test stands in.
+    const platform::Volume* volume = nullptr;
 };
 
 // args excludes the program name. detectedLanguageId is used unless --language-id is given.
