@@ -1,5 +1,7 @@
 #include "cfcard/CfDataFiles.h"
 
+#include "platform/WholeFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QThread>
@@ -223,10 +225,7 @@ CfPlan cfPlanCreation(const platform::Volume& volume, const QString& root,
     return plan;
 }
 
-bool cfDataFileExists(const CfFilePaths& paths) {
-    QFile file(paths.data);
-    return file.open(QIODevice::ReadOnly);
-}
+bool cfDataFileExists(const CfFilePaths& paths) { return platform::canOpenForReading(paths.data); }
 
 bool cfRemoveDataFile(const CfFilePaths& paths) {
     return QFile::remove(paths.data) || !QFile::exists(paths.data);
