@@ -1,0 +1,66 @@
+#pragma once
+
+// The small rules the pen and alarm editors share: reading number texts as the C runtime does,
+// the keystroke filters and length limits of their edits (each rewrites the edit and keeps the
+// cursor after the same characters), the pen navigation and the calculation type names.
+
+#include "image/DeviceText.h"
+#include "platform/LocalCodePage.h"
+
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+class QLineEdit;
+
+namespace editrules {
+
+// The value of the leading whole number (optional sign, digits) as atoi reads it; 0 when there
+// is none; clamped to the 32-bit range.
+std::int32_t leadingInt(std::string_view text);
+
+// The standard decimal reading of the longest leading number, independent of the C locale:
+// 0.0 for none, +-HUGE_VAL on overflow and 0.0 on underflow, as strtod answers.
+double decimalValue(std::string_view text);
+
+// The "%.2f" text of a value, independent of the C locale.
+std::string fixed2(double value);
+
+// Keystroke filters: keep digits (and "-" when allowed), or the characters of a decimal number.
+bool isIntegerChar(QChar c, bool allowMinus);
+bool isNumberChar(QChar c);
+void keepChars(QLineEdit* edit, bool (*keep)(QChar));
+void keepIntegerChars(QLineEdit* edit, bool allowMinus);
+
+// Length limits for typing: the characters just typed (before the cursor) that do not fit are
+// taken out again, so a full edit ignores the keystroke. Texts set by the program are not cut.
+void limitChars(QLineEdit* edit, int maxChars);
+void limitLocalBytes(QLineEdit* edit, const platform::LocalCodePage& codePage,
+                     std::size_t maxBytes);
+
+// Converts the edit's text to device text, cuts it after n device characters and puts the local
+// text of what remains back into the edit.
+void limitDeviceChars(QLineEdit* edit, const DeviceText& codec,
+                      const platform::LocalCodePage& codePage, std::size_t n);
+
+// Puts a text into an edit and keeps the cursor at `cursor` (bounded by the new length); nothing
+// happens when the text is unchanged.
+void rewrite(QLineEdit* edit, const QString& text, int cursor);
+
+// Pen navigation inside one kind: p = 0..N input pens (N the discrete input), 24..35 function
+// pens. Each answers the pen to show, or -1 when the button does nothing.
+int previousPen(int p);
+int nextPen(int p, int inputChannels);
+int switchedPen(int p, int inputChannels);
+
+} // namespace editrules
+
+namespace editrules {
+
+// The name of a calculation type 0..15 in the UI language (0 Japanese); empty for another value.
+QString calcTypeName(int type, int uiLang);
+
+} // namespace editrules
