@@ -1,0 +1,6 @@
+#include "app/BuilderHooks.h"
+
+CBuilderHooks standardBuilderHooks() {
+    CBuilderHooks hooks;
+    return hooks;
+}

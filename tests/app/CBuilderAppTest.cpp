@@ -1,0 +1,156 @@
+#include "app/CBuilderApp.h"
+#include "app/CBuilderDlg.h"
+
+#include "support/QtPrinters.h"
+#include "support/ScriptedPrompter.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using testsupport::defaultPrompter;
+
+namespace {
+
+CBuilderApp::Options optionsFor(int languageId, const QString& lockFolder) {
+    CBuilderApp::Options options;
+    options.languageId = languageId;
+    options.lockFolder = lockFolder;
+    return options;
+}
+
+TEST(CBuilderApp, CommandLine) {
+    struct Case {
+        QStringList args;
+        bool ok;
+        std::optional<int> languageId;
+        bool measure;
+        QString grab;
+    };
+    const Case cases[] = {
+        {{}, true, std::nullopt, false, {}},
+        {{u"--language-id"_s, u"1041"_s}, true, 1041, false, {}},
+        {{u"--measure-startup"_s, u"--language-id"_s, u"2052"_s}, true, 2052, true, {}},
+        {{u"--grab"_s, u"w.png"_s}, true, std::nullopt, false, u"w.png"_s},
+        {{u"--language-id"_s}, false, std::nullopt, false, {}},
+        {{u"--language-id"_s, u"ja"_s}, false, std::nullopt, false, {}},
+        {{u"--grab"_s}, false, std::nullopt, false, {}},
+        {{u"--verbose"_s}, false, std::nullopt, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(u' ').toStdString());
+        QString error;
+        const auto options =
+            CBuilderApp::parseArguments(QStringList{u"queldbld"_s} + c.args, error);
+        ASSERT_EQ(options.has_value(), c.ok);
+        EXPECT_EQ(error.isEmpty(), c.ok);
+        if (options) {
+            EXPECT_EQ(options->languageId, c.languageId);
+            EXPECT_EQ(options->measureStartup, c.measure);
+            EXPECT_EQ(options->grabPath, c.grab);
+        }
+    }
+}
+
+TEST(CBuilderApp, LanguageComesFromTheSystemLanguageId) {
+    struct Case {
+        int id;
+        int uiLang;
+        bool korean, simplified, traditional;
+    };
+    const Case cases[] = {
+        {1041, platform::Japanese, false, false, false},
+        {1042, platform::English, true, false, false},
+        {2052, platform::English, false, true, false},
+        {1028, platform::English, false, false, true},
+        {1033, platform::English, false, false, false},
+        {1031, platform::English, false, false, false},
+    };
+    QTemporaryDir locks;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        CBuilderApp app(optionsFor(c.id, locks.path()));
+        app.chooseLanguage();
+        EXPECT_EQ(app.uiLang(), c.uiLang);
+        EXPECT_EQ(app.locale().korean, c.korean);
+        EXPECT_EQ(app.locale().chineseSimplified, c.simplified);
+        EXPECT_EQ(app.locale().chineseTraditional, c.traditional);
+        // With a Japanese UI the toolkit's own buttons speak Japanese too.
+        EXPECT_EQ(app.toolkitTranslated(), c.uiLang == platform::Japanese);
+        const QString cancel = QCoreApplication::translate("QPlatformTheme", "Cancel");
+        EXPECT_EQ(cancel == u"Cancel"_s, c.uiLang != platform::Japanese) << cancel.toStdString();
+    }
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), u"Cancel"_s)
+        << "the translation leaves with its application object";
+}
+
+TEST(CBuilderApp, SecondInstanceIsTurnedAwayFirstIsUnaffected) {
+    testsupport::ScriptedPrompter& prompter = defaultPrompter();
+    QTemporaryDir locks;
+    auto first = std::make_unique<CBuilderApp>(optionsFor(1033, locks.path()));
+    ASSERT_TRUE(first->acquireSingleInstance());
+
+    CBuilderApp second(optionsFor(1033, locks.path()));
+    EXPECT_FALSE(second.InitInstance());
+    EXPECT_EQ(second.ExitInstance(), 1);
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_EQ(prompter.messages[0].text, u"Already it is triggered!!"_s);
+    EXPECT_EQ(prompter.messages[0].buttons, platform::MessageButtons::Ok);
+    EXPECT_EQ(prompter.messages[0].icon, platform::MessageIcon::None);
+    EXPECT_EQ(CBuilderDlg::mainWindow(), nullptr) << "no window for the second copy";
+    EXPECT_TRUE(first->acquireSingleInstance()) << "the first still holds its lock";
+
+    // Once the first has ended, a new start succeeds.
+    first.reset();
+    CBuilderApp third(optionsFor(1033, locks.path()));
+    EXPECT_TRUE(third.acquireSingleInstance());
+}
+
+TEST(CBuilderApp, RunsTheMainWindowUntilItIsClosed) {
+    testsupport::ScriptedPrompter& prompter = defaultPrompter();
+    QTemporaryDir locks;
+    CBuilderApp app(optionsFor(1041, locks.path()));
+    bool sawWindow = false;
+    QTimer::singleShot(0, [&] {
+        CBuilderDlg* dlg = CBuilderDlg::mainWindow();
+        ASSERT_NE(dlg, nullptr);
+        sawWindow = dlg->isVisible();
+        EXPECT_EQ(dlg->uiLang(), platform::Japanese);
+        dlg->control<QPushButton>(1154)->click(); // the question is answered OK
+    });
+    EXPECT_FALSE(app.InitInstance());
+    EXPECT_TRUE(sawWindow);
+    EXPECT_EQ(app.ExitInstance(), 0);
+    EXPECT_EQ(prompter.messageTexts(), QStringList{QString::fromUtf8("終了してよろしいですか？")});
+    EXPECT_EQ(CBuilderDlg::mainWindow(), nullptr);
+    // The window put the factory values into the program's record.
+    EXPECT_EQ(app.images().setting.sysInputChannels, 12);
+    EXPECT_EQ(app.images().setting.storeSamplingMs, 500);
+}
+
+TEST(CBuilderApp, MeasuresAndPicturesTheWindow) {
+    QTemporaryDir dir;
+    CBuilderApp::Options options = optionsFor(1033, dir.path());
+    options.measureStartup = true;
+    {
+        CBuilderApp app(options);
+        app.InitInstance();
+        ASSERT_TRUE(app.startupMs().has_value());
+        EXPECT_GT(*app.startupMs(), 0.0);
+    }
+    options.measureStartup = false;
+    options.grabPath = dir.filePath(u"window.png"_s);
+    CBuilderApp app(options);
+    app.InitInstance();
+    EXPECT_EQ(app.ExitInstance(), 0);
+    const QImage picture(options.grabPath);
+    EXPECT_GT(picture.width(), 400);
+    EXPECT_GT(picture.height(), 300);
+}
+
+} // namespace
