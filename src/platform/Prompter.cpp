@@ -33,7 +33,11 @@ QMessageBox::Icon boxIcon(MessageIcon icon) {
 std::optional<QString> runFileDialog(QWidget* parent, const FileRequest& request, bool save) {
     QFileDialog dialog(parent, request.title, request.directory, request.filter);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    // The program asks its own overwrite question about the final name (after its extension).
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (save) {
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    }
     if (!request.defaultSuffix.isEmpty()) {
         dialog.setDefaultSuffix(request.defaultSuffix);
     }
