@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QIODevice>
 
+#include <algorithm>
 #include <cstdio>
 #include <initializer_list>
 #include <unordered_map>
@@ -97,6 +98,7 @@ public:
         : m_image(image), m_codec(locale), m_codePage(locale), m_japanese(locale.japanese()) {}
 
     std::string take() { return std::move(m_out); }
+    const std::vector<CsvMark>& marks() const { return m_marks; }
 
     void title() { header(kTitle); }
     void basic();
@@ -170,6 +172,13 @@ private:
         raw(text(label));
         raw("\n");
     }
+    // A section heading, and where the lines of a pen or group and of one of its items begin:
+    // the structure that a comparison of two reports needs.
+    void section(Label label) {
+        mark(CsvLevel::Section);
+        header(label);
+    }
+    void mark(CsvLevel level) { m_marks.push_back({m_out.size(), level}); }
     // "label,v1,v2,...\n"
     void line(Label label, std::initializer_list<std::string_view> values) {
         raw(text(label));
@@ -201,18 +210,19 @@ private:
     bool m_japanese;
     std::unordered_map<std::string_view, std::string> m_local;
     std::string m_out;
+    std::vector<CsvMark> m_marks;
 };
 
 // --- Sections 1 to 6 ----------------------------------------------------------------------------
 
 void ReportWriter::basic() {
-    header({"★基本情報★", "# Basic information #"});
+    section({"★基本情報★", "# Basic information #"});
     line({"入力チャンネル数", "Input channel"}, dec(m_image.sysInputChannels) + " ch");
 }
 
 void ReportWriter::system() {
     const SettingImage& im = m_image;
-    header({"★システム設定情報★", "# System information #"});
+    section({"★システム設定情報★", "# System information #"});
     choice({"動作モード", "Communication setting"}, LOperationMode, im.sysOperationMode);
     choice({"温度単位", "Temperayure unit"}, LTempUnit, im.sysTempUnit);
     choice({"スタートモード", "Start mode"}, LStartMode, im.sysStartMode);
@@ -229,7 +239,7 @@ void ReportWriter::system() {
 
 void ReportWriter::dataStoring() {
     const SettingImage& im = m_image;
-    header({"★収録設定情報★", "# Data storing method information #"});
+    section({"★収録設定情報★", "# Data storing method information #"});
     choice({"収録周期", "Sampling rate"}, LSampling, samplingIndex(im.storeSamplingMs));
     choice({"収録方法", "Storing mode"}, LStoreMode, im.storeMode);
     if (im.storeMode == 2 || im.storeMode == 3) {
@@ -263,7 +273,7 @@ void ReportWriter::dataStoring() {
 
 void ReportWriter::display() {
     const SettingImage& im = m_image;
-    header({"★表示設定情報★", "# Display setting information #"});
+    section({"★表示設定情報★", "# Display setting information #"});
     line({"チャートスピード", "Chart speed"}, '[' + option(LChartSpeed, im.dispChartSpeed) + ']');
     choice({"グラフ表示方向", "Graph"}, LGraphDirection, im.dispGraphDirection);
     choice({"デジタル値表示タイプ", "Digital display pen No."}, LDigitalType, im.dispDigitalType);
@@ -277,7 +287,7 @@ void ReportWriter::display() {
 }
 
 void ReportWriter::errorOutput() {
-    header({"★異常時出力設定情報★", "# Error output information #"});
+    section({"★異常時出力設定情報★", "# Error output information #"});
     choice({"有効／無効", "Enable/Disable"}, LErrOutputEnable, m_image.errOutputEnable);
     if (m_image.errOutputEnable != 0) {
         choice({"異常時出力信号", "Contact logic"}, LErrContactLogic, m_image.errContactLogic);
@@ -285,7 +295,7 @@ void ReportWriter::errorOutput() {
 }
 
 void ReportWriter::hardware() {
-    header({"★ﾊｰﾄﾞｳｪｱｺﾝﾌｨｷﾞｭﾚｰｼｮﾝ情報★", "# Hardware configuration information #"});
+    section({"★ﾊｰﾄﾞｳｪｱｺﾝﾌｨｷﾞｭﾚｰｼｮﾝ情報★", "# Hardware configuration information #"});
     choice({"AD変換ﾀｲﾌﾟ", "ADC speed"}, LAdcSpeed, m_image.hwAdcSpeed);
     choice({"ﾗｲﾝﾉｲｽﾞﾌｨﾙﾀ", "Line noise filter"}, LLineFilter, m_image.hwLineFilter);
 }
@@ -295,7 +305,7 @@ void ReportWriter::hardware() {
 constexpr Label kOverviewColor{"ＯＶグラフ表示色", "Overview color"};
 
 void ReportWriter::pens() {
-    header({"★ペン設定情報★", "# Pen setting information #"});
+    section({"★ペン設定情報★", "# Pen setting information #"});
     // The analog inputs and the discrete input; a damaged channel count never reaches past the
     // input slots.
     const int channels = m_image.sysInputChannels;
@@ -313,6 +323,7 @@ void ReportWriter::pen(int p) {
     const std::string name =
         text(input ? Label{"入力", "Input"} : Label{"演算", "Function"}) + ' ' + dec(p % 24 + 1);
     const std::string& mark = text({"■", "*"});
+    this->mark(CsvLevel::Block);
     raw(mark + name + mark + '\n');
     if (m_image.penEnable[p] == 0) {
         return;
@@ -524,11 +535,12 @@ void ReportWriter::groupE(int p) {
 constexpr Label kGroup{"グループ", "Group"};
 
 void ReportWriter::displayPenGroups() {
-    header({"★表示ペン選択情報★", "# Display pen select information #"});
+    section({"★表示ペン選択情報★", "# Display pen select information #"});
     // Codes 0..3 show 2, 4, 6 or 8 slots; a damaged code shows every slot the record holds.
     const int code = m_image.dispPenCount;
     const int slotCount = code >= 0 && code <= 3 ? 2 * (code + 1) : kDisplayGroupSlots;
     for (int g = 1; g <= kDisplayGroups; ++g) {
+        mark(CsvLevel::Block);
         raw(text(kGroup) + ' ' + dec(g) + '\n');
         for (int s = 1; s <= slotCount; ++s) {
             const int n = m_image.dispGroupPen[g - 1][s - 1];
@@ -543,14 +555,16 @@ void ReportWriter::displayPenGroups() {
 }
 
 void ReportWriter::comments() {
-    header({"★コメント設定情報★", "# Comment information #"});
+    section({"★コメント設定情報★", "# Comment information #"});
     choice({"ダイレクトモード", "Direct input"}, LDirectInput, m_image.commentDirectInput);
     for (int g = 1; g <= kCommentGroups; ++g) {
         const CommentGroup& group = m_image.commentGroup[g - 1];
+        mark(CsvLevel::Block);
         raw(text(kGroup) + ' ' + dec(g) + '\n');
         line({"グループ名", "Name"}, device(group.name, kCommentGroupNameChars));
         colour({"グループ色", "Color"}, group.color);
         for (int j = 0; j < kCommentsPerGroup; ++j) {
+            mark(CsvLevel::Item);
             raw(text({"コメント", "Comment"}) + ' ' + dec(j + 1) + ',' +
                 device(group.comment[j], kCommentChars) + '\n');
             const bool enabled = group.autoWrite[j] != 0;
@@ -592,9 +606,9 @@ std::string_view csvOutputFileError(int uiLang) {
     return uiLang == platform::Japanese ? "出力ファイルエラー！" : "Output File input error!";
 }
 
-std::string buildCsvReport(const SettingImage& image, const CsvSections& sections,
-                           const platform::Locale& locale) {
-    ReportWriter writer(image, locale);
+namespace {
+
+ReportWriter& writeReport(ReportWriter& writer, const CsvSections& sections) {
     writer.title();
     using Section = void (ReportWriter::*)();
     static constexpr Section kSections[kCsvSectionCount] = {
@@ -607,7 +621,47 @@ std::string buildCsvReport(const SettingImage& image, const CsvSections& section
             (writer.*kSections[s])();
         }
     }
-    return writer.take();
+    return writer;
+}
+
+} // namespace
+
+std::string buildCsvReport(const SettingImage& image, const CsvSections& sections,
+                           const platform::Locale& locale) {
+    ReportWriter writer(image, locale);
+    return writeReport(writer, sections).take();
+}
+
+std::vector<CsvReportLine> csvReportLines(const SettingImage& image, const CsvSections& sections,
+                                          const platform::Locale& locale) {
+    ReportWriter writer(image, locale);
+    writeReport(writer, sections);
+    const std::vector<CsvMark> marks = writer.marks();
+    const std::string bytes = writer.take();
+
+    std::vector<CsvReportLine> lines;
+    std::string context[3];
+    std::size_t next = 0;
+    for (std::size_t start = 0; start < bytes.size();) {
+        const std::size_t end = std::min(bytes.find('\n', start), bytes.size());
+        CsvReportLine line;
+        line.text = bytes.substr(start, end - start);
+        line.level = CsvLevel::Setting;
+        for (; next < marks.size() && marks[next].offset == start; ++next) {
+            const int level = static_cast<int>(marks[next].level);
+            line.level = marks[next].level;
+            context[level] = line.text;
+            for (int lower = level + 1; lower < 3; ++lower) {
+                context[lower].clear();
+            }
+        }
+        line.section = context[0];
+        line.block = context[1];
+        line.item = context[2];
+        lines.push_back(std::move(line));
+        start = end + 1;
+    }
+    return lines;
 }
 
 bool writeCsvBytes(QIODevice& device, std::string_view bytes) {

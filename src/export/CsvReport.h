@@ -11,6 +11,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class QIODevice;
 
@@ -44,6 +45,28 @@ std::string_view csvOutputFileError(int uiLang);   // the file could not be crea
 // The report: the title line, then every chosen section in report order.
 std::string buildCsvReport(const SettingImage& image, const CsvSections& sections,
                            const platform::Locale& locale);
+
+// Where a line of the report stands: a section heading, the heading of a pen or group, the first
+// line of one item of a group (a comment), or a setting inside them.
+enum class CsvLevel : int { Section = 0, Block = 1, Item = 2, Setting = 3 };
+
+struct CsvMark {
+    std::size_t offset; // of the line's first byte in the report
+    CsvLevel level;
+};
+
+// One line of the report (local text, without its line end) with the headings it stands under.
+struct CsvReportLine {
+    std::string text;
+    CsvLevel level = CsvLevel::Setting;
+    std::string section;
+    std::string block;
+    std::string item;
+};
+
+// The same report as lines with their structure, for comparing two configurations.
+std::vector<CsvReportLine> csvReportLines(const SettingImage& image, const CsvSections& sections,
+                                          const platform::Locale& locale);
 
 // Writes all bytes to an open device; false when any byte is refused.
 bool writeCsvBytes(QIODevice& device, std::string_view bytes);

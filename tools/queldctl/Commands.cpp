@@ -2,6 +2,7 @@
 
 #include "cfcard/CfDataFiles.h"
 #include "export/CsvReport.h"
+#include "export/ReportDiff.h"
 #include "image/FactoryDefaults.h"
 #include "image/SettingFile.h"
 #include "link/LinkExchange.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdio>
 #include <functional>
 #include <istream>
 #include <map>
@@ -53,6 +55,8 @@ constexpr const char* kUsage =
     "                    the one stored in IN; --yes answers the reset question\n"
     "  start --ip A.B.C.D [--port N]   start recording\n"
     "  stop --ip A.B.C.D [--port N]    stop recording\n"
+    "  diff A B          compare two setting files setting by setting (exit status 0:\n"
+    "                    equal, 1: they differ, 2: wrong use or a file not read)\n"
     "  cf-create IN --dir DIR [--yes]\n"
     "                    create the recorder's data files for the settings in IN in the\n"
     "                    card folder DIR; --yes answers the question about an existing\n"
@@ -497,6 +501,59 @@ int cmdStop(const Context& ctx, const std::vector<std::string>& args) {
     return remoteCommand(ctx, args, LinkOperation::RemoteStop);
 }
 
+// --- Comparison --------------------------------------------------------------------------------
+
+int cmdDiff(const Context& ctx, const std::vector<std::string>& args) {
+    int status = kExitOk;
+    const auto parsed = parseOptions(ctx, args, {{}}, status);
+    if (!parsed) {
+        return status;
+    }
+    if (parsed->positional.size() != 2) {
+        return usageError(ctx, ctx.pick("比較する 2 つの設定ファイルを指定してください。",
+                                        "Give the two setting files to compare."));
+    }
+    SettingImage images[2];
+    for (int i = 0; i < 2; ++i) {
+        factoryReset(images[i], DeviceText(ctx.locale));
+        if (!loadSettingFile(ctx, parsed->positional[i], images[i])) {
+            return kExitUsage; // neither equal nor different
+        }
+    }
+    CsvSections all;
+    all.fill(true);
+    const std::vector<SettingDifference> differences = diffReports(
+        csvReportLines(images[0], all, ctx.locale), csvReportLines(images[1], all, ctx.locale));
+
+    const platform::LocalCodePage codePage(ctx.locale);
+    const auto ui = [&](const std::string& local) { return codePage.toUi(local).toStdString(); };
+    const std::string none = ctx.pick("（なし）", "(none)");
+    for (const SettingDifference& d : differences) {
+        std::string where = ui(d.section);
+        for (const std::string* part : {&d.block, &d.item, &d.label}) {
+            if (!part->empty()) {
+                where += " / " + ui(*part);
+            }
+        }
+        ctx.io.out << where << ": " << (d.a ? ui(*d.a) : none) << " -> " << (d.b ? ui(*d.b) : none)
+                   << '\n';
+    }
+    const std::size_t bytes = differingBytes(images[0], images[1]);
+    if (bytes == 0) {
+        ctx.io.out << ctx.pick("設定レコード: 同一です。", "Raw records: identical.") << '\n';
+        return kExitOk;
+    }
+    const char* format =
+        differences.empty()
+            ? ctx.pick("設定レコード: レポートに現れない設定で %zu バイト異なります。",
+                       "Raw records: %zu bytes differ in settings the report does not show.")
+            : ctx.pick("設定レコード: %zu バイト異なります。", "Raw records: %zu bytes differ.");
+    char line[160];
+    std::snprintf(line, sizeof line, format, bytes);
+    ctx.io.out << line << '\n';
+    return 1;
+}
+
 // --- CF card --------------------------------------------------------------------------------
 
 int cfFailure(const Context& ctx, CfMessage message) {
@@ -578,7 +635,7 @@ const std::map<std::string, Command>& commands() {
     static const std::map<std::string, Command> table = {
         {"factory", cmdFactory}, {"convert", cmdConvert},    {"csv", cmdCsv},
         {"read", cmdRead},       {"write", cmdWrite},        {"start", cmdStart},
-        {"stop", cmdStop},       {"cf-create", cmdCfCreate},
+        {"stop", cmdStop},       {"cf-create", cmdCfCreate}, {"diff", cmdDiff},
     };
     return table;
 }
