@@ -9,20 +9,24 @@
 #include "platform/LocalCodePage.h"
 #include "platform/Locale.h"
 
+#include <QFile>
 #include <QString>
 #include <QThread>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <charconv>
 #include <cstdio>
 #include <functional>
 #include <istream>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <ostream>
 #include <set>
 #include <string_view>
+#include <thread>
 
 namespace queldctl {
 
@@ -49,10 +53,12 @@ constexpr const char* kUsage =
     "                    1 to 9 separated by commas, or all (the default)\n"
     "  read --ip A.B.C.D [--port N] -o OUT\n"
     "                    read the recorder's settings into a setting file\n"
-    "  write IN [--ip A.B.C.D] [--port N] [--runtime] [--yes]\n"
+    "  write IN [--ip A.B.C.D]... [--ip-file FILE] [--port N] [--runtime] [--yes]\n"
     "                    write a setting file to the recorder (all settings, or only the\n"
     "                    part that may change while it records); the address defaults to\n"
-    "                    the one stored in IN; --yes answers the reset question\n"
+    "                    the one stored in IN; --yes answers the reset question; several\n"
+    "                    --ip or an --ip-file (one address per line) write to several\n"
+    "                    recorders at once, a line of outcome each\n"
     "  start --ip A.B.C.D [--port N]   start recording\n"
     "  stop --ip A.B.C.D [--port N]    stop recording\n"
     "  diff A B          compare two setting files setting by setting (exit status 0:\n"
@@ -85,7 +91,8 @@ int usageError(const Context& ctx, const std::string& what) {
 
 // The options of one command: the values of the named options and the plain arguments.
 struct Parsed {
-    std::map<std::string, std::string> values;
+    std::map<std::string, std::string> values;             // the last value of each option
+    std::map<std::string, std::vector<std::string>> lists; // every value, in order
     std::set<std::string> flags;
     std::vector<std::string> positional;
 
@@ -119,7 +126,9 @@ std::optional<Parsed> parseOptions(const Context& ctx, const std::vector<std::st
                 ctx, std::string(ctx.pick("値がありません: ", "Missing value for ")) + a);
             return std::nullopt;
         } else {
-            parsed.values[a] = args[++i];
+            parsed.values[a] = args[i + 1];
+            parsed.lists[a].push_back(args[i + 1]);
+            ++i;
         }
     }
     return parsed;
@@ -282,14 +291,51 @@ std::optional<std::array<std::int32_t, 4>> parseAddress(const std::string& text)
 }
 
 // The answers the recorder link needs, from the terminal or standard input.
+// The answers the recorder link needs, from the terminal or standard input. Each is asked once and
+// then serves every exchange of the run, also exchanges on several threads at once.
 class TerminalCallbacks : public LinkCallbacks {
 public:
-    TerminalCallbacks(const Context& ctx, bool passwordFromStdin, bool yes)
-        : m_ctx(ctx), m_passwordFromStdin(passwordFromStdin), m_yes(yes) {}
+    TerminalCallbacks(const Context& ctx, bool passwordFromStdin, bool yes, bool showProgress)
+        : m_ctx(ctx), m_passwordFromStdin(passwordFromStdin), m_yes(yes),
+          m_showProgress(showProgress && ctx.io.errIsTerminal) {}
+    ~TerminalCallbacks() override {
+        if (m_password && *m_password) {
+            (*m_password)->fill('\0');
+        }
+    }
+    TerminalCallbacks(const TerminalCallbacks&) = delete;
+    TerminalCallbacks& operator=(const TerminalCallbacks&) = delete;
 
-    bool passwordGiven() const { return m_passwordGiven; }
+    bool passwordGiven() const {
+        const std::lock_guard lock(m_mutex);
+        return m_password && *m_password;
+    }
 
     std::optional<QByteArray> password() override {
+        const std::lock_guard lock(m_mutex);
+        if (!m_password) {
+            m_password = askPassword();
+        }
+        return *m_password;
+    }
+
+    bool confirmWriteAll(const QString& question) override {
+        const std::lock_guard lock(m_mutex);
+        if (!m_confirmed) {
+            m_confirmed = m_yes || askYes(question.toStdString());
+        }
+        return *m_confirmed;
+    }
+
+    void progress(int done, int count) override {
+        if (m_showProgress) {
+            m_ctx.io.err << '\r' << done << '/' << count << (done == count ? "\n" : "")
+                         << std::flush;
+        }
+    }
+
+private:
+    std::optional<QByteArray> askPassword() {
         std::optional<std::string> line;
         if (m_passwordFromStdin) {
             std::string l;
@@ -306,39 +352,32 @@ public:
         if (!line->empty() && line->back() == '\r') {
             line->pop_back();
         }
-        m_passwordGiven = true;
-        const std::string local =
+        std::string local =
             platform::LocalCodePage(m_ctx.locale)
                 .fromUi(QString::fromLocal8Bit(line->data(), qsizetype(line->size())));
+        QByteArray bytes(local.data(), qsizetype(local.size()));
         std::fill(line->begin(), line->end(), '\0');
-        return QByteArray(local.data(), qsizetype(local.size()));
+        std::fill(local.begin(), local.end(), '\0');
+        return bytes;
     }
 
-    bool confirmWriteAll(const QString& question) override {
-        if (m_yes) {
-            return true;
-        }
+    bool askYes(const std::string& question) {
         if (!m_ctx.io.inIsTerminal) {
             return false;
         }
-        m_ctx.io.err << question.toStdString() << m_ctx.pick(" [y/N] ", " [y/N] ") << std::flush;
+        m_ctx.io.err << question << " [y/N] " << std::flush;
         std::string answer;
         std::getline(m_ctx.io.in, answer);
         return answer == "y" || answer == "Y" || answer == "yes";
     }
 
-    void progress(int done, int count) override {
-        if (m_ctx.io.errIsTerminal) {
-            m_ctx.io.err << '\r' << done << '/' << count << (done == count ? "\n" : "")
-                         << std::flush;
-        }
-    }
-
-private:
     const Context& m_ctx;
     bool m_passwordFromStdin;
     bool m_yes;
-    bool m_passwordGiven = false;
+    bool m_showProgress;
+    mutable std::mutex m_mutex;
+    std::optional<std::optional<QByteArray>> m_password;
+    std::optional<bool> m_confirmed;
 };
 
 int exitStatusOf(LinkResult result) {
@@ -403,16 +442,104 @@ bool linkTarget(const Context& ctx, const Parsed& parsed, bool addressRequired,
 }
 
 // Runs one exchange and reports its outcome as the program does.
+// The text that reports an outcome; a cancelled prompt has none of its own.
+std::string outcomeText(const Context& ctx, const LinkOutcome& outcome) {
+    if (outcome.message.text.isEmpty() && outcome.result == LinkResult::PasswordCancelled) {
+        return ctx.pick("パスワードが入力されませんでした。", "No password was given.");
+    }
+    return outcome.message.text.toStdString();
+}
+
+// Runs one exchange and reports its outcome as the program does.
 int runLink(const Context& ctx, const Parsed& parsed, LinkOperation operation,
             const LinkOptions& options, const SettingImage& image, LinkOutcome& outcome) {
-    TerminalCallbacks callbacks(ctx, parsed.has("--password-stdin"), parsed.has("--yes"));
+    TerminalCallbacks callbacks(ctx, parsed.has("--password-stdin"), parsed.has("--yes"), true);
     outcome = LinkExchange(callbacks, ctx.locale.uiLang, options).run(operation, image);
-    if (!outcome.message.text.isEmpty()) {
-        ctx.message(outcome.message.text.toStdString());
-    } else if (outcome.result == LinkResult::PasswordCancelled && !callbacks.passwordGiven()) {
-        ctx.message(ctx.pick("パスワードが入力されませんでした。", "No password was given."));
+    const std::string text = outcomeText(ctx, outcome);
+    if (!text.empty()) {
+        ctx.message(text);
     }
     return exitStatusOf(outcome.result);
+}
+
+// At most this many recorders are written at the same time.
+constexpr std::size_t kMaxParallelWrites = 4;
+
+struct Target {
+    std::string text;
+    std::array<std::int32_t, 4> address;
+};
+
+// Writes to several recorders at once; one line of outcome per recorder, in the order given. The
+// status is that of the first recorder that failed.
+int writeMany(const Context& ctx, const Parsed& parsed, LinkOperation operation,
+              const LinkOptions& base, const SettingImage& image,
+              const std::vector<Target>& targets) {
+    TerminalCallbacks callbacks(ctx, parsed.has("--password-stdin"), parsed.has("--yes"), false);
+    std::vector<LinkOutcome> outcomes(targets.size());
+    std::atomic<std::size_t> next = 0;
+    const auto work = [&] {
+        for (std::size_t i = next++; i < targets.size(); i = next++) {
+            LinkOptions options = base;
+            options.address = targets[i].address;
+            outcomes[i] = LinkExchange(callbacks, ctx.locale.uiLang, options).run(operation, image);
+        }
+    };
+    std::vector<std::thread> workers;
+    for (std::size_t w = 0; w < std::min(kMaxParallelWrites, targets.size()); ++w) {
+        workers.emplace_back(work);
+    }
+    for (std::thread& worker : workers) {
+        worker.join();
+    }
+    int status = kExitOk;
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        ctx.io.out << targets[i].text << ": " << outcomeText(ctx, outcomes[i]) << '\n';
+        if (status == kExitOk) {
+            status = exitStatusOf(outcomes[i].result);
+        }
+    }
+    return status;
+}
+
+// The recorders named by --ip (each time it is given) and by the lines of --ip-file (blank lines
+// and lines starting with # do not count).
+std::optional<std::vector<Target>> writeTargets(const Context& ctx, const Parsed& parsed,
+                                                int& status) {
+    std::vector<std::string> texts;
+    const auto ips = parsed.lists.find("--ip");
+    if (ips != parsed.lists.end()) {
+        texts = ips->second;
+    }
+    const auto file = parsed.values.find("--ip-file");
+    if (file != parsed.values.end()) {
+        QFile list(qpath(file->second));
+        if (!list.open(QIODevice::ReadOnly | QIODevice::Text)) {
+            status = usageError(ctx, std::string(ctx.pick("アドレスの一覧を読めません: ",
+                                                          "Cannot read the address list: ")) +
+                                         file->second);
+            return std::nullopt;
+        }
+        while (!list.atEnd()) {
+            const QByteArray line = list.readLine().trimmed();
+            if (!line.isEmpty() && !line.startsWith('#')) {
+                texts.push_back(line.toStdString());
+            }
+        }
+    }
+    std::vector<Target> targets;
+    for (const std::string& text : texts) {
+        const auto address = parseAddress(text);
+        if (!address) {
+            status = usageError(
+                ctx, std::string(ctx.pick("A.B.C.D の形で 0 から 255 の数を指定してください: ",
+                                          "Give four numbers 0 to 255 as A.B.C.D: ")) +
+                         text);
+            return std::nullopt;
+        }
+        targets.push_back({text, *address});
+    }
+    return targets;
 }
 
 int cmdRead(const Context& ctx, const std::vector<std::string>& args) {
@@ -450,6 +577,7 @@ int cmdRead(const Context& ctx, const std::vector<std::string>& args) {
 int cmdWrite(const Context& ctx, const std::vector<std::string>& args) {
     int status = kExitOk;
     OptionSpec spec = kLinkOptions;
+    spec.values.push_back("--ip-file");
     spec.flags.push_back("--runtime");
     spec.flags.push_back("--yes");
     const auto parsed = parseOptions(ctx, args, spec, status);
@@ -458,7 +586,8 @@ int cmdWrite(const Context& ctx, const std::vector<std::string>& args) {
     }
     LinkOptions options;
     const auto in = singleInput(ctx, *parsed, status);
-    if (!in || !linkTarget(ctx, *parsed, false, options, status)) {
+    const auto targets = in ? writeTargets(ctx, *parsed, status) : std::nullopt;
+    if (!targets || !linkTarget(ctx, *parsed, false, options, status)) {
         return status;
     }
     SettingImage image;
@@ -466,10 +595,16 @@ int cmdWrite(const Context& ctx, const std::vector<std::string>& args) {
     if (!loadSettingFile(ctx, *in, image)) {
         return kExitFailed;
     }
+    const LinkOperation operation =
+        parsed->has("--runtime") ? LinkOperation::WriteRuntime : LinkOperation::WriteAll;
+    if (targets->size() > 1) {
+        return writeMany(ctx, *parsed, operation, options, image, *targets);
+    }
+    if (targets->size() == 1) {
+        options.address = targets->front().address;
+    }
     LinkOutcome outcome;
-    return runLink(ctx, *parsed,
-                   parsed->has("--runtime") ? LinkOperation::WriteRuntime : LinkOperation::WriteAll,
-                   options, image, outcome);
+    return runLink(ctx, *parsed, operation, options, image, outcome);
 }
 
 int remoteCommand(const Context& ctx, const std::vector<std::string>& args,
