@@ -73,9 +73,11 @@ std::optional<CBuilderApp::Options> CBuilderApp::parseArguments(const QStringLis
                 return std::nullopt;
             }
             options.grabPath = arguments.at(++i);
+        } else if (!arg.startsWith(u'-') && options.openPath.isEmpty()) {
+            options.openPath = arg;
         } else {
             error = QStringLiteral("unknown option: %1\nusage: queldbld [--language-id N] "
-                                   "[--measure-startup] [--grab FILE.png]")
+                                   "[--measure-startup] [--grab FILE.png] [SETTING-FILE]")
                         .arg(arg);
             return std::nullopt;
         }
@@ -152,6 +154,11 @@ int CBuilderApp::runMainWindow() {
         chooseLanguage();
     }
     CBuilderDlg dlg(*m_images, *m_codec, *m_codePage, standardBuilderHooks());
+    if (!m_options.openPath.isEmpty()) {
+        // Once the window is up, so that a refusal is shown over it.
+        QTimer::singleShot(0, &dlg,
+                           [&dlg, path = m_options.openPath] { dlg.OpenSettingFile(path); });
+    }
     if (!m_options.grabPath.isEmpty()) {
         new FirstPaint(&dlg, [this, &dlg] {
             m_grabSaved = dlg.grab().save(m_options.grabPath);

@@ -31,6 +31,8 @@ public:
         bool measureStartup = false;
         // Show the window, save a picture of it to this file, and end.
         QString grabPath;
+        // A setting file to read as the window opens (the file manager's "open with").
+        QString openPath;
         // Where the single-instance lock lives; the platform's default folder when empty.
         QString lockFolder;
         std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();

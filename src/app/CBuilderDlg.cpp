@@ -1135,13 +1135,18 @@ void CBuilderDlg::ReadSettingFile() {
     if (!path || path->isEmpty()) {
         return;
     }
-    const SettingFileResult result = readSettingFilePath(*path, image(), m_codec);
+    OpenSettingFile(*path);
+}
+
+bool CBuilderDlg::OpenSettingFile(const QString& path) {
+    const SettingFileResult result = readSettingFilePath(path, image(), m_codec);
     if (!result.ok()) {
         platform::Prompter::instance().plain(this, result.qtext(uiLang()));
-        return;
+        return false;
     }
     LoadSettings();
     UpdateLayout();
+    return true;
 }
 
 void CBuilderDlg::WriteSettingFile() {

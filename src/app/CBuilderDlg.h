@@ -106,6 +106,9 @@ public slots:
     void OnAlarmBundle();
     void OnSelectDisplayPens();
     void ReadSettingFile();
+    // Reads a setting file as "Read setting file" does after its dialog; false (its message shown)
+    // when the file was refused and nothing changed.
+    bool OpenSettingFile(const QString& path);
     void WriteSettingFile();
     void OnExportCsv();
     void OnCreateCfData();

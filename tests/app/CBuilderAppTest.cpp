@@ -31,6 +31,7 @@ TEST(CBuilderApp, CommandLine) {
         std::optional<int> languageId;
         bool measure;
         QString grab;
+        QString open = {};
     };
     const Case cases[] = {
         {{}, true, std::nullopt, false, {}},
@@ -41,6 +42,8 @@ TEST(CBuilderApp, CommandLine) {
         {{u"--language-id"_s, u"ja"_s}, false, std::nullopt, false, {}},
         {{u"--grab"_s}, false, std::nullopt, false, {}},
         {{u"--verbose"_s}, false, std::nullopt, false, {}},
+        {{u"a.QDP70"_s}, true, std::nullopt, false, {}, u"a.QDP70"_s},
+        {{u"a.QDP70"_s, u"b.QDP70"_s}, false, std::nullopt, false, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(u' ').toStdString());
@@ -53,6 +56,7 @@ TEST(CBuilderApp, CommandLine) {
             EXPECT_EQ(options->languageId, c.languageId);
             EXPECT_EQ(options->measureStartup, c.measure);
             EXPECT_EQ(options->grabPath, c.grab);
+            EXPECT_EQ(options->openPath, c.open);
         }
     }
 }
