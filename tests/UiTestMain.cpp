@@ -1,3 +1,4 @@
+#include "support/IsolatedProfile.h"
 #include "support/ScriptedPrompter.h"
 
 #include <QApplication>
@@ -21,8 +22,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-    // Profile files go to Qt's test folders, never the user's.
-    QStandardPaths::setTestModeEnabled(true);
+    testsupport::isolateProfile();
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     platform::Prompter::install(&testsupport::defaultPrompter());

@@ -1,5 +1,7 @@
 #include "app/CBuilderDlg.h"
 
+#include "image/NumberText.h"
+
 #include "app/OptionLists.h"
 #include "editors/pens/AnalogTypeTable.h"
 #include "image/FactoryDefaults.h"
@@ -49,46 +51,6 @@ void fillList(QComboBox* box, int list, int uiLang) {
 
 std::uint8_t lowByte(int value) {
     return static_cast<std::uint8_t>(value & 0xFF);
-}
-
-std::size_t skipBlanks(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) {
-        ++i;
-    }
-    return i;
-}
-
-// The value of the leading digits with an optional sign, as a C runtime reads a whole number;
-// 0 when there are none. Values beyond the 32-bit range are clamped.
-std::int32_t leadingInt(std::string_view text) {
-    text.remove_prefix(skipBlanks(text));
-    bool negative = false;
-    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-        negative = text.front() == '-';
-        text.remove_prefix(1);
-    }
-    std::int64_t value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') {
-            break;
-        }
-        value = std::min<std::int64_t>(value * 10 + (c - '0'), std::int64_t(INT_MAX) + 1);
-    }
-    value = negative ? -value : value;
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX));
-}
-
-// The standard decimal text-to-double reading of the longest leading number (0.0 for none),
-// independent of the process's C locale.
-double decimalValue(std::string_view text) {
-    text.remove_prefix(skipBlanks(text));
-    if (text.size() > 1 && text.front() == '+' && text[1] != '-' && text[1] != '+') {
-        text.remove_prefix(1);
-    }
-    double value = 0.0;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    return result.ec == std::errc() ? value : 0.0;
 }
 
 std::array<int, 4> octets(const std::int32_t (&address)[4]) {

@@ -1,5 +1,8 @@
 #include "platform/Profile.h"
 
+#include "support/IsolatedProfile.h"
+
+#include <QDir>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -9,7 +12,7 @@ namespace {
 
 // The profile of these tests lives in Qt's test folders, never the user's.
 class TestPaths : public ::testing::Environment {
-    void SetUp() override { QStandardPaths::setTestModeEnabled(true); }
+    void SetUp() override { testsupport::isolateProfile(); }
 };
 [[maybe_unused]] auto* const s_testPaths = ::testing::AddGlobalTestEnvironment(new TestPaths);
 
@@ -44,9 +47,10 @@ TEST_F(ProfileTest, EntryIsInSectionQueldbldOfTheProgramsStore) {
     const QSettings settings = store();
     EXPECT_EQ(settings.value(QStringLiteral("QUELDBLD/DRIVE")).toString(), QStringLiteral("E"));
 #ifndef Q_OS_WIN
-    EXPECT_TRUE(settings.fileName().startsWith(
-        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)));
-    EXPECT_TRUE(settings.fileName().contains(QStringLiteral(".qttest")));
+    // An INI file named after the key, and never the user's own.
+    EXPECT_TRUE(settings.fileName().endsWith(QStringLiteral("/QUELDBLD/QUELDBLD.ini")))
+        << settings.fileName().toStdString();
+    EXPECT_FALSE(settings.fileName().startsWith(QDir::homePath() + QStringLiteral("/.config")));
 #endif
 }
 

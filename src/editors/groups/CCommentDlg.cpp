@@ -1,5 +1,7 @@
 #include "editors/groups/CCommentDlg.h"
 
+#include "image/NumberText.h"
+
 #include "app/OptionLists.h"
 #include "editors/groups/OfferedPens.h"
 #include "platform/ColourRef.h"
@@ -65,35 +67,6 @@ bool isThresholdChar(QChar c) {
            c == u'+';
 }
 
-// The standard decimal reading of the longest leading number, independent of the C locale: 0.0
-// for none, +-HUGE_VAL on overflow and 0.0 on underflow.
-double decimalValue(std::string_view text) {
-    while (!text.empty() &&
-           (text.front() == ' ' || (text.front() >= '\t' && text.front() <= '\r'))) {
-        text.remove_prefix(1);
-    }
-    bool negative = false;
-    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-        negative = text.front() == '-';
-        text.remove_prefix(1);
-    }
-    if (text.empty() || text.front() == '+' || text.front() == '-') {
-        return 0.0;
-    }
-    double value = 0.0;
-    const auto [end, ec] =
-        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
-    if (ec == std::errc::result_out_of_range) {
-        const std::string_view number(text.data(), static_cast<std::size_t>(end - text.data()));
-        const std::size_t e = number.find_first_of("eE");
-        const bool underflow =
-            e != std::string_view::npos && e + 1 < number.size() && number[e + 1] == '-';
-        value = underflow ? 0.0 : HUGE_VAL;
-    } else if (ec != std::errc()) {
-        return 0.0;
-    }
-    return negative ? -value : value;
-}
 
 } // namespace
 

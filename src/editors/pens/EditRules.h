@@ -5,6 +5,7 @@
 // cursor after the same characters), the pen navigation and the calculation type names.
 
 #include "image/DeviceText.h"
+#include "image/NumberText.h"
 #include "platform/LocalCodePage.h"
 
 #include <QString>
@@ -18,16 +19,9 @@ class QLineEdit;
 
 namespace editrules {
 
-// The value of the leading whole number (optional sign, digits) as atoi reads it; 0 when there
-// is none; clamped to the 32-bit range.
-std::int32_t leadingInt(std::string_view text);
-
-// The standard decimal reading of the longest leading number, independent of the C locale:
-// 0.0 for none, +-HUGE_VAL on overflow and 0.0 on underflow, as strtod answers.
-double decimalValue(std::string_view text);
-
-// The "%.2f" text of a value, independent of the C locale.
-std::string fixed2(double value);
+using ::decimalValue;
+using ::fixed2;
+using ::leadingInt;
 
 // Keystroke filters: keep digits (and "-" when allowed), or the characters of a decimal number.
 bool isIntegerChar(QChar c, bool allowMinus);

@@ -45,34 +45,6 @@ TEST(PEN_IND_GuidePictures, EveryPictureIsDrawnInBothLanguagesAtItsSize) {
     EXPECT_EQ(GuidePictures::picture(99, 1), GuidePictures::picture(0, 0));
 }
 
-TEST(PEN_IND_EditRules, NumberTextsAreReadAsTheCRuntimeReadsThem) {
-    struct Case {
-        const char* text;
-        double value;
-    };
-    const double inf = std::numeric_limits<double>::infinity();
-    for (const Case& c :
-         {Case{"", 0.0}, Case{"1.5", 1.5}, Case{"+3", 3.0}, Case{"-2.5e1", -25.0}, Case{"1e", 1.0},
-          Case{".", 0.0}, Case{"-.5", -0.5}, Case{"12a", 12.0}, Case{"--1", 0.0}, Case{"+-1", 0.0},
-          Case{"1e999", inf}, Case{"-9e999", -inf}, Case{"1e-999", 0.0}, Case{"0.0001e-400", 0.0},
-          Case{"  7", 7.0}}) {
-        EXPECT_EQ(editrules::decimalValue(c.text), c.value) << c.text;
-    }
-    struct IntCase {
-        const char* text;
-        int value;
-    };
-    for (const IntCase& c :
-         {IntCase{"", 0}, IntCase{"-5", -5}, IntCase{"12a", 12}, IntCase{"+7", 7}, IntCase{"-", 0},
-          IntCase{"1-2", 1}, IntCase{"99999999999", 2147483647},
-          IntCase{"-99999999999", -2147483647 - 1}}) {
-        EXPECT_EQ(editrules::leadingInt(c.text), c.value) << c.text;
-    }
-    EXPECT_EQ(editrules::fixed2(100.004), "100.00");
-    EXPECT_EQ(editrules::fixed2(1.0), "1.00");
-    EXPECT_EQ(editrules::fixed2(-99999.0), "-99999.00");
-}
-
 TEST(PEN_IND_EditRules, NavigationTargets) {
     // Within a kind, stopping at the edges; the switch keeps the position where it can.
     EXPECT_EQ(editrules::previousPen(0), -1);
