@@ -291,6 +291,31 @@ std::string_view text(int list, int value, int uiLang) {
     return kLists[list][uiLang][value];
 }
 
+std::string_view calcTypeName(int type, int uiLang) {
+    static constexpr std::string_view kNames[kCalcTypeCount][kLanguageCount] = {
+        {"加減算", "Add / Subtract"},
+        {"乗算", "Multiplication"},
+        {"除算", "Division"},
+        {"移動平均", "Moving average"},
+        {"一次遅れ", "First order lag"},
+        {"開平", "Square root"},
+        {"ピークホールド（最大）", "Peak hold (MAX)"},
+        {"ピークホールド（最小）", "Peak hold (MIN)"},
+        {"累乗", "Power"},
+        {"アナログ積算", "Analog accumulation"},
+        {"Ｆ値演算", "F value calculation"},
+        {"論理積", "AND"},
+        {"論理和", "OR"},
+        {"否定", "NOT"},
+        {"排他的論理和", "XOR"},
+        {"風向表示", "Anemoscope"},
+    };
+    if (type < 0 || type >= kCalcTypeCount || uiLang < 0 || uiLang >= kLanguageCount) {
+        return {};
+    }
+    return kNames[type][uiLang];
+}
+
 std::vector<std::string_view> entries(int list, int uiLang) {
     std::vector<std::string_view> result;
     for (int value = 0; value < kMaxEntries; ++value) {

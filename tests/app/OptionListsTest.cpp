@@ -119,3 +119,15 @@ TEST(OptionListsTest, EveryListIsContiguousAndAlikeInBothLanguages) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(OptionLists, CalculationNames) {
+    EXPECT_EQ(OptionLists::calcTypeName(0, 1), "Add / Subtract");
+    EXPECT_EQ(OptionLists::calcTypeName(10, 0), "Ｆ値演算");
+    EXPECT_EQ(OptionLists::calcTypeName(15, 1), "Anemoscope");
+    EXPECT_EQ(OptionLists::calcTypeName(16, 1), "");
+    EXPECT_EQ(OptionLists::calcTypeName(-1, 0), "");
+}
+
+} // namespace

@@ -1,5 +1,7 @@
 #include "editors/pens/EditRules.h"
 
+#include "app/OptionLists.h"
+
 #include "image/SettingImage.h"
 
 #include <QLineEdit>
@@ -119,28 +121,8 @@ int switchedPen(int p, int inputChannels) {
 namespace editrules {
 
 QString calcTypeName(int type, int uiLang) {
-    static constexpr const char* names[16][2] = {
-        {"加減算", "Add / Subtract"},
-        {"乗算", "Multiplication"},
-        {"除算", "Division"},
-        {"移動平均", "Moving average"},
-        {"一次遅れ", "First order lag"},
-        {"開平", "Square root"},
-        {"ピークホールド（最大）", "Peak hold (MAX)"},
-        {"ピークホールド（最小）", "Peak hold (MIN)"},
-        {"累乗", "Power"},
-        {"アナログ積算", "Analog accumulation"},
-        {"Ｆ値演算", "F value calculation"},
-        {"論理積", "AND"},
-        {"論理和", "OR"},
-        {"否定", "NOT"},
-        {"排他的論理和", "XOR"},
-        {"風向表示", "Anemoscope"},
-    };
-    if (type < 0 || type > 15) {
-        return QString();
-    }
-    return QString::fromUtf8(names[type][uiLang == 0 ? 0 : 1]);
+    const std::string_view name = OptionLists::calcTypeName(type, uiLang == 0 ? 0 : 1);
+    return QString::fromUtf8(name.data(), qsizetype(name.size()));
 }
 
 } // namespace editrules
