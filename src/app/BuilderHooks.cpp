@@ -1,10 +1,13 @@
 #include "app/BuilderHooks.h"
 
 #include "cfcard/CCFDC.h"
+#include "editors/alarms/ALA_BUN.h"
 #include "editors/alarms/ALA_IND.h"
 #include "editors/groups/CCommentDlg.h"
 #include "editors/groups/DSP_PEN.h"
+#include "editors/pens/PEN_F_BUN.h"
 #include "editors/pens/PEN_IND.h"
+#include "editors/pens/PEN_I_BUN.h"
 #include "export/SET_CSV.h"
 #include "link/OnlineRunner.h"
 
@@ -18,6 +21,15 @@ CBuilderHooks standardBuilderHooks(const LinkOptions& link) {
     };
     hooks.alarmIndividual = [](CBuilderDlg& w, EditImage& edit, int firstPen) {
         return ALA_IND::openOn(edit, firstPen, w.codec(), w.codePage(), &w);
+    };
+    hooks.inputPenBundle = [](CBuilderDlg& w, EditImage& edit) {
+        return PEN_I_BUN::openOn(edit, w.codec(), w.codePage(), &w);
+    };
+    hooks.functionPenBundle = [](CBuilderDlg& w, EditImage& edit) {
+        return PEN_F_BUN::openOn(edit, w.codec(), w.codePage(), &w);
+    };
+    hooks.alarmBundle = [](CBuilderDlg& w, EditImage& edit) {
+        return ALA_BUN::openOn(edit, w.codec(), w.codePage(), &w);
     };
     hooks.displayPens = [](CBuilderDlg& w, std::int32_t channels, std::int32_t penCount,
                            std::int32_t samplingMs, std::int32_t(&groups)[4][8]) {

@@ -1031,17 +1031,8 @@ void CBuilderDlg::OnInputPenBundle() {
         return;
     }
     StoreSettings(true);
-    // Temperature types show at most one decimal place.
-    const auto limitDecimals = [](EditImage& edit) {
-        for (int p = 0; p < kInputPenSlots; ++p) {
-            if (AnalogTypeTable::isTemperature(edit.inAnalogType[p]) &&
-                edit.penDecimalPlace[p] > 1) {
-                edit.penDecimalPlace[p] = 1;
-            }
-        }
-    };
     if (runOnEditCopy([this](EditImage& edit) { return m_hooks.inputPenBundle(*this, edit); },
-                      limitDecimals)) {
+                      AnalogTypeTable::limitTemperatureDecimals)) {
         LoadSettings();
     }
 }

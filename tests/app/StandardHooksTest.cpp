@@ -51,8 +51,8 @@ protected:
 };
 
 TEST_F(StandardWindow, EveryButtonWithAnEditorOrOperationIsEnabled) {
-    for (int id : {1165, 1084, 1086, 1092, 1163, 1328, 1330, 1332, 1334, 1336, 1340, 1342, 1346,
-                   1361}) {
+    for (int id : {1165, 1084, 1086, 1088, 1090, 1092, 1161, 1163, 1328, 1330, 1332, 1334, 1336,
+                   1340, 1342, 1346, 1361}) {
         EXPECT_TRUE(m_dlg->control(id)->isEnabled()) << id;
     }
 }
@@ -74,8 +74,13 @@ TEST_F(StandardWindow, ReadReplacesTheSettingsAndReloadsTheWindow) {
 
 TEST_F(StandardWindow, EditorsOpenOnTheEditCopyAndCancelChangesNothing) {
     const SettingImage before = m_images.setting;
-    for (const auto& [button, dialog] : {std::pair{1084, "PEN_IND"}, {1092, "ALA_IND"},
-                                         {1165, "CCommentDlg"}, {1163, "DSP_PEN"}}) {
+    for (const auto& [button, dialog] : {std::pair{1084, "PEN_IND"},
+                                         {1092, "ALA_IND"},
+                                         {1165, "CCommentDlg"},
+                                         {1163, "DSP_PEN"},
+                                         {1088, "PEN_I_BUN"},
+                                         {1090, "PEN_F_BUN"},
+                                         {1161, "ALA_BUN"}}) {
         m_prompter.modal([](QDialog& d) {
             d.reject();
             return int(QDialog::Rejected);

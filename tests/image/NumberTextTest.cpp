@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace {
@@ -32,6 +34,38 @@ TEST(NumberText, ReadAsTheCRuntimeReadsThem) {
     EXPECT_EQ(fixed2(100.004), "100.00");
     EXPECT_EQ(fixed2(1.0), "1.00");
     EXPECT_EQ(fixed2(-99999.0), "-99999.00");
+}
+
+// The readings the grid editors rely on.
+TEST(NumberText, GridEditorCases) {
+    struct IntCase {
+        const char* text;
+        std::int32_t value;
+    };
+    const IntCase ints[] = {{"", 0},
+                            {"12", 12},
+                            {"-7x", -7},
+                            {"+3", 3},
+                            {"  42", 42},
+                            {"abc", 0},
+                            {"1.9", 1},
+                            {"99999999999", INT32_MAX},
+                            {"-99999999999", INT32_MIN}};
+    for (const IntCase& c : ints) {
+        EXPECT_EQ(leadingInt(c.text), c.value) << c.text;
+    }
+    struct DoubleCase {
+        const char* text;
+        double value;
+    };
+    const DoubleCase doubles[] = {
+        {"", 0.0},       {"1.5", 1.5},    {"-2.5e1", -25.0},   {"+.5", 0.5},
+        {"12abc", 12.0}, {" 3", 3.0},     {"--1", 0.0},        {"-", 0.0},
+        {"1e", 1.0},     {"1e-999", 0.0}, {"1e999", HUGE_VAL}, {"-1e999", -HUGE_VAL},
+    };
+    for (const DoubleCase& c : doubles) {
+        EXPECT_EQ(decimalValue(c.text), c.value) << c.text;
+    }
 }
 
 } // namespace

@@ -149,4 +149,12 @@ int offeredRowCount(const SettingImage& image) {
     return storingMs <= kFastestStoringMs ? kVoltageRowCount : kRowCount;
 }
 
+void limitTemperatureDecimals(SettingImage& image) {
+    for (int p = 0; p < kInputPenSlots; ++p) {
+        if (isTemperature(image.inAnalogType[p]) && image.penDecimalPlace[p] > 1) {
+            image.penDecimalPlace[p] = 1;
+        }
+    }
+}
+
 } // namespace AnalogTypeTable

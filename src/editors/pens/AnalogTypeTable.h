@@ -35,6 +35,10 @@ Category typeCategory(int row);
 // for a row outside the table.
 Range usableRange(int row, int tempUnit);
 Range defaultRange(int row, int tempUnit);
+// Temperature types show at most one decimal place: every input pen of such a type with more
+// gets 1.
+void limitTemperatureDecimals(SettingImage& image);
+
 // 8 while the storing interval is 100 ms or less (compared unsigned), else 35.
 int offeredRowCount(const SettingImage& image);
 

@@ -137,3 +137,25 @@ TEST(AnalogTypeTableTest, OfferedRowsDependOnTheStoringInterval) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(AnalogTypeTable, TemperatureTypesKeepAtMostOneDecimalPlace) {
+    SettingImage image{};
+    image.inAnalogType[0] = 9; // K(CA)
+    image.penDecimalPlace[0] = 3;
+    image.inAnalogType[1] = 21; // an RTD
+    image.penDecimalPlace[1] = 1;
+    image.penDecimalPlace[2] = 3; // a voltage type
+    image.inAnalogType[23] = 34;
+    image.penDecimalPlace[23] = 2;
+    image.penDecimalPlace[24] = 3; // function pens are not input pens
+    AnalogTypeTable::limitTemperatureDecimals(image);
+    EXPECT_EQ(image.penDecimalPlace[0], 1);
+    EXPECT_EQ(image.penDecimalPlace[1], 1);
+    EXPECT_EQ(image.penDecimalPlace[2], 3);
+    EXPECT_EQ(image.penDecimalPlace[23], 1);
+    EXPECT_EQ(image.penDecimalPlace[24], 3);
+}
+
+} // namespace
