@@ -2,6 +2,7 @@
 
 #include "image/NumberText.h"
 
+#include "app/OptionListBox.h"
 #include "app/OptionLists.h"
 #include "editors/pens/AnalogTypeTable.h"
 #include "image/FactoryDefaults.h"
@@ -38,16 +39,7 @@ constexpr int kFieldLimits[6] = {2, 4, 4, 6, 2, 2};
 
 constexpr int kChartSpeedsAt100Ms = 4;
 
-QString utf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-void fillList(QComboBox* box, int list, int uiLang) {
-    box->clear();
-    for (const std::string_view entry : OptionLists::entries(list, uiLang)) {
-        box->addItem(utf8(entry));
-    }
-}
+using platform::utf8;
 
 std::uint8_t lowByte(int value) {
     return static_cast<std::uint8_t>(value & 0xFF);
@@ -466,7 +458,7 @@ void CBuilderDlg::fillFixedLists() {
         {m_trigSignal, 35},   {m_analogCondition, 12}, {m_repeat, 13},        {m_errEnable, 28},
         {m_contactLogic, 29}, {m_adcSpeed, 33},        {m_lineFilter, 34}};
     for (const auto& [box, number] : lists) {
-        fillList(box, number, lang);
+        fillOptionList(box, number, lang);
     }
 }
 
@@ -536,7 +528,7 @@ void CBuilderDlg::LoadSettings() {
     m_storeMode->setCurrentIndex(s.storeMode);
     m_trigSignal->setCurrentIndex(s.trigSignalKind);
     // Remote Trigger stores "while ON/OFF", Event recording a rising or falling edge.
-    fillList(m_discreteCondition, s.storeMode == 2 ? 36 : 37, uiLang());
+    fillOptionList(m_discreteCondition, s.storeMode == 2 ? 36 : 37, uiLang());
     m_discreteCondition->setCurrentIndex(s.trigDiscreteCondition);
     m_analogCondition->setCurrentIndex(s.trigAnalogCondition);
 

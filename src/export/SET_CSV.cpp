@@ -34,9 +34,7 @@ const BoxText kBoxTexts[kCsvSectionCount] = {
     {"Comment", "ｺﾒﾝﾄ設定"},
 };
 
-QString utf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
+using platform::utf8;
 
 } // namespace
 

@@ -8,9 +8,15 @@
 #include <QPointer>
 #include <QString>
 
+#include <string_view>
 #include <vector>
 
 namespace platform {
+
+// A UTF-8 constant text (labels, messages, list entries) as UI text.
+inline QString utf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 class Dialog : public QDialog {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "editors/alarms/ALA_IND.h"
 
+#include "app/OptionListBox.h"
 #include "app/OptionLists.h"
 #include "editors/pens/ColourSwatch.h"
 #include "editors/pens/EditRules.h"
@@ -26,9 +27,7 @@ constexpr std::size_t kMessageBytes = 20;
 constexpr std::size_t kMessageChars = 10;
 constexpr int kChangeWidth = 64;
 
-QString utf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
+using platform::utf8;
 
 // The zones and the setpoints between them share one row of columns: zone i, then setpoint i+1.
 int zoneColumn(int zone) {
@@ -215,9 +214,7 @@ void ALA_IND::buildDialog() {
     og->setRowMinimumHeight(2, m_discMessages[0]->sizeHint().height());
     og->addWidget(label(IdNormalStateLabel, "Normal state", "正常状態", o), 3, 0);
     m_normalState = reg(IdNormalState, new QComboBox(o));
-    for (const std::string_view entry : OptionLists::entries(47, uiLang())) {
-        m_normalState->addItem(utf8(entry));
-    }
+    fillOptionList(m_normalState, 47, uiLang());
     og->addWidget(m_normalState, 3, 1, 1, 2, Qt::AlignLeft);
     og->setColumnStretch(6, 1);
     top->addWidget(m_onOffGroup);

@@ -2,8 +2,10 @@
 
 #include "image/NumberText.h"
 
+#include "app/OptionListBox.h"
 #include "app/OptionLists.h"
 #include "editors/groups/OfferedPens.h"
+#include "editors/pens/EditRules.h"
 #include "platform/ColourRef.h"
 #include "platform/Prompter.h"
 
@@ -35,16 +37,7 @@ constexpr int kAnalog = 0;
 constexpr int kDiscrete = 1;
 constexpr int kEnable = 1;
 
-QString utf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-void fillList(QComboBox* box, int list, int uiLang) {
-    box->clear();
-    for (const std::string_view entry : OptionLists::entries(list, uiLang)) {
-        box->addItem(utf8(entry));
-    }
-}
+using platform::utf8;
 
 // A list without a selection (a stored value outside the list) keeps the stored value.
 int positionOr(const QComboBox* box, int stored) {
@@ -52,21 +45,12 @@ int positionOr(const QComboBox* box, int stored) {
     return position >= 0 ? position : stored;
 }
 
-// Puts a text into an edit with the cursor at `cursor`; nothing happens when it is unchanged, and
-// no textEdited follows, so a change handler never starts itself again.
-void rewrite(QLineEdit* edit, const QString& text, int cursor) {
-    if (edit->text() == text) {
-        return;
-    }
-    edit->setText(text);
-    edit->setCursorPosition(std::clamp(cursor, 0, static_cast<int>(text.size())));
-}
+using editrules::rewrite;
 
 bool isThresholdChar(QChar c) {
     return (c >= u'0' && c <= u'9') || c == u'e' || c == u'E' || c == u'.' || c == u'-' ||
            c == u'+';
 }
-
 
 } // namespace
 
@@ -98,9 +82,9 @@ CCommentDlg::CCommentDlg(EditImage& image, const DeviceText& codec,
       m_codePage(codePage) {
     buildDialog();
     applyLanguage();
-    fillList(m_autoWrite, kListAutoWrite, uiLang());
-    fillList(m_signalKind, kListSignalKind, uiLang());
-    fillList(m_directInput, kListDirectInput, uiLang());
+    fillOptionList(m_autoWrite, kListAutoWrite, uiLang());
+    fillOptionList(m_signalKind, kListSignalKind, uiLang());
+    fillOptionList(m_directInput, kListDirectInput, uiLang());
     fillPenList();
     LoadComment();
     UpdateCommentLayout();
@@ -245,7 +229,7 @@ void CCommentDlg::fillPenList() {
 }
 
 void CCommentDlg::fillConditionList(bool discrete) {
-    fillList(m_condition, discrete ? kListDiscreteCondition : kListAnalogCondition, uiLang());
+    fillOptionList(m_condition, discrete ? kListDiscreteCondition : kListAnalogCondition, uiLang());
 }
 
 // --- Role operations --------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "editors/pens/PEN_IND.h"
 
+#include "app/OptionListBox.h"
 #include "app/OptionLists.h"
 #include "editors/alarms/ALA_IND.h"
 #include "editors/pens/AnalogTypeTable.h"
@@ -36,16 +37,7 @@ constexpr std::size_t kTagBytes = 16;
 constexpr std::size_t kUnitBytes = 8;
 constexpr std::size_t kOnOffBytes = 10;
 
-QString utf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-void fillFromList(QComboBox* box, int list, int uiLang) {
-    box->clear();
-    for (const std::string_view entry : OptionLists::entries(list, uiLang)) {
-        box->addItem(utf8(entry));
-    }
-}
+using platform::utf8;
 
 // Selects position `value`, or nothing when the list does not offer it.
 void selectIndex(QComboBox* box, int value) {
@@ -371,18 +363,18 @@ void PEN_IND::buildDialog() {
 
 void PEN_IND::fillFixedLists() {
     const int lang = uiLang();
-    fillFromList(m_enable, 14, lang);
-    fillFromList(m_line, 15, lang);
-    fillFromList(m_expScale, 18, lang);
-    fillFromList(m_squareRoot, 19, lang);
-    fillFromList(m_cjc, 31, lang);
-    fillFromList(m_burnout, 32, lang);
-    fillFromList(m_resetTime, 39, lang);
-    fillFromList(m_resetDi, 40, lang);
-    fillFromList(m_sumScale, 48, lang);
-    fillFromList(m_resetTrigger, 49, lang);
-    fillFromList(m_resetAnalog, 50, lang);
-    fillFromList(m_language, 57, lang);
+    fillOptionList(m_enable, 14, lang);
+    fillOptionList(m_line, 15, lang);
+    fillOptionList(m_expScale, 18, lang);
+    fillOptionList(m_squareRoot, 19, lang);
+    fillOptionList(m_cjc, 31, lang);
+    fillOptionList(m_burnout, 32, lang);
+    fillOptionList(m_resetTime, 39, lang);
+    fillOptionList(m_resetDi, 40, lang);
+    fillOptionList(m_sumScale, 48, lang);
+    fillOptionList(m_resetTrigger, 49, lang);
+    fillOptionList(m_resetAnalog, 50, lang);
+    fillOptionList(m_language, 57, lang);
     m_logExp->clear();
     for (int e = -9; e <= 8; ++e) {
         m_logExp->addItem(QString::number(e));
@@ -493,7 +485,7 @@ void PEN_IND::LoadPen() {
     m_colorSwatch->setColour(m_color);
     m_overviewSwatch->setColour(m_overviewColor);
     m_scaleShift->setText(QString::number(im.penScaleShift[p]));
-    fillFromList(m_scaleMode, 17, uiLang());
+    fillOptionList(m_scaleMode, 17, uiLang());
     if (!input) {
         m_scaleMode->removeItem(2); // no Log2 for function pens
     }
@@ -624,7 +616,7 @@ void PEN_IND::UpdateLayout() {
 
     // "Normal", "Log1" and, for input pens, "Log2"; a value the list lacks stays unselected.
     const int scaleMode = scaleModeShown();
-    fillFromList(m_scaleMode, 17, uiLang());
+    fillOptionList(m_scaleMode, 17, uiLang());
     if (!input) {
         m_scaleMode->removeItem(2);
     }
