@@ -548,7 +548,8 @@ void ReportWriter::displayPenGroups() {
             if (n == 0) {
                 header({"無し", "No select"});
             } else {
-                raw('[' + padded(n, 3) + ']' + tag(n - 1) + '\n');
+                // Slots hold pen numbers from 1; any other number has no tag.
+                raw('[' + padded(n, 3) + ']' + (n > 0 ? tag(n - 1) : std::string()) + '\n');
             }
         }
     }
@@ -618,7 +619,10 @@ ReportWriter& writeReport(ReportWriter& writer, const CsvSections& sections) {
     };
     for (int s = 0; s < kCsvSectionCount; ++s) {
         if (sections[s]) {
-            (writer.*kSections[s])();
+            // Through a local: GCC 12's bounds sanitizer misreads an index into an array of
+            // member function pointers used in the call itself.
+            const Section section = kSections[s];
+            (writer.*section)();
         }
     }
     return writer;

@@ -1,0 +1,18 @@
+#include "FuzzSupport.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace fuzz {
+
+platform::Locale localeAt(unsigned n) {
+    return platform::localeFromLanguageId(kLanguageIds[n % kLanguageIds.size()]);
+}
+
+void fail(const char* what) {
+    std::fprintf(stderr, "fuzz check failed: %s\n", what);
+    std::fflush(stderr);
+    std::abort();
+}
+
+} // namespace fuzz

@@ -1,0 +1,163 @@
+#include "ScriptedRecorder.h"
+
+#include "link/LinkProtocol.h"
+
+#include <QDeadlineTimer>
+#include <QMutexLocker>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+
+#include <future>
+
+namespace fuzz {
+
+namespace {
+
+constexpr int kPollMs = 10;
+// A connection the client never closes is given up after this long.
+constexpr int kConnectionLimitMs = 10000;
+
+bool hasPrefix(const QByteArray& buffer, const char* prefix) {
+    return buffer.startsWith(QByteArrayView(prefix, kLinkPrefixSize));
+}
+
+} // namespace
+
+class ScriptedRecorder::Thread : public QThread {
+public:
+    explicit Thread(ScriptedRecorder& owner) : m_owner(owner) {}
+    std::promise<std::uint16_t> listening; // 0: could not listen
+
+protected:
+    void run() override {
+        QTcpServer server;
+        if (!server.listen(QHostAddress(QHostAddress::LocalHost), 0)) {
+            listening.set_value(0);
+            return;
+        }
+        listening.set_value(server.serverPort());
+        while (!m_owner.m_stopping) {
+            if (!server.waitForNewConnection(kPollMs)) {
+                continue;
+            }
+            const std::unique_ptr<QTcpSocket> socket(server.nextPendingConnection());
+            if (socket) {
+                m_owner.serve(*socket);
+                m_owner.m_served.release();
+            }
+        }
+    }
+
+private:
+    ScriptedRecorder& m_owner;
+};
+
+ScriptedRecorder::ScriptedRecorder() = default;
+
+ScriptedRecorder::~ScriptedRecorder() {
+    if (m_thread) {
+        m_stopping = true;
+        m_thread->wait();
+    }
+}
+
+bool ScriptedRecorder::start() {
+    m_thread = std::make_unique<Thread>(*this);
+    auto port = m_thread->listening.get_future();
+    m_thread->start();
+    m_port = port.get();
+    return m_port != 0;
+}
+
+void ScriptedRecorder::arm(Responder responder) {
+    const QMutexLocker lock(&m_mutex);
+    m_responder = std::move(responder);
+}
+
+bool ScriptedRecorder::waitServed(int timeoutMs) {
+    return m_served.tryAcquire(1, timeoutMs);
+}
+
+int ScriptedRecorder::requestSize(const QByteArray& buffer) {
+    if (buffer.size() < kLinkPrefixSize) {
+        return 0;
+    }
+    const auto complete = [&buffer](int size) { return buffer.size() < size ? 0 : size; };
+    if (hasPrefix(buffer, kLinkPasswordEnquiry)) {
+        return kLinkPrefixSize;
+    }
+    if (hasPrefix(buffer, kLinkPasswordPrefix)) {
+        return complete(kLinkPasswordRequestSize);
+    }
+    if (hasPrefix(buffer, kLinkReadPrefix) || hasPrefix(buffer, kLinkRemotePrefix)) {
+        return complete(kLinkHeaderSize);
+    }
+    const bool all = hasPrefix(buffer, kLinkWriteAllPrefix);
+    if (all || hasPrefix(buffer, kLinkWriteRuntimePrefix)) {
+        if (buffer.size() < kLinkHeaderSize) {
+            return 0;
+        }
+        bool ok = false;
+        const int block = buffer.mid(kLinkPrefixSize, 4).toInt(&ok);
+        const int payload =
+            ok ? linkBlockPayload(all ? kSettingImageSize : kRuntimePartSize, block) : 0;
+        return payload == 0 ? -1 : complete(kLinkHeaderSize + payload);
+    }
+    return -1;
+}
+
+void ScriptedRecorder::serve(QTcpSocket& socket) {
+    Responder responder;
+    {
+        const QMutexLocker lock(&m_mutex);
+        responder = std::move(m_responder);
+        m_responder = nullptr;
+    }
+    socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    const QDeadlineTimer limit(kConnectionLimitMs);
+    QByteArray buffer;
+    bool silent = false;
+    while (!m_stopping && !limit.hasExpired() &&
+           socket.state() == QAbstractSocket::ConnectedState) {
+        if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(kPollMs)) {
+            continue;
+        }
+        buffer.append(socket.readAll());
+        if (silent) {
+            buffer.clear(); // a silent recorder reads and forgets until the client gives up
+            continue;
+        }
+        for (int size = requestSize(buffer); size != 0; size = requestSize(buffer)) {
+            if (size < 0 || !responder) {
+                socket.abort();
+                return;
+            }
+            const QByteArray request = buffer.left(size);
+            buffer.remove(0, size);
+            const RecorderAnswer answer = responder(request);
+            if (answer.kind == RecorderAnswer::Kind::Close) {
+                socket.abort();
+                return;
+            }
+            if (answer.kind == RecorderAnswer::Kind::Stall) {
+                silent = true;
+                buffer.clear();
+                break;
+            }
+            socket.write(answer.bytes);
+            while (socket.bytesToWrite() > 0 && socket.waitForBytesWritten(kPollMs)) {
+            }
+            if (answer.closeAfterReply) {
+                socket.disconnectFromHost(); // what was written still goes out
+                if (socket.state() != QAbstractSocket::UnconnectedState) {
+                    socket.waitForDisconnected(kPollMs);
+                }
+                return;
+            }
+        }
+    }
+    socket.abort();
+}
+
+} // namespace fuzz

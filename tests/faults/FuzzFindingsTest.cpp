@@ -1,0 +1,31 @@
+// Defects the fuzz targets found, each kept as the smallest input that showed it. The same inputs
+// are in the fuzz corpus (fuzz/corpus/<target>/regress-*).
+
+#include "export/CsvReport.h"
+#include "image/FactoryDefaults.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <memory>
+
+namespace {
+
+// The tag of a display group slot was looked up as pen number - 1, which overflowed for the
+// lowest number a damaged record can hold (undefined behaviour, caught by the sanitizer).
+TEST(FuzzFindings, CsvDisplayGroupSlotOfTheLowestNumberHasNoTag) {
+    const platform::Locale english = platform::localeFromLanguageId(platform::kLangEnglishUs);
+    auto image = std::make_unique<SettingImage>();
+    factoryReset(*image, DeviceText(english));
+    image->dispPenCount = 0; // two slots per group
+    image->dispGroupPen[0][0] = std::numeric_limits<std::int32_t>::min();
+    image->dispGroupPen[0][1] = -1;
+    CsvSections sections{};
+    sections[CsvDisplayPenGroups] = true;
+
+    const std::string report = buildCsvReport(*image, sections, english);
+
+    EXPECT_NE(report.find("Group 1\n01:[-2147483648]\n02:[-01]\n"), std::string::npos) << report;
+}
+
+} // namespace

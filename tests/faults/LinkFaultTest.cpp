@@ -1,0 +1,174 @@
+// A recorder that breaks off: it drops the connection at every block position in turn, in the
+// middle of a reply, or stops answering. Each ends in "Communication error!", hands back no record
+// and reports no success; the blocks acknowledged before stay what they were.
+
+#include "link/LinkExchange.h"
+
+#include "RecorderSim.h"
+#include "ScriptedRecorder.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Callbacks final : LinkCallbacks {
+    std::optional<QByteArray> passwordAnswer = QByteArray("pw");
+    int lastDone = -1;
+    std::optional<QByteArray> password() override { return passwordAnswer; }
+    bool confirmWriteAll(const QString&) override { return true; }
+    void progress(int done, int) override { lastDone = done; }
+};
+
+SettingImage patterned(unsigned seed) {
+    SettingImage image;
+    auto bytes = imageBytes(image);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = std::byte((i * seed + 1) & 0xFF);
+    }
+    return image;
+}
+
+struct Transfer {
+    LinkOperation operation;
+    const char* name;
+    int blocks;
+};
+constexpr Transfer kTransfers[] = {
+    {LinkOperation::Read, "read", 82},
+    {LinkOperation::WriteAll, "write all", 82},
+    {LinkOperation::WriteRuntime, "write runtime", 61},
+};
+
+LinkOutcome runAgainst(std::uint16_t port, LinkOperation operation, const SettingImage& image,
+                       Callbacks& callbacks, int receiveTimeoutMs = 2000) {
+    LinkOptions options;
+    options.port = port;
+    options.receiveTimeoutMs = receiveTimeoutMs;
+    options.address = std::array<std::int32_t, 4>{127, 0, 0, 1};
+    return LinkExchange(callbacks, 1, options).run(operation, image);
+}
+
+void expectCommunicationError(const LinkOutcome& outcome) {
+    EXPECT_EQ(outcome.result, LinkResult::CommunicationError);
+    EXPECT_EQ(outcome.message.text, u"Communication error!"_s);
+    EXPECT_EQ(outcome.message.kind, LinkMessageKind::Exclamation);
+    EXPECT_FALSE(outcome.received);
+}
+
+class LinkFaults : public ::testing::Test {
+protected:
+    void SetUp() override {
+        recorder = std::make_unique<RecorderSim>(RecorderSimOptions{.port = 0});
+        recorder->setImage(onRecorder);
+        ASSERT_TRUE(recorder->start());
+    }
+
+    const SettingImage local = patterned(7);
+    const SettingImage onRecorder = patterned(13);
+    std::unique_ptr<RecorderSim> recorder;
+};
+
+TEST_F(LinkFaults, ADroppedConnectionAtEveryBlockEndsInCommunicationError) {
+    for (const Transfer& transfer : kTransfers) {
+        for (int k = 0; k < transfer.blocks && !HasFailure(); ++k) {
+            SCOPED_TRACE(testing::Message() << transfer.name << ", closed at block " << k);
+            recorder->setFaults({.closeAfterBlocks = k});
+            Callbacks callbacks;
+
+            expectCommunicationError(
+                runAgainst(recorder->port(), transfer.operation, local, callbacks));
+            EXPECT_EQ(callbacks.lastDone, k); // progress stops at the last acknowledged block
+            EXPECT_EQ(recorder->completedWrites(), 0);
+        }
+    }
+}
+
+// Silent at the enquiry, the first, a middle and the last block: the receive limit ends the wait.
+TEST_F(LinkFaults, ARecorderThatStopsAnsweringEndsInCommunicationError) {
+    for (const Transfer& transfer : kTransfers) {
+        for (const int request : {0, 1, transfer.blocks / 2, transfer.blocks}) {
+            SCOPED_TRACE(testing::Message()
+                         << transfer.name << ", silent from request " << request);
+            recorder->setFaults({.silentAfterRequests = request});
+            Callbacks callbacks;
+
+            expectCommunicationError(
+                runAgainst(recorder->port(), transfer.operation, local, callbacks, 100));
+            EXPECT_EQ(callbacks.lastDone, request == 0 ? -1 : request - 1);
+            EXPECT_EQ(recorder->completedWrites(), 0);
+        }
+    }
+    for (const LinkOperation remote : {LinkOperation::RemoteStart, LinkOperation::RemoteStop}) {
+        recorder->setFaults({.silentAfterRequests = 1});
+        Callbacks callbacks;
+        expectCommunicationError(runAgainst(recorder->port(), remote, local, callbacks, 100));
+        EXPECT_EQ(recorder->state(), RecorderState::Normal);
+    }
+}
+
+TEST(LinkFaultsWithPassword, SilentOrClosedAtThePasswordStepEndsInCommunicationError) {
+    RecorderSim recorder(RecorderSimOptions{.port = 0, .password = "pw"});
+    ASSERT_TRUE(recorder.start());
+    // Request 0 is the enquiry, request 1 the password.
+    for (const int request : {0, 1}) {
+        SCOPED_TRACE(request);
+        recorder.setFaults({.silentAfterRequests = request});
+        Callbacks callbacks;
+        expectCommunicationError(
+            runAgainst(recorder.port(), LinkOperation::Read, patterned(3), callbacks, 100));
+    }
+}
+
+// Drops and stalls inside a reply: the recorder sends part of what a request needs, then closes the
+// connection or says nothing more.
+TEST(LinkFaultsMidReply, APartialReplyEndsInCommunicationError) {
+    fuzz::ScriptedRecorder recorder;
+    ASSERT_TRUE(recorder.start());
+    struct Case {
+        LinkOperation operation;
+        int atRequest;   // 0: the enquiry, n: block n - 1
+        int bytes;       // sent of the reply
+        bool thenClosed; // otherwise silent
+    };
+    const Case cases[] = {
+        {LinkOperation::Read, 0, 0, true},         {LinkOperation::Read, 0, 11, true},
+        {LinkOperation::Read, 0, 11, false},       {LinkOperation::Read, 1, 12, true},
+        {LinkOperation::Read, 41, 511, true},      {LinkOperation::Read, 41, 256, false},
+        {LinkOperation::Read, 82, 271, true},      {LinkOperation::WriteAll, 1, 11, true},
+        {LinkOperation::WriteAll, 82, 6, false},   {LinkOperation::WriteRuntime, 61, 0, true},
+        {LinkOperation::RemoteStart, 1, 11, true},
+    };
+    const SettingImage image = patterned(5);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "operation " << int(c.operation) << ", request "
+                                        << c.atRequest << ", " << c.bytes << " bytes");
+        int index = 0;
+        recorder.arm([&](const QByteArray& request) {
+            fuzz::RecorderAnswer answer;
+            answer.kind = fuzz::RecorderAnswer::Kind::Reply;
+            QByteArray reply = request.left(8) + (index == 0 ? "NONE" : "OK  ");
+            if (request.startsWith("58QK:RP:")) {
+                const int block = request.mid(8, 4).toInt();
+                reply.append(QByteArray(linkBlockPayload(kSettingImageSize, block), '\x5A'));
+            }
+            if (index++ == c.atRequest) {
+                reply.truncate(c.bytes);
+                answer.closeAfterReply = c.thenClosed;
+            }
+            answer.bytes = reply;
+            return answer;
+        });
+        Callbacks callbacks;
+
+        expectCommunicationError(runAgainst(recorder.port(), c.operation, image, callbacks, 100));
+        ASSERT_TRUE(recorder.waitServed(5000));
+        EXPECT_EQ(index, c.atRequest + 1); // nothing was asked after the broken reply
+    }
+}
+
+} // namespace
