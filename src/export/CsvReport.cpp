@@ -70,26 +70,6 @@ enum List : int {
     LAnemoscopeLanguage = 57,
 };
 
-// The calculation names have no option list of their own; the list has room for 20 codes.
-constexpr Label kCalcTypes[] = {
-    {"加減算", "Add / Subtract"},
-    {"乗算", "Multiplication"},
-    {"除算", "Division"},
-    {"移動平均", "Moving average"},
-    {"一次遅れ", "First order lag"},
-    {"開平", "Square root"},
-    {"ピークホールド（最大）", "Peak hold (MAX)"},
-    {"ピークホールド（最小）", "Peak hold (MIN)"},
-    {"累乗", "Power"},
-    {"アナログ積算", "Analog accumulation"},
-    {"Ｆ値演算", "F value calculation"},
-    {"論理積", "AND"},
-    {"論理和", "OR"},
-    {"否定", "NOT"},
-    {"排他的論理和", "XOR"},
-    {"風向表示", "Anemoscope"},
-};
-
 constexpr Label kTitle{"設定ファイル情報 Version 3", "Setting File Version 3"};
 
 class ReportWriter {
@@ -133,10 +113,7 @@ private:
         return local(OptionLists::text(list, code, uiLang()));
     }
     const std::string& calcTypeText(int code) {
-        if (code < 0 || code >= static_cast<int>(std::size(kCalcTypes))) {
-            return local({});
-        }
-        return text(kCalcTypes[code]);
+        return local(OptionLists::calcTypeName(code, uiLang()));
     }
 
     // The tag of pen p; empty for an index outside the record.
