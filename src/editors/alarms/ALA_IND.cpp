@@ -2,8 +2,8 @@
 
 #include "app/OptionListBox.h"
 #include "app/OptionLists.h"
-#include "editors/pens/ColourSwatch.h"
 #include "editors/pens/EditRules.h"
+#include "platform/ColourSwatch.h"
 #include "platform/Prompter.h"
 
 #include <QButtonGroup>
@@ -137,7 +137,7 @@ void ALA_IND::buildDialog() {
         auto* pair = new QButtonGroup(this); // each zone's ON/OFF pair is its own choice
         pair->addButton(m_relayOn[i]);
         pair->addButton(m_relayOff[i]);
-        m_zoneSwatches[i] = reg(IdZoneSwatch + i, new ColourSwatch(a));
+        m_zoneSwatches[i] = reg(IdZoneSwatch + i, new platform::ColourSwatch(a));
         m_zoneSwatches[i]->setFixedSize(kChangeWidth, 16);
         QPushButton* change = changeButton(IdZoneChange + i, a);
         connect(change, &QPushButton::clicked, this, [this, i] { PickColor(i); });
@@ -193,7 +193,7 @@ void ALA_IND::buildDialog() {
         m_discEnable[r] = reg(IdDiscEnable + r, new QCheckBox(o));
         m_discDelay[r] = reg(IdDiscDelay + r, new QLineEdit(o));
         m_discDelay[r]->setFixedWidth(40);
-        m_discSwatches[r] = reg(IdDiscSwatch + r, new ColourSwatch(o));
+        m_discSwatches[r] = reg(IdDiscSwatch + r, new platform::ColourSwatch(o));
         m_discSwatches[r]->setFixedSize(35, 20);
         QPushButton* change = changeButton(IdDiscChange + r, o);
         connect(change, &QPushButton::clicked, this, [this, r] { PickColor(5 + r); });
@@ -417,7 +417,7 @@ void ALA_IND::PickColor(int i) {
     const auto index = static_cast<std::size_t>(i);
     if (const auto chosen = platform::Prompter::instance().colour(this, m_colours[index])) {
         m_colours[index] = *chosen;
-        ColourSwatch* swatch = i < 5 ? m_zoneSwatches[index] : m_discSwatches[index - 5];
+        platform::ColourSwatch* swatch = i < 5 ? m_zoneSwatches[index] : m_discSwatches[index - 5];
         swatch->setColour(*chosen);
         update();
     }

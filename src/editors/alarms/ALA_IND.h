@@ -13,7 +13,9 @@
 #include <string>
 #include <string_view>
 
+namespace platform {
 class ColourSwatch;
+}
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -141,12 +143,12 @@ private:
     QCheckBox* m_relayOutput = nullptr;
     std::array<QCheckBox*, 8> m_messageOutputs{};
     std::array<QLineEdit*, 8> m_messages{};
-    std::array<ColourSwatch*, 5> m_zoneSwatches{};
+    std::array<platform::ColourSwatch*, 5> m_zoneSwatches{};
 
     QWidget* m_onOffGroup = nullptr;
     std::array<QCheckBox*, 2> m_discEnable{};
     std::array<QLineEdit*, 2> m_discDelay{};
-    std::array<ColourSwatch*, 2> m_discSwatches{};
+    std::array<platform::ColourSwatch*, 2> m_discSwatches{};
     std::array<QCheckBox*, 2> m_discMessageOutput{};
     std::array<QLineEdit*, 2> m_discMessages{};
     QComboBox* m_normalState = nullptr;

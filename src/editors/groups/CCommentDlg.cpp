@@ -7,6 +7,7 @@
 #include "editors/groups/OfferedPens.h"
 #include "editors/pens/EditRules.h"
 #include "platform/ColourRef.h"
+#include "platform/ColourSwatch.h"
 #include "platform/Prompter.h"
 
 #include <QComboBox>
@@ -53,26 +54,6 @@ bool isThresholdChar(QChar c) {
 }
 
 } // namespace
-
-// --- Swatch -----------------------------------------------------------------------------------
-
-CCommentSwatch::CCommentSwatch(QWidget* parent) : QWidget(parent) {
-    setAttribute(Qt::WA_OpaquePaintEvent);
-    setMinimumSize(40, 18);
-}
-
-void CCommentSwatch::setColour(Colour colour) {
-    if (colour != m_colour) {
-        m_colour = colour;
-        update();
-    }
-}
-
-void CCommentSwatch::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.fillRect(rect(), Qt::black);
-    painter.fillRect(rect().adjusted(1, 1, -1, -1), platform::colourFromRef(m_colour));
-}
 
 // --- Construction -----------------------------------------------------------------------------
 
@@ -143,7 +124,8 @@ void CCommentDlg::buildDialog() {
     head->addWidget(m_name, 2, 1, 1, 2);
 
     m_colorLabel = label(IdColorLabel, "Color", "ｸﾞﾙｰﾌﾟ色", this);
-    m_swatch = reg(IdColorSwatch, new CCommentSwatch(this));
+    m_swatch = reg(IdColorSwatch, new platform::ColourSwatch(this));
+    m_swatch->setMinimumSize(40, 18);
     m_colorChange = button(IdColorChange, "Change", "変更", this);
     head->addWidget(m_colorLabel, 3, 0);
     head->addWidget(m_swatch, 3, 1);

@@ -15,13 +15,15 @@
 #include <cstddef>
 #include <string>
 
+namespace platform {
+class ColourSwatch;
+}
+
 class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-
-class CCommentSwatch;
 
 class CCommentDlg : public platform::Dialog {
     Q_OBJECT
@@ -134,7 +136,7 @@ private:
     QLabel* m_nameLabel = nullptr;
     QLineEdit* m_name = nullptr;
     QLabel* m_colorLabel = nullptr;
-    CCommentSwatch* m_swatch = nullptr;
+    platform::ColourSwatch* m_swatch = nullptr;
     QPushButton* m_colorChange = nullptr;
     QGroupBox* m_commentBox = nullptr;
     QPushButton* m_prevComment = nullptr;
@@ -153,19 +155,4 @@ private:
     QComboBox* m_pen = nullptr;
     QPushButton* m_ok = nullptr;
     QPushButton* m_cancel = nullptr;
-};
-
-// The group colour: a black frame one pixel wide around the colour.
-class CCommentSwatch : public QWidget {
-    Q_OBJECT
-public:
-    explicit CCommentSwatch(QWidget* parent = nullptr);
-    Colour colour() const { return m_colour; }
-    void setColour(Colour colour);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    Colour m_colour = 0;
 };

@@ -4,9 +4,9 @@
 #include "app/OptionLists.h"
 #include "editors/alarms/ALA_IND.h"
 #include "editors/pens/AnalogTypeTable.h"
-#include "editors/pens/ColourSwatch.h"
 #include "editors/pens/EditRules.h"
 #include "editors/pens/GuidePictures.h"
+#include "platform/ColourSwatch.h"
 #include "platform/Prompter.h"
 
 #include <QComboBox>
@@ -129,7 +129,7 @@ void PEN_IND::buildDialog() {
     m_unit = reg(IdUnit, new QLineEdit(common));
     m_unit->setFixedWidth(70);
     m_colorLabel = label(IdColorLabel, "Color", "表示色", common);
-    m_colorSwatch = reg(IdColorSwatch, new ColourSwatch(common));
+    m_colorSwatch = reg(IdColorSwatch, new platform::ColourSwatch(common));
     m_colorChange = reg(IdColorChange, new QPushButton(QStringLiteral("Change"), common));
     setJapaneseText(m_colorChange, QString::fromUtf8("変更"));
     m_lineLabel = label(IdLineLabel, "Line thickness", "線種", common);
@@ -234,7 +234,7 @@ void PEN_IND::buildDialog() {
     add(7, m_logExp);
     m_squareRoot = reg(IdSquareRoot, new QComboBox(detail));
     add(8, m_squareRoot);
-    m_overviewSwatch = reg(IdOverviewSwatch, new ColourSwatch(detail));
+    m_overviewSwatch = reg(IdOverviewSwatch, new platform::ColourSwatch(detail));
     m_overviewChange = reg(IdOverviewChange, new QPushButton(QStringLiteral("Change"), detail));
     setJapaneseText(m_overviewChange, QString::fromUtf8("変更"));
     rows[9]->setSpacing(0);
@@ -306,7 +306,7 @@ void PEN_IND::buildDialog() {
 
     // Swatches: 61 pixels wide, one pixel less high than their button.
     const int swatchHeight = m_colorChange->sizeHint().height() - 1;
-    for (ColourSwatch* s : {m_colorSwatch, m_overviewSwatch}) {
+    for (platform::ColourSwatch* s : {m_colorSwatch, m_overviewSwatch}) {
         s->setFixedSize(61, swatchHeight);
     }
 

@@ -14,7 +14,9 @@
 #include <string>
 #include <string_view>
 
+namespace platform {
 class ColourSwatch;
+}
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -195,7 +197,7 @@ private:
     QLabel* m_unitLabel = nullptr;
     QLineEdit* m_unit = nullptr;
     QLabel* m_colorLabel = nullptr;
-    ColourSwatch* m_colorSwatch = nullptr;
+    platform::ColourSwatch* m_colorSwatch = nullptr;
     QPushButton* m_colorChange = nullptr;
     QLabel* m_lineLabel = nullptr;
     QComboBox* m_line = nullptr;
@@ -216,7 +218,7 @@ private:
     QComboBox* m_expScale = nullptr;
     QComboBox* m_logExp = nullptr;
     QComboBox* m_squareRoot = nullptr;
-    ColourSwatch* m_overviewSwatch = nullptr;
+    platform::ColourSwatch* m_overviewSwatch = nullptr;
     QPushButton* m_overviewChange = nullptr;
     QComboBox* m_cjc = nullptr;
     QComboBox* m_burnout = nullptr;

@@ -1,8 +1,8 @@
 #include "editors/alarms/ALA_IND.h"
 
-#include "editors/pens/ColourSwatch.h"
 #include "editors/pens/PEN_IND.h"
 #include "editors/pens/PenEditorFixture.h"
+#include "platform/ColourSwatch.h"
 #include "support/ScriptedPrompter.h"
 
 #include <QCheckBox>
@@ -137,7 +137,7 @@ TEST(ALA_IND, AnalogSettingsAreStoredAsTheirFields) {
     defaultPrompter().colourAnswer(0x00445566);
     click(*dlg, A::IdZoneChange + 2);
     EXPECT_EQ(defaultPrompter().colourCalls, std::vector<std::uint32_t>{0x00FFFFFFu});
-    EXPECT_EQ(ctl<ColourSwatch>(*dlg, A::IdZoneSwatch + 2)->colour(), 0x00445566u);
+    EXPECT_EQ(ctl<platform::ColourSwatch>(*dlg, A::IdZoneSwatch + 2)->colour(), 0x00445566u);
     click(*dlg, A::IdOk);
     ASSERT_EQ(dlg->result(), QDialog::Accepted);
     EXPECT_TRUE(defaultPrompter().messages.empty());

@@ -1,8 +1,8 @@
 #include "editors/pens/PEN_IND.h"
 
 #include "editors/alarms/ALA_IND.h"
-#include "editors/pens/ColourSwatch.h"
 #include "editors/pens/PenEditorFixture.h"
+#include "platform/ColourSwatch.h"
 #include "support/ScriptedPrompter.h"
 
 #include <QGroupBox>
@@ -927,11 +927,11 @@ TEST(PEN_IND, ColourDialogStartsFromTheColourAndAChoiceIsStoredWithThePen) {
     ctl<QPushButton>(*dlg, P::IdColorChange)->click();
     ASSERT_EQ(defaultPrompter().colourCalls.size(), 1u);
     EXPECT_EQ(defaultPrompter().colourCalls[0], before);
-    EXPECT_EQ(ctl<ColourSwatch>(*dlg, P::IdColorSwatch)->colour(), 0x00123456u);
+    EXPECT_EQ(ctl<platform::ColourSwatch>(*dlg, P::IdColorSwatch)->colour(), 0x00123456u);
     EXPECT_EQ(env.image.penColor[0], before); // not before the pen is stored
 
     ctl<QPushButton>(*dlg, P::IdOverviewChange)->click(); // cancelled: unchanged
-    EXPECT_EQ(ctl<ColourSwatch>(*dlg, P::IdOverviewSwatch)->colour(),
+    EXPECT_EQ(ctl<platform::ColourSwatch>(*dlg, P::IdOverviewSwatch)->colour(),
               env.image.penOverviewColor[0]);
     defaultPrompter().colourAnswer(0x00ABCDEF);
     ctl<QPushButton>(*dlg, P::IdOverviewChange)->click();
@@ -941,7 +941,7 @@ TEST(PEN_IND, ColourDialogStartsFromTheColourAndAChoiceIsStoredWithThePen) {
     EXPECT_EQ(env.image.penOverviewColor[0], 0x00ABCDEFu);
 
     // The swatch sits beside its button: 61 pixels wide, one less high than the button.
-    const auto* swatch = ctl<ColourSwatch>(*dlg, P::IdColorSwatch);
+    const auto* swatch = ctl<platform::ColourSwatch>(*dlg, P::IdColorSwatch);
     EXPECT_EQ(swatch->width(), 61);
     EXPECT_EQ(swatch->height(), ctl<QPushButton>(*dlg, P::IdColorChange)->sizeHint().height() - 1);
 }

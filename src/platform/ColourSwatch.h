@@ -2,21 +2,26 @@
 
 // A colour swatch beside a "Change" button: a black frame one pixel wide around the colour.
 
-#include "image/SettingImage.h"
-
 #include <QWidget>
+
+#include <cstdint>
+
+namespace platform {
 
 class ColourSwatch : public QWidget {
     Q_OBJECT
 public:
     explicit ColourSwatch(QWidget* parent = nullptr);
 
-    Colour colour() const { return m_colour; }
-    void setColour(Colour colour);
+    // A colour reference 0x00BBGGRR.
+    std::uint32_t colour() const { return m_colour; }
+    void setColour(std::uint32_t colour);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    Colour m_colour = 0;
+    std::uint32_t m_colour = 0;
 };
+
+} // namespace platform

@@ -1,14 +1,16 @@
-#include "editors/pens/ColourSwatch.h"
+#include "platform/ColourSwatch.h"
 
 #include "platform/ColourRef.h"
 
 #include <QPainter>
 
+namespace platform {
+
 ColourSwatch::ColourSwatch(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void ColourSwatch::setColour(Colour colour) {
+void ColourSwatch::setColour(std::uint32_t colour) {
     if (colour != m_colour) {
         m_colour = colour;
         update();
@@ -18,5 +20,7 @@ void ColourSwatch::setColour(Colour colour) {
 void ColourSwatch::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::black);
-    painter.fillRect(rect().adjusted(1, 1, -1, -1), platform::colourFromRef(m_colour));
+    painter.fillRect(rect().adjusted(1, 1, -1, -1), colourFromRef(m_colour));
 }
+
+} // namespace platform
