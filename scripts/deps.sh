@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, only when some are missing.
+#   scripts/deps.sh [PACKAGE...]   also the packages named (for example the fuzzing compiler)
 set -euo pipefail
 
 packages=(
     cmake ninja-build g++ python3
     qt6-base-dev qt6-translations-l10n fonts-noto-cjk
     googletest libgtest-dev libgmock-dev libbenchmark-dev
+    "$@"
 )
 
 missing=()

@@ -15,12 +15,14 @@
 
 #include <gtest/gtest.h>
 
+#ifdef Q_OS_UNIX
+#include "support/FileSizeLimit.h"
+#endif
+
 #include <initializer_list>
 #include <string>
 
 #ifdef Q_OS_UNIX
-#include <csignal>
-#include <sys/resource.h>
 #endif
 
 namespace {
@@ -182,27 +184,7 @@ TEST_F(SET_CSVTest, AFileThatCannotBeCreatedShowsTheErrorAndChangesNothing) {
 }
 
 #ifdef Q_OS_UNIX
-// Lowers the process's file size limit for the scope, so a write stops part way.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit lowered = m_old;
-        lowered.rlim_cur = bytes;
-        m_ok = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    bool ok() const { return m_ok; }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-    bool m_ok = false;
-};
+using testsupport::FileSizeLimit;
 
 TEST_F(SET_CSVTest, AnIncompleteWriteShowsTheErrorAndKeepsTheOldFile) {
     const QString target = path(QStringLiteral("old.CSV"));

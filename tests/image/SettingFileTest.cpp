@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#ifdef Q_OS_UNIX
+#include "support/FileSizeLimit.h"
+#endif
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -16,8 +20,6 @@
 #include <random>
 
 #ifdef Q_OS_UNIX
-#include <csignal>
-#include <sys/resource.h>
 #endif
 
 using namespace Qt::StringLiterals;
@@ -398,15 +400,12 @@ TEST_F(SettingFileWriteTo, AFileThatCannotBeCreatedIsUnableToWrite) {
 TEST_F(SettingFileWriteTo, AWriteThatFailsPartWayKeepsTheOldFile) {
     const QString path = dir.filePath(u"set.QDP70"_s);
     ASSERT_TRUE(writeAll(path, old));
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    rlimit small = saved;
-    small.rlim_cur = 4096;
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const SettingFileResult r = writeSettingFile(path, image);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    SettingFileResult r;
+    {
+        const testsupport::FileSizeLimit limit(4096);
+        ASSERT_TRUE(limit.ok());
+        r = writeSettingFile(path, image);
+    }
 
     EXPECT_EQ(r.message, SettingFileMessage::UnableToWrite);
     EXPECT_EQ(readAll(path), old);
