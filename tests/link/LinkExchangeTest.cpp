@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/ImagePatterns.h"
+
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -14,6 +16,10 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+using testsupport::patterned;
+using testsupport::sameBytes;
+using testsupport::setAddress;
 
 // Answers the exchange's questions from a script and records what it was asked.
 class ScriptedCallbacks : public LinkCallbacks {
@@ -35,26 +41,9 @@ public:
     void progress(int done, int count) override { progressCalls.emplace_back(done, count); }
 };
 
-SettingImage patterned(unsigned seed) {
-    SettingImage image;
-    auto bytes = imageBytes(image);
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        bytes[i] = std::byte((i * seed + seed / 2) & 0xFF);
-    }
-    return image;
-}
-
-void setAddress(std::int32_t (&field)[4], std::array<std::int32_t, 4> octets) {
-    std::copy(octets.begin(), octets.end(), std::begin(field));
-}
-
 QByteArray bytesOf(const SettingImage& image, std::size_t offset, std::size_t size) {
     return QByteArray(reinterpret_cast<const char*>(imageBytes(image).data()) + offset,
                       qsizetype(size));
-}
-
-bool sameBytes(const SettingImage& a, const SettingImage& b, std::size_t from, std::size_t to) {
-    return std::memcmp(imageBytes(a).data() + from, imageBytes(b).data() + from, to - from) == 0;
 }
 
 class LinkExchangeTest : public ::testing::Test {

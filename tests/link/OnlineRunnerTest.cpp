@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/ImagePatterns.h"
+
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -25,22 +27,9 @@ using platform::MessageIcon;
 
 namespace {
 
-SettingImage patterned(unsigned seed) {
-    SettingImage image;
-    auto bytes = imageBytes(image);
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        bytes[i] = std::byte((i * seed + seed / 2) & 0xFF);
-    }
-    return image;
-}
-
-void setAddress(std::int32_t (&field)[4], std::array<std::int32_t, 4> octets) {
-    std::copy(octets.begin(), octets.end(), std::begin(field));
-}
-
-bool sameBytes(const SettingImage& a, const SettingImage& b, std::size_t from, std::size_t to) {
-    return std::memcmp(imageBytes(a).data() + from, imageBytes(b).data() + from, to - from) == 0;
-}
+using testsupport::patterned;
+using testsupport::sameBytes;
+using testsupport::setAddress;
 
 bool sameImage(const SettingImage& a, const SettingImage& b) {
     return sameBytes(a, b, 0, kSettingImageSize);
