@@ -42,8 +42,12 @@ void runExchanges(benchmark::State& state, LinkOperation operation) {
         blocks, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-void BM_LinkRead(benchmark::State& state) { runExchanges(state, LinkOperation::Read); }
-void BM_LinkWriteAll(benchmark::State& state) { runExchanges(state, LinkOperation::WriteAll); }
+void BM_LinkRead(benchmark::State& state) {
+    runExchanges(state, LinkOperation::Read);
+}
+void BM_LinkWriteAll(benchmark::State& state) {
+    runExchanges(state, LinkOperation::WriteAll);
+}
 
 BENCHMARK(BM_LinkRead)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LinkWriteAll)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -225,7 +225,9 @@ CfPlan cfPlanCreation(const platform::Volume& volume, const QString& root,
     return plan;
 }
 
-bool cfDataFileExists(const CfFilePaths& paths) { return platform::canOpenForReading(paths.data); }
+bool cfDataFileExists(const CfFilePaths& paths) {
+    return platform::canOpenForReading(paths.data);
+}
 
 bool cfRemoveDataFile(const CfFilePaths& paths) {
     return QFile::remove(paths.data) || !QFile::exists(paths.data);

@@ -6,24 +6,26 @@
 
 namespace {
 
-constexpr Colour rgb(unsigned r, unsigned g, unsigned b) { return r | (g << 8) | (b << 16); }
+constexpr Colour rgb(unsigned r, unsigned g, unsigned b) {
+    return r | (g << 8) | (b << 16);
+}
 
 constexpr Colour kWhite = rgb(255, 255, 255);
 
 constexpr Colour kInputColours[13] = {
-    rgb(255, 0, 0),     rgb(255, 255, 0),  rgb(160, 255, 0),   rgb(0, 255, 104), rgb(255, 160, 48),
-    rgb(0, 160, 208),   rgb(160, 160, 208), rgb(255, 0, 255),  rgb(160, 48, 48), rgb(0, 255, 255),
-    rgb(0, 255, 0),     rgb(0, 128, 128),  rgb(0, 48, 160)};
+    rgb(255, 0, 0),   rgb(255, 255, 0),   rgb(160, 255, 0), rgb(0, 255, 104), rgb(255, 160, 48),
+    rgb(0, 160, 208), rgb(160, 160, 208), rgb(255, 0, 255), rgb(160, 48, 48), rgb(0, 255, 255),
+    rgb(0, 255, 0),   rgb(0, 128, 128),   rgb(0, 48, 160)};
 
-constexpr Colour kFunctionColours[12] = {
-    rgb(255, 128, 128), rgb(255, 255, 160), rgb(160, 255, 160), rgb(0, 255, 160),
-    rgb(160, 255, 255), rgb(0, 160, 255),   rgb(255, 160, 208), rgb(255, 160, 255),
-    rgb(48, 0, 0),      rgb(160, 48, 0),    rgb(0, 48, 0),      rgb(0, 48, 48)};
+constexpr Colour kFunctionColours[12] = {rgb(255, 128, 128), rgb(255, 255, 160), rgb(160, 255, 160),
+                                         rgb(0, 255, 160),   rgb(160, 255, 255), rgb(0, 160, 255),
+                                         rgb(255, 160, 208), rgb(255, 160, 255), rgb(48, 0, 0),
+                                         rgb(160, 48, 0),    rgb(0, 48, 0),      rgb(0, 48, 48)};
 
 // Shift_JIS: a Japanese UI always runs on code page 932, so the Japanese defaults are its bytes.
 constexpr const char* kSjisInputPen = "\x93\xfc\x97\xcd\x83\x79\x83\x93\x81\x46"; // 入力ペン：
 constexpr const char* kSjisFunctionPen = "\x89\x89\x8e\x5a\x83\x79\x83\x93\x81\x46"; // 演算ペン：
-constexpr const char* kSjisFree = "\x83\x74\x83\x8a\x81\x5b";                   // フリー
+constexpr const char* kSjisFree = "\x83\x74\x83\x8a\x81\x5b";                        // フリー
 
 // A full-width digit ０..９ in Shift_JIS.
 std::string fullWidthDigit(int digit) {

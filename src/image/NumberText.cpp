@@ -116,4 +116,3 @@ std::string fixed2(double value) {
     }
     return std::string(buffer, result.ptr);
 }
-

@@ -382,8 +382,8 @@ QUELD_AT(SettingImage, fnA3, 0x9E78);
 // --- Whole-record views -----------------------------------------------------------------------
 
 inline std::span<const std::byte, kSettingImageSize> imageBytes(const SettingImage& image) {
-    return std::span<const std::byte, kSettingImageSize>(
-        reinterpret_cast<const std::byte*>(&image), kSettingImageSize);
+    return std::span<const std::byte, kSettingImageSize>(reinterpret_cast<const std::byte*>(&image),
+                                                         kSettingImageSize);
 }
 
 inline std::span<std::byte, kSettingImageSize> imageBytes(SettingImage& image) {

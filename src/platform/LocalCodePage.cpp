@@ -25,20 +25,33 @@ namespace {
 
 #ifdef _WIN32
 // The ANSI code page of the system is the local code page itself.
-QStringEncoder makeEncoder(const QByteArray&) { return QStringEncoder(QStringConverter::System); }
-QStringDecoder makeDecoder(const QByteArray&) { return QStringDecoder(QStringConverter::System); }
+QStringEncoder makeEncoder(const QByteArray&) {
+    return QStringEncoder(QStringConverter::System);
+}
+QStringDecoder makeDecoder(const QByteArray&) {
+    return QStringDecoder(QStringConverter::System);
+}
 #else
-QStringEncoder makeEncoder(const QByteArray& name) { return QStringEncoder(name.constData()); }
-QStringDecoder makeDecoder(const QByteArray& name) { return QStringDecoder(name.constData()); }
+QStringEncoder makeEncoder(const QByteArray& name) {
+    return QStringEncoder(name.constData());
+}
+QStringDecoder makeDecoder(const QByteArray& name) {
+    return QStringDecoder(name.constData());
+}
 #endif
 
 QByteArray converterName(int codePage) {
     switch (codePage) {
-    case 932: return QByteArrayLiteral("windows-31j");
-    case 949: return QByteArrayLiteral("windows-949");
-    case 936: return QByteArrayLiteral("windows-936");
-    case 950: return QByteArrayLiteral("windows-950");
-    default: return QByteArrayLiteral("windows-1252");
+    case 932:
+        return QByteArrayLiteral("windows-31j");
+    case 949:
+        return QByteArrayLiteral("windows-949");
+    case 936:
+        return QByteArrayLiteral("windows-936");
+    case 950:
+        return QByteArrayLiteral("windows-950");
+    default:
+        return QByteArrayLiteral("windows-1252");
     }
 }
 

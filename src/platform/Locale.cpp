@@ -23,7 +23,9 @@ int languageIdFromLocaleName(const char* name) {
         return kLangEnglishUs;
     }
     const std::string_view n(name);
-    const auto starts = [&](std::string_view prefix) { return n.substr(0, prefix.size()) == prefix; };
+    const auto starts = [&](std::string_view prefix) {
+        return n.substr(0, prefix.size()) == prefix;
+    };
     if (starts("ja")) {
         return kLangJapanese;
     }

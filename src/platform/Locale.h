@@ -25,7 +25,8 @@ constexpr int kLangEnglishUs = 1033;
 
 Locale localeFromLanguageId(int languageId);
 
-// On Windows the system's own id; elsewhere derived from LC_ALL, LC_MESSAGES, LANG (first set wins).
+// On Windows the system's own id; elsewhere derived from LC_ALL, LC_MESSAGES, LANG (first set
+// wins).
 int systemDefaultLanguageId();
 
 // The id that a POSIX locale name such as "ja_JP.UTF-8" implies.

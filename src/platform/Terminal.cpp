@@ -13,11 +13,19 @@
 namespace platform {
 
 #ifdef _WIN32
-bool stdinIsTerminal() { return _isatty(0) != 0; }
-bool stderrIsTerminal() { return _isatty(2) != 0; }
+bool stdinIsTerminal() {
+    return _isatty(0) != 0;
+}
+bool stderrIsTerminal() {
+    return _isatty(2) != 0;
+}
 #else
-bool stdinIsTerminal() { return isatty(0) != 0; }
-bool stderrIsTerminal() { return isatty(2) != 0; }
+bool stdinIsTerminal() {
+    return isatty(0) != 0;
+}
+bool stderrIsTerminal() {
+    return isatty(2) != 0;
+}
 #endif
 
 namespace {

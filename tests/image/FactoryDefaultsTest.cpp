@@ -16,7 +16,9 @@ SettingImage factory(int languageId) {
     return image;
 }
 
-constexpr Colour rgb(unsigned r, unsigned g, unsigned b) { return r | (g << 8) | (b << 16); }
+constexpr Colour rgb(unsigned r, unsigned g, unsigned b) {
+    return r | (g << 8) | (b << 16);
+}
 
 TEST(FactoryDefaults, PaddingAndReservedFields) {
     const SettingImage image = factory(1033);

@@ -79,7 +79,8 @@ TEST(DerivedRules, OnOffPens) {
     const struct {
         int calc;
         bool onOff;
-    } cases[] = {{0, false}, {10, false}, {11, true}, {12, true}, {13, true}, {14, true}, {15, false}};
+    } cases[] = {{0, false}, {10, false}, {11, true}, {12, true},
+                 {13, true}, {14, true},  {15, false}};
     for (const auto& c : cases) {
         image.fnCalcType[3] = c.calc;
         EXPECT_EQ(isOnOffPen(image, 24 + 3), c.onOff) << "calc " << c.calc;
@@ -93,10 +94,23 @@ TEST(DerivedRules, OperandsPerCalculation) {
         int calc;
         const char* used; // operands that apply, the rest do not
     } cases[] = {
-        {0, "X1X2K1K2A1"}, {1, "X1X2K1K2A1A2A3"}, {2, "X1X2K1K2A1A2A3"}, {3, "X1"}, {4, "X1"},
-        {5, "X1K1"},       {6, "X1"},            {7, "X1"},             {8, "X1A1"}, {9, "X1A3"},
-        {10, "X1"},        {11, "X1X2"},         {12, "X1X2"},          {13, "X1"},  {14, "X1X2"},
-        {15, "X1"},        {16, ""},
+        {0, "X1X2K1K2A1"},
+        {1, "X1X2K1K2A1A2A3"},
+        {2, "X1X2K1K2A1A2A3"},
+        {3, "X1"},
+        {4, "X1"},
+        {5, "X1K1"},
+        {6, "X1"},
+        {7, "X1"},
+        {8, "X1A1"},
+        {9, "X1A3"},
+        {10, "X1"},
+        {11, "X1X2"},
+        {12, "X1X2"},
+        {13, "X1"},
+        {14, "X1X2"},
+        {15, "X1"},
+        {16, ""},
     };
     SettingImage image = zeroImage();
     for (const auto& c : cases) {

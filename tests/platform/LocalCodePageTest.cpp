@@ -27,7 +27,8 @@ TEST(LocalCodePage, JapaneseTextIsShiftJis) {
 
 TEST(LocalCodePage, WesternTextIs1252AndUnknownCharactersBecomeQuestionMarks) {
     const LocalCodePage cp(localeFromLanguageId(1033));
-    EXPECT_EQ(cp.fromUi(QString::fromUtf8("25°C é")), "25\xb0" "C \xe9");
+    EXPECT_EQ(cp.fromUi(QString::fromUtf8("25°C é")), "25\xb0"
+                                                      "C \xe9");
     EXPECT_EQ(cp.fromUi(QString::fromUtf8("a入b")), "a?b");
     EXPECT_EQ(cp.toUi("\xb0"), QString::fromUtf8("°"));
 }

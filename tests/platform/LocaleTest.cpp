@@ -30,9 +30,10 @@ TEST(Locale, PosixLocaleNames) {
         const char* name;
         int id;
     } cases[] = {
-        {"ja_JP.UTF-8", 1041}, {"ko_KR.UTF-8", 1042}, {"zh_CN.GB18030", 2052}, {"zh_SG", 2052},
-        {"zh_TW.Big5", 1028},  {"zh_HK.UTF-8", 1028}, {"en_GB.UTF-8", 1033},   {"C", 1033},
-        {"", 1033},            {nullptr, 1033},
+        {"ja_JP.UTF-8", 1041}, {"ko_KR.UTF-8", 1042}, {"zh_CN.GB18030", 2052},
+        {"zh_SG", 2052},       {"zh_TW.Big5", 1028},  {"zh_HK.UTF-8", 1028},
+        {"en_GB.UTF-8", 1033}, {"C", 1033},           {"", 1033},
+        {nullptr, 1033},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(platform::languageIdFromLocaleName(c.name), c.id) << (c.name ? c.name : "null");

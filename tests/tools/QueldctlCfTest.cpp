@@ -52,7 +52,9 @@ protected:
         return status;
     }
 
-    qint64 dataFileSize() const { return QFileInfo(m_card + QStringLiteral("/QUELD.QDD70")).size(); }
+    qint64 dataFileSize() const {
+        return QFileInfo(m_card + QStringLiteral("/QUELD.QDD70")).size();
+    }
 
     QTemporaryDir m_dir;
     std::string m_settings;
@@ -88,7 +90,8 @@ TEST_F(QueldctlCf, AnExistingDataFileIsReplacedOnlyWhenTheUserAgrees) {
 }
 
 TEST_F(QueldctlCf, RefusalsWriteNothing) {
-    EXPECT_EQ(run({"cf-create", m_settings, "--dir", m_card.toStdString()}, FakeCard(3 * 1048576)), 1);
+    EXPECT_EQ(run({"cf-create", m_settings, "--dir", m_card.toStdString()}, FakeCard(3 * 1048576)),
+              1);
     EXPECT_NE(m_err.find("Data File Create Error(No Space)!"), std::string::npos) << m_err;
     const std::string missing = (m_card + QStringLiteral("/no-such-folder")).toStdString();
     EXPECT_EQ(run({"cf-create", m_settings, "--dir", missing}, FakeCard(6 * 1048576)), 1);

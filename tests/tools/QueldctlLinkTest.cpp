@@ -44,7 +44,9 @@ protected:
         return {status, err.str()};
     }
 
-    std::string file(const char* name) const { return m_dir.filePath(QString::fromUtf8(name)).toStdString(); }
+    std::string file(const char* name) const {
+        return m_dir.filePath(QString::fromUtf8(name)).toStdString();
+    }
 
     std::string writeSettings(const SettingImage& image) const {
         const std::string name = file("in.QDP70");
@@ -124,8 +126,9 @@ TEST_F(QueldctlLink, OutcomesHaveTheirOwnStatus) {
     std::istringstream none;
     std::ostringstream out, err;
     queldctl::Io io(none, out, err);
-    EXPECT_EQ(queldctl::run({"stop", "--port", std::to_string(port), "--ip", "127.0.0.1"}, io, 1033),
-              queldctl::kExitConnectError);
+    EXPECT_EQ(
+        queldctl::run({"stop", "--port", std::to_string(port), "--ip", "127.0.0.1"}, io, 1033),
+        queldctl::kExitConnectError);
     EXPECT_NE(err.str().find("Socket connect error!"), std::string::npos) << err.str();
     m_sim = std::make_unique<RecorderSim>(RecorderSimOptions{.port = 0});
     ASSERT_TRUE(m_sim->start());
@@ -151,7 +154,8 @@ TEST_F(QueldctlLink, PasswordFromStandardInputOrTheTerminal) {
 }
 
 TEST_F(QueldctlLink, BadAddressesAndPortsAreWrongUse) {
-    for (const char* ip : {"", "1.2.3", "1.2.3.4.5", "256.0.0.1", "a.b.c.d", "1..2.3", "-1.0.0.0"}) {
+    for (const char* ip :
+         {"", "1.2.3", "1.2.3.4.5", "256.0.0.1", "a.b.c.d", "1..2.3", "-1.0.0.0"}) {
         EXPECT_EQ(run({"stop", "--ip", ip}).status, 2) << ip;
     }
     EXPECT_EQ(run({"stop"}).status, 2); // the address is required
@@ -159,7 +163,8 @@ TEST_F(QueldctlLink, BadAddressesAndPortsAreWrongUse) {
     std::ostringstream out, err;
     queldctl::Io io(none, out, err);
     for (const char* port : {"0", "65536", "x", ""}) {
-        EXPECT_EQ(queldctl::run({"stop", "--ip", "127.0.0.1", "--port", port}, io, 1033), 2) << port;
+        EXPECT_EQ(queldctl::run({"stop", "--ip", "127.0.0.1", "--port", port}, io, 1033), 2)
+            << port;
     }
 }
 

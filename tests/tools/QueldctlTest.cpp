@@ -62,7 +62,8 @@ TEST(Queldctl, FactoryWritesTheFactoryImageInTheChosenLanguage) {
     QTemporaryDir dir;
     for (int language : {1033, 1041}) {
         const std::string out = path(dir, language == 1041 ? "ja.QDP70" : "en.QDP70");
-        const CtlResult r = queldctl({"--language-id", std::to_string(language), "factory", "-o", out});
+        const CtlResult r =
+            queldctl({"--language-id", std::to_string(language), "factory", "-o", out});
         ASSERT_EQ(r.status, 0) << r.err;
 
         QFile file(QString::fromStdString(out));
@@ -177,7 +178,8 @@ TEST(Queldctl, CsvWritesTheReportOfTheChosenSections) {
         EXPECT_EQ(readAll(out).toStdString(), expected);
     }
     for (const char* bad : {"", "0", "10", "1,,2", "1;2", "x", "1,"}) {
-        EXPECT_EQ(queldctl({"csv", in, "-o", path(dir, "r.csv"), "--sections", bad}).status, 2) << bad;
+        EXPECT_EQ(queldctl({"csv", in, "-o", path(dir, "r.csv"), "--sections", bad}).status, 2)
+            << bad;
     }
 }
 

@@ -56,8 +56,8 @@ protected:
 TEST_F(QueldctlWriteMany, OneLineOfOutcomePerRecorderInTheOrderGiven) {
     start();
     m_sims[1]->setState(RecorderState::Recording);
-    const int status = run({"--ip", "127.0.0.3", "--ip", "127.0.0.2", "--ip", "127.0.0.4", "--ip",
-                            "127.0.0.1"});
+    const int status =
+        run({"--ip", "127.0.0.3", "--ip", "127.0.0.2", "--ip", "127.0.0.4", "--ip", "127.0.0.1"});
     EXPECT_EQ(status, queldctl::kExitRecorderRunning); // the first that failed
     EXPECT_EQ(m_out, "127.0.0.3: Write successful!\n"
                      "127.0.0.2: QUELD is running!\n"
