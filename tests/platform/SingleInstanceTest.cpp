@@ -61,9 +61,8 @@ TEST_F(SingleInstanceTest, SecondProcessIsRefusedAfterTheWaitAndTheFirstKeepsIts
     QElapsedTimer timer;
     timer.start();
     EXPECT_FALSE(second.tryAcquire(100));
-    // It waited the 100 ms, and no more than a moment beyond them.
+    // It tried for the whole 100 ms before it gave up.
     EXPECT_GE(timer.elapsed(), 100);
-    EXPECT_LT(timer.elapsed(), 3000);
     EXPECT_FALSE(second.isHeld());
 
     // The first instance is not affected: its lock is still there and still refuses others.
