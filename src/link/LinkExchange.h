@@ -35,7 +35,7 @@ enum class LinkOperation : int {
 enum class LinkResult : int {
     Success = 0,
     InitialSetting = 1, // the recorder is in initial setting
-    Running = 2,        // the recorder refuses a whole-image write while recording
+    Running = 2,        // the recorder refuses a write block while recording
     PasswordFailed = 3,
     CommunicationError = 4, // wrong length, closed connection or no answer in time
     WriteCancelled = 5,     // the user declined the WriteAll question
