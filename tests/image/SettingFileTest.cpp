@@ -19,9 +19,6 @@
 #include <functional>
 #include <random>
 
-#ifdef Q_OS_UNIX
-#endif
-
 using namespace Qt::StringLiterals;
 
 namespace {
