@@ -20,9 +20,6 @@
 #include <string>
 #include <vector>
 
-#ifdef Q_OS_UNIX
-#endif
-
 namespace {
 
 using platform::Locale;
