@@ -22,8 +22,6 @@
 #include <initializer_list>
 #include <string>
 
-#ifdef Q_OS_UNIX
-#endif
 
 namespace {
 
