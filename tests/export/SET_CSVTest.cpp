@@ -22,7 +22,6 @@
 #include <initializer_list>
 #include <string>
 
-
 namespace {
 
 using platform::Answer;
