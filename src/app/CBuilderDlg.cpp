@@ -28,6 +28,7 @@
 #include <charconv>
 #include <climits>
 #include <ctime>
+#include <iterator>
 #include <optional>
 
 namespace {
@@ -906,7 +907,11 @@ int CBuilderDlg::StoreSettings(bool skipChecks) {
                          : 0;
     s.trigPretrigger = leadingInt(pretrigger);
     s.trigPosttrigger = leadingInt(posttrigger);
-    setNumberText(s.trigThresholdText, threshold);
+    // A loaded text may fill all eight bytes with no zero after it; it goes back whole, so that
+    // the text and its value stay one number.
+    std::fill(std::begin(s.trigThresholdText), std::end(s.trigThresholdText), '\0');
+    std::copy_n(threshold.begin(), std::min(threshold.size(), sizeof s.trigThresholdText),
+                s.trigThresholdText);
     s.trigThreshold = decimalValue(threshold);
 
     s.timedRepeat = m_repeat->currentIndex();

@@ -495,10 +495,15 @@ TEST_F(CBuilderDlgTest, FilterKeepsTheCursorWhereTheUserTyped) {
 TEST_F(CBuilderDlgTest, LoadedTextLongerThanItsLimitIsShownWhole) {
     Window w;
     w.image().trigPretrigger = 12345;
+    // A threshold filling all eight bytes, with no zero after it.
+    std::memcpy(w.image().trigThresholdText, "-1.5e+03", 8);
     w.reload();
     EXPECT_EQ(w.edit(1068)->text(), u"12345"_s);
+    EXPECT_EQ(w.edit(1066)->text(), u"-1.5e+03"_s);
     ASSERT_EQ(w.dlg().StoreSettings(true), 0);
     EXPECT_EQ(w.image().trigPretrigger, 12345);
+    EXPECT_EQ(std::memcmp(w.image().trigThresholdText, "-1.5e+03", 8), 0);
+    EXPECT_EQ(w.image().trigThreshold, -1500.0);
 }
 
 // --- Checks -----------------------------------------------------------------------------------
