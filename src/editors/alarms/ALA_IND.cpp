@@ -42,12 +42,8 @@ int setpointColumn(int setpoint) {
 ALA_IND::ALA_IND(EditImage& image, int firstPen, const DeviceText& codec,
                  const platform::LocalCodePage& codePage, QWidget* parent)
     : platform::Dialog(codec.locale().uiLang, parent), m_image(image), m_codec(codec),
-      m_codePage(codePage), m_pen(firstPen),
-      m_channels(std::clamp<int>(image.sysInputChannels, 0, kInputPenSlots - 1)) {
-    if (m_pen < 0 || m_pen >= kInputPenSlots + kFunctionPensInUse ||
-        (m_pen < kInputPenSlots && m_pen > m_channels)) {
-        m_pen = 0;
-    }
+      m_codePage(codePage), m_channels(editrules::usableChannels(image)),
+      m_pen(editrules::startingPen(firstPen, m_channels)) {
     buildDialog();
     LoadPen();
     UpdateLayout();

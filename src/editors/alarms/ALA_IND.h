@@ -120,8 +120,8 @@ private:
     EditImage& m_image;
     const DeviceText& m_codec;
     const platform::LocalCodePage& m_codePage;
+    int m_channels; // before m_pen, which is chosen from it
     int m_pen;
-    int m_channels;
     std::array<Colour, kColourCount> m_colours{};
 
     QPushButton* m_prev = nullptr;

@@ -97,6 +97,16 @@ void rewrite(QLineEdit* edit, const QString& text, int cursor) {
     edit->setCursorPosition(std::clamp(cursor, 0, static_cast<int>(text.size())));
 }
 
+int usableChannels(const SettingImage& image) {
+    return std::clamp<int>(image.sysInputChannels, 0, kInputPenSlots - 1);
+}
+
+int startingPen(int firstPen, int inputChannels) {
+    const bool inUse = firstPen >= 0 && firstPen < kInputPenSlots + kFunctionPensInUse &&
+                       (firstPen >= kInputPenSlots || firstPen <= inputChannels);
+    return inUse ? firstPen : 0;
+}
+
 int previousPen(int p) {
     const int k = p % kInputPenSlots;
     return k == 0 ? -1 : p - 1;

@@ -61,13 +61,8 @@ void showAll(std::initializer_list<QWidget*> widgets, bool visible) {
 PEN_IND::PEN_IND(EditImage& image, int firstPen, const DeviceText& codec,
                  const platform::LocalCodePage& codePage, QWidget* parent)
     : platform::Dialog(codec.locale().uiLang, parent), m_image(image), m_codec(codec),
-      m_codePage(codePage), m_pen(firstPen),
-      // The channel count of a damaged record must still name an input pen slot.
-      m_channels(std::clamp<int>(image.sysInputChannels, 0, kInputPenSlots - 1)) {
-    if (m_pen < 0 || m_pen >= kInputPenSlots + kFunctionPensInUse ||
-        (m_pen < kInputPenSlots && m_pen > m_channels)) {
-        m_pen = 0;
-    }
+      m_codePage(codePage), m_channels(editrules::usableChannels(image)),
+      m_pen(editrules::startingPen(firstPen, m_channels)) {
     buildDialog();
     fillFixedLists();
     LoadPen();
