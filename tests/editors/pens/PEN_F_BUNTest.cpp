@@ -111,6 +111,32 @@ TEST_F(PEN_F_BUNTest, TheLanguageColumnIsTheA3ConstantOfAnAnemoScopePen) {
     EXPECT_EQ(im().fnA3[1], 2.5);
 }
 
+TEST_F(PEN_F_BUNTest, EachColumnKeepsOnlyTheCharactersOfItsClass) {
+    struct Case {
+        int col;
+        const char* typed;
+        const char* kept;
+    };
+    const Case cases[] = {
+        {9, "a1\xc3\xa9", "a1"},       // any ASCII, nothing with the top bit
+        {12, "x5", "5"},               // digits
+        {14, "1a.e5\xc3\xa9", "1.e5"}, // number characters
+        {24, "+x2", "+2"},             // number characters
+        {31, "+-x5", "-5"},            // digits and minus
+        {34, "a-3", "-3"},             // digits and minus
+        {2, "a.x", "a.x"},             // every character
+    };
+    open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.col);
+        ASSERT_TRUE(typeInCell(grid(), 1, c.col, q(c.typed)));
+        EXPECT_EQ(grid().textAt(1, c.col), q(c.kept));
+    }
+    EXPECT_EQ(numberText(im().fnTimeConstText[0]), "a1");
+    EXPECT_EQ(im().fnResetHour[0], 5);
+    EXPECT_EQ(im().penScaleShift[kFn1], -5);
+}
+
 TEST_F(PEN_F_BUNTest, RangeChecksOfA1AndA3ApplyOnlyToEnabledPensOfTheirType) {
     functionPen(0, 0);      // A1 is not limited for Add / Subtract
     im().fnCalcType[1] = 8; // a disabled power pen
