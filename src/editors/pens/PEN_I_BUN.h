@@ -18,10 +18,10 @@ public:
               QWidget* parent = nullptr);
     ~PEN_I_BUN() override;
 
-    // Runs the editor modally on the edit copy; true when it ended with OK.
+    // Runs the editor modally on the edit copy; true when it ended with OK. The opener then
+    // limits the decimal places of temperature types before it takes the copy back.
     static bool openOn(EditImage& image, const DeviceText& codec,
                        const platform::LocalCodePage& codePage, QWidget* parent = nullptr);
-    // After OK: a temperature type shows at most one decimal place (input pens 0..23).
 
     static std::span<const BundleColumn> columns();
 
