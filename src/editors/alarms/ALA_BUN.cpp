@@ -252,14 +252,16 @@ void ALA_BUN::fillCell(int row, int col) {
 // --- Editing -----------------------------------------------------------------------------------
 
 void ALA_BUN::OnCellEdited(int row, int col) {
-    if (col == 1 || (col >= 33 && col <= 37) || col == 41 || col == 46) {
+    if (!isTyped(row, col) || row < headingRows() || row >= headingRows() + penRowCount()) {
         return;
     }
-    if (row < headingRows() || row >= headingRows() + penRowCount()) {
+    const std::string text = takeEditedText(row, col);
+    // The ON/OFF colour cells take typing like any other cell, but their colour comes only
+    // from the colour dialog.
+    if (col == 41 || col == 46) {
         return;
     }
     PenAlarm& alarm = alarmOfRow(row);
-    const std::string text = takeEditedText(row, col);
     const std::int32_t value = leadingInt(text);
     if (col >= 2 && col <= 5) {
         writeTypedNumber(alarm.setpointText[col - 2], text);

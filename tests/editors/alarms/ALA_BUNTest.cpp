@@ -3,6 +3,7 @@
 #include "editors/pens/BundleTestSupport.h"
 
 #include <QPixmap>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -142,6 +143,57 @@ TEST_F(ALA_BUNTest, TheTagCannotBeEdited) {
     // A click on a colour column allows no typing either.
     defaultPrompter().colourAnswer(std::nullopt);
     EXPECT_FALSE(typeInCell(grid(), 2, 35, q("1")));
+}
+
+TEST_F(ALA_BUNTest, MessagesAreCutSilentlyAndShownAsKept) {
+    open();
+    // Spaces go first; of the 15 characters left, 12 fit the field.
+    ASSERT_TRUE(typeInCell(grid(), 3, 20, q("Over limit alarm!")));
+    EXPECT_EQ(env.codec.readField(alarm(1).transitionMessage[1]), "Overlimitala");
+    EXPECT_EQ(grid().textAt(3, 20), q("Overlimitala"));
+    ASSERT_TRUE(typeInCell(grid(), 3, 48, q("Door  open")));
+    EXPECT_EQ(env.codec.readField(alarm(1).discMessage[1]), "Dooropen");
+    EXPECT_EQ(grid().textAt(3, 48), q("Dooropen"));
+    EXPECT_TRUE(defaultPrompter().messages.empty());
+}
+
+TEST_F(ALA_BUNTest, TypingInAnOnOffColourCellStoresNothing) {
+    alarm(0).discColor[0] = 0x00123456;
+    open();
+    defaultPrompter().colourAnswer(std::nullopt);
+    ASSERT_TRUE(typeInCell(grid(), 2, 41, q("1 2")));
+    EXPECT_EQ(alarm(0).discColor[0], 0x00123456u);
+    EXPECT_EQ(grid().textAt(2, 41), q("12")) << "spaces are taken out as in every typed cell";
+    EXPECT_EQ(grid().backColorAt(2, 41), 0x00123456u);
+}
+
+TEST(ALA_BUNJapanese, TextsOfTheJapaneseUi) {
+    Environment env(platform::Japanese);
+    env.image->sysInputChannels = 2;
+    auto dialog = openDialog<ALA_BUN>(env);
+    BundleGrid& grid = dialog->grid();
+    EXPECT_EQ(dialog->windowTitle(), q("ｱﾗｰﾑ設定（一括）"));
+    EXPECT_EQ(dialog->control<QPushButton>(BundleDialog::IdCancel)->text(), q("ｷｬﾝｾﾙ"));
+    EXPECT_EQ(grid.textAt(4, 0), q("入力ﾍﾟﾝ 3"));
+    EXPECT_EQ(grid.textAt(5, 0), q("演算ﾍﾟﾝ 1"));
+    const struct {
+        int row, col;
+        const char* text;
+    } headings[] = {
+        {0, 1, "ﾀｸﾞ名"},      {1, 5, "ﾘﾐｯﾄ値4"},    {0, 11, "ﾘﾚｰ"},        {1, 15, "ｴﾘｱ4"},
+        {0, 17, "上り(0→1)"}, {0, 32, "下り(3←4)"}, {1, 32, "ﾒｯｾｰｼﾞ"},     {0, 36, "領域色"},
+        {1, 36, "ｴﾘｱ3色"},    {0, 38, "正常状態"},  {0, 40, "ｵﾌｱﾗｰﾑ"},     {0, 45, "ｵﾝｱﾗｰﾑ"},
+        {1, 45, "遅延時間"},  {1, 46, "表示色"},    {1, 47, "ﾒｯｾｰｼﾞ出力"}, {1, 48, "ｱﾗｰﾑﾒｯｾｰｼﾞ"},
+    };
+    for (const auto& h : headings) {
+        EXPECT_EQ(grid.textAt(h.row, h.col), q(h.text)) << h.row << "," << h.col;
+    }
+    EXPECT_EQ(listItems(grid, 2, 11), (QStringList{q("ｵﾌ"), q("ｵﾝ")}));
+    EXPECT_EQ(listItems(grid, 2, 16), (QStringList{q("無し"), q("出力")}));
+    EXPECT_EQ(listItems(grid, 2, 38), (QStringList{q("ｵﾝ/ｵﾌ"), q("ｵﾝ"), q("ｵﾌ")}));
+    ASSERT_TRUE(typeInCell(grid, 2, 40, q("61")));
+    EXPECT_EQ(defaultPrompter().messageTexts(),
+              QStringList{q("不感帯時間は、0～60の範囲で入力して下さい。")});
 }
 
 TEST_F(ALA_BUNTest, PasteSkipsTheOnOffInputPen) {
