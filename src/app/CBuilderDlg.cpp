@@ -907,11 +907,7 @@ int CBuilderDlg::StoreSettings(bool skipChecks) {
                          : 0;
     s.trigPretrigger = leadingInt(pretrigger);
     s.trigPosttrigger = leadingInt(posttrigger);
-    // A loaded text may fill all eight bytes with no zero after it; it goes back whole, so that
-    // the text and its value stay one number.
-    std::fill(std::begin(s.trigThresholdText), std::end(s.trigThresholdText), '\0');
-    std::copy_n(threshold.begin(), std::min(threshold.size(), sizeof s.trigThresholdText),
-                s.trigThresholdText);
+    setNumberText(s.trigThresholdText, threshold);
     s.trigThreshold = decimalValue(threshold);
 
     s.timedRepeat = m_repeat->currentIndex();

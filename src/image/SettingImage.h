@@ -396,13 +396,14 @@ extern const char16_t kFileIdV3[16];
 
 // --- Number texts -----------------------------------------------------------------------------
 
-// Zero-fills the field, then writes the typed characters. At most size - 1 characters are kept so
-// that a zero byte always ends the text.
+// Zero-fills the field, then writes the typed characters, never past the field. A text that fills
+// the whole field (a loaded one; the editors let at most 6 characters be typed) is kept whole, so
+// that a text and its value stay one number; numberText reads it without a terminating zero.
 template <std::size_t N> void setNumberText(char (&field)[N], std::string_view typed) {
     for (auto& c : field) {
         c = 0;
     }
-    const std::size_t n = typed.size() < N - 1 ? typed.size() : N - 1;
+    const std::size_t n = typed.size() < N ? typed.size() : N;
     for (std::size_t i = 0; i < n; ++i) {
         field[i] = typed[i];
     }

@@ -47,16 +47,18 @@ TEST(SettingImage, EditCopyIsAWholeRecordCopy) {
     EXPECT_EQ(images.setting.penColor[5], 0x654321u);
 }
 
-TEST(NumberText, ZeroFillsAndKeepsATerminator) {
+TEST(NumberText, ZeroFillsAndNeverRunsPastTheField) {
     char field[8];
     std::memset(field, 'x', sizeof field);
     setNumberText(field, "12.5");
     EXPECT_EQ(std::string(field, 8), std::string("12.5\0\0\0\0", 8));
     EXPECT_EQ(numberText(field), "12.5");
 
+    // A loaded text of all eight bytes goes back whole; a longer one is cut at the field's end.
+    setNumberText(field, "-1.5e+03");
+    EXPECT_EQ(numberText(field), "-1.5e+03");
     setNumberText(field, "123456789");
-    EXPECT_EQ(field[7], 0);
-    EXPECT_EQ(numberText(field), "1234567");
+    EXPECT_EQ(numberText(field), "12345678");
 
     setNumberText(field, "");
     EXPECT_EQ(numberText(field), "");

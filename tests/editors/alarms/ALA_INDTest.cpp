@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <cstring>
 #include <memory>
 
 using namespace pentest;
@@ -39,6 +40,9 @@ void fillAlarm(PenAlarm& alarm, const DeviceText& codec) {
         setNumberText(alarm.deadbandText[k], k == 1 ? "0.5" : "");
         alarm.deadband[k] = k == 1 ? 0.5 : 0.0;
     }
+    // A text filling all eight bytes, with no zero after it.
+    std::memcpy(alarm.deadbandText[3], "-1.5e+03", 8);
+    alarm.deadband[3] = -1500.0;
     alarm.normalZone = 3;
     for (int i = 0; i < 5; ++i) {
         alarm.zoneColor[i] = 0x00010203u * static_cast<Colour>(i + 1);
@@ -99,6 +103,7 @@ TEST(ALA_IND, LoadShowsTheRecordAndAStoreGivesItBack) {
     const PenAlarm before = env.image.penAlarm[2];
     auto dlg = open(env, 2);
     EXPECT_EQ(edit(*dlg, A::IdSetpoint + 1)->text(), u"-2.5"_s);
+    EXPECT_EQ(edit(*dlg, A::IdDeadband + 3)->text(), u"-1.5e+03"_s);
     EXPECT_EQ(ctl<QLabel>(*dlg, A::IdSetpointUnit)->text(), u"degC"_s);
     EXPECT_EQ(ctl<QLabel>(*dlg, A::IdDeadbandUnit)->text(), u"degC"_s);
     EXPECT_TRUE(ctl<QRadioButton>(*dlg, A::IdNormalZone + 3)->isChecked());

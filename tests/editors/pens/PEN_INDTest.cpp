@@ -662,8 +662,9 @@ TEST(PEN_IND, TimeConstantIsStoredInTwoDecimalsAndNeverPastItsField) {
                             setNumberText(im.fnTimeConstText[0], "-99999");
                         }));
         choose(ctl<QComboBox>(*dlg, P::IdEnable), 1);
-        EXPECT_EQ(numberText(env.image.fnTimeConstText[0]), "-99999.");
-        EXPECT_EQ(env.image.fnTimeConstText[0][7], 0);
+        // Cut at the field's end: eight bytes, nothing written past them.
+        EXPECT_EQ(numberText(env.image.fnTimeConstText[0]), "-99999.0");
+        EXPECT_EQ(env.image.fnTimeConstText[1][0], '1'); // the next pen's text is untouched
         EXPECT_EQ(env.image.fnTimeConst[0], -99999.0);
     }
 }
