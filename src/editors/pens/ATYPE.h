@@ -3,17 +3,12 @@
 // The analog type picker of the input pen grid: one drop-down list of the types that the storing
 // interval allows, in row order. It hands back the chosen row.
 
+#include "editors/pens/ListPicker.h"
 #include "image/SettingImage.h"
-#include "platform/Dialog.h"
 
-class QComboBox;
-class QPushButton;
-
-class ATYPE : public platform::Dialog {
+class ATYPE : public ListPicker {
     Q_OBJECT
 public:
-    enum : int { IdOk = 1, IdCancel = 2, IdList = 1001 };
-
     // `row` is the pen's current type row; a row beyond the offered ones selects nothing.
     ATYPE(const SettingImage& image, int row, int uiLang, QWidget* parent = nullptr);
 
@@ -23,6 +18,5 @@ public:
     void done(int result) override;
 
 private:
-    QComboBox* m_list = nullptr;
     int m_row;
 };

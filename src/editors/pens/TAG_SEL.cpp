@@ -1,9 +1,6 @@
 #include "editors/pens/TAG_SEL.h"
 
 #include <QComboBox>
-#include <QHBoxLayout>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <iterator>
@@ -22,30 +19,14 @@ bool isCandidate(const SettingImage& image, int q) {
 TAG_SEL::TAG_SEL(const SettingImage& image, const DeviceText& codec,
                  const platform::LocalCodePage& codePage, const QString& which, int calcType,
                  int pen, int source, QWidget* parent)
-    : platform::Dialog(codec.locale().uiLang, parent), m_source(source) {
-    setWindowTitle(QStringLiteral("Tag select"));
-    setJapaneseTitle(QString::fromUtf8("ﾀｸﾞ選択"));
-    m_list = reg(IdList, new QComboBox(this));
-    m_list->setMinimumWidth(180);
-    auto* ok = reg(IdOk, new QPushButton(QStringLiteral("OK"), this));
-    auto* cancel = reg(IdCancel, new QPushButton(QStringLiteral("Cancel"), this));
-    setJapaneseText(cancel, QString::fromUtf8("ｷｬﾝｾﾙ"));
-    ok->setDefault(true);
-    cancel->setAutoDefault(false);
-
-    auto* top = new QVBoxLayout(this);
-    top->addWidget(m_list);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    top->addLayout(buttons);
+    : ListPicker(codec.locale().uiLang, "Tag select", "ﾀｸﾞ選択", parent), m_source(source) {
 
     const auto tag = [&](int q) { return codePage.toUi(codec.readField(image.penTag[q])); };
     // An F value calculation cannot take its own value as X2.
     const bool skipSelf = calcType == 10 && which == QStringLiteral("X2");
     for (int q = 0; q < kPenCount; ++q) {
         if (isCandidate(image, q) && !(skipSelf && q == pen)) {
-            m_list->addItem(tag(q));
+            list()->addItem(tag(q));
             m_sources.push_back(q);
         }
     }
@@ -54,23 +35,20 @@ TAG_SEL::TAG_SEL(const SettingImage& image, const DeviceText& codec,
     if (!noPrevious) {
         for (int q = 0; q < kPenCount; ++q) {
             if (isCandidate(image, q)) {
-                m_list->addItem(QStringLiteral("*") + tag(q));
+                list()->addItem(QStringLiteral("*") + tag(q));
                 m_sources.push_back(q + kPreviousValue);
             }
         }
     }
     const auto found = std::find(m_sources.begin(), m_sources.end(), source);
-    m_list->setCurrentIndex(
+    list()->setCurrentIndex(
         found == m_sources.end() ? -1 : static_cast<int>(std::distance(m_sources.begin(), found)));
-
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TAG_SEL::done(int result) {
-    const int index = m_list->currentIndex();
+    const int index = list()->currentIndex();
     if (result == QDialog::Accepted && index >= 0 && index < static_cast<int>(m_sources.size())) {
         m_source = m_sources[static_cast<std::size_t>(index)];
     }
-    platform::Dialog::done(result);
+    ListPicker::done(result);
 }

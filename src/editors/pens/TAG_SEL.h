@@ -4,21 +4,18 @@
 // show, each also as a previous-value entry ("*" and the tag) where the calculation allows one.
 // A source is a pen index (0..47) or a pen index plus 48 for the pen's previous value.
 
+#include "editors/pens/ListPicker.h"
 #include "image/DeviceText.h"
 #include "image/SettingImage.h"
-#include "platform/Dialog.h"
 #include "platform/LocalCodePage.h"
 
 #include <QString>
 
 #include <vector>
 
-class QComboBox;
-
-class TAG_SEL : public platform::Dialog {
+class TAG_SEL : public ListPicker {
     Q_OBJECT
 public:
-    enum : int { IdOk = 1, IdCancel = 2, IdList = 1001 };
     static constexpr int kPreviousValue = 48;
 
     // which: "X1" or "X2"; calcType: the type of the function pen p being edited; source: the
@@ -35,7 +32,6 @@ public:
     void done(int result) override;
 
 private:
-    QComboBox* m_list = nullptr;
     std::vector<int> m_sources;
     int m_source;
 };
