@@ -10,7 +10,11 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "image/FactoryDefaults.h"
+#include "image/SettingFile.h"
+#include <QFile>
 #include <gtest/gtest.h>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 using testsupport::defaultPrompter;
@@ -135,6 +139,37 @@ TEST(CBuilderApp, RunsTheMainWindowUntilItIsClosed) {
     // The window put the factory values into the program's record.
     EXPECT_EQ(app.images().setting.sysInputChannels, 12);
     EXPECT_EQ(app.images().setting.storeSamplingMs, 500);
+}
+
+TEST(CBuilderApp, ASettingFileGivenAtStartIsReadAsTheWindowOpens) {
+    testsupport::ScriptedPrompter& prompter = defaultPrompter();
+    QTemporaryDir dir;
+    SettingImage six;
+    factoryReset(six, DeviceText(platform::localeFromLanguageId(1033)));
+    six.sysInputChannels = 6;
+    const QString good = dir.filePath(u"six.QDP70"_s);
+    ASSERT_TRUE(writeSettingFile(good, six).ok());
+    const QString bad = dir.filePath(u"bad.QDP70"_s);
+    {
+        QFile file(bad);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(40760, 'x'));
+    }
+    for (const auto& [path, channels, message] :
+         {std::tuple{good, 6, QString()}, {bad, 12, u"This is not QUELD setting file!"_s}}) {
+        prompter.reset();
+        CBuilderApp::Options options = optionsFor(1033, dir.path());
+        options.openPath = path;
+        CBuilderApp app(options);
+        // Later than the file's own reading, which is queued as the window opens.
+        QTimer::singleShot(100,
+                           [] { CBuilderDlg::mainWindow()->control<QPushButton>(1154)->click(); });
+        app.InitInstance();
+        EXPECT_EQ(app.images().setting.sysInputChannels, channels) << path.toStdString();
+        const QStringList shown = prompter.messageTexts();
+        EXPECT_EQ(shown.size(), message.isEmpty() ? 1 : 2);
+        EXPECT_EQ(shown.contains(message), !message.isEmpty());
+    }
 }
 
 TEST(CBuilderApp, MeasuresAndPicturesTheWindow) {
