@@ -238,7 +238,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::check(callbacks.passwordCalls == 1 && !callbacks.answer, "cancelled by the user");
         break;
     case LinkResult::PasswordFailed:
-        fuzz::check(transcript.sawPasswordRequest, "a refused password was sent");
+        // A reply to the enquiry past the largest message leaves its rest to be read as the
+        // password's reply, even when the recorder closed before the password reached it.
+        fuzz::check(transcript.sawPasswordRequest || transcript.longHeaderReply,
+                    "a refused password was sent");
         break;
     case LinkResult::WriteCancelled:
         fuzz::check(operation == LinkOperation::WriteAll && !callbacks.confirm, "declined");

@@ -309,6 +309,12 @@ void linkSeeds() {
     writeSeed(target, u"read-short-raw-reply.bin"_s,
               linkHeader(0, 1, {}) + none + readReplies(*image, 2) + '\x00' + '\x05' + '\x00' +
                   "58QK:");
+    // Found by fuzzing: a 675-byte reply to the enquiry, then a closed connection. The rest of
+    // the reply past the largest message is read as the password's reply.
+    QByteArray overrun = "58QK:PE:PASS";
+    overrun.append(675 - overrun.size(), '\x90');
+    writeSeed(target, u"regress-enquiry-reply-overrun-then-close.bin"_s,
+              linkHeader(0, 1, {}) + '\x80' + char(675 & 0xFF) + char(675 >> 8) + overrun);
 }
 
 // --- Requests to the stand-in recorder -----------------------------------------------------------
