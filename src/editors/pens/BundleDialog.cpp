@@ -403,7 +403,36 @@ void PenBundleDialog::CutToDeviceLength(int which, int maxChars) {
     }
 }
 
-void PenBundleDialog::editDeviceText(int row, int col, int which, int maxChars) {
-    workText(which) = takeEditedText(row, col);
-    CutToDeviceLength(which, maxChars);
+bool PenBundleDialog::editCommonPenCell(int row, int col, int offTextCol, int onTextCol) {
+    const auto deviceText = [&](int which, std::size_t maxChars) {
+        workText(which) = takeEditedText(row, col);
+        CutToDeviceLength(which, static_cast<int>(maxChars));
+        return true;
+    };
+    if (col == 1) {
+        return deviceText(1, kTagChars);
+    }
+    if (col == 2) {
+        return deviceText(2, kUnitChars);
+    }
+    if (col == offTextCol) {
+        return deviceText(3, kOnOffTextChars);
+    }
+    if (col == onTextCol) {
+        return deviceText(4, kOnOffTextChars);
+    }
+    if (col != 3 && col != 5 && col != 6) {
+        return false;
+    }
+    const std::int32_t value = leadingInt(takeEditedText(row, col));
+    const int p = penOfRow(row);
+    SettingImage& im = image();
+    if (col == 3) {
+        im.penEnable[p] = value;
+    } else if (col == 5) {
+        im.penLineThickness[p] = static_cast<std::uint8_t>(value);
+    } else {
+        im.penDecimalPlace[p] = static_cast<std::uint8_t>(value);
+    }
+    return true;
 }

@@ -219,8 +219,10 @@ protected:
     void CutToDeviceLength(int which, int maxChars);
     std::string& workText(int which);
 
-    // Shared cell edits of both pen grids: the device texts.
-    void editDeviceText(int row, int col, int which, int maxChars);
+    // The cells both pen grids share: tag (1), unit (2), enable (3), line thickness (5), decimal
+    // places (6) and the OFF and ON descriptions at the grid's own columns. False for any other
+    // column, whose edited text the caller then takes.
+    bool editCommonPenCell(int row, int col, int offTextCol, int onTextCol);
 
     std::string m_workTag;
     std::string m_workUnit;

@@ -274,35 +274,13 @@ void PEN_I_BUN::OnCellEdited(int row, int col) {
         return;
     }
     SettingImage& im = m_image;
-    switch (col) {
-    case 1:
-        editDeviceText(row, col, 1, static_cast<int>(kTagChars));
+    if (editCommonPenCell(row, col, 24, 25)) {
         return;
-    case 2:
-        editDeviceText(row, col, 2, static_cast<int>(kUnitChars));
-        return;
-    case 24:
-        editDeviceText(row, col, 3, static_cast<int>(kOnOffTextChars));
-        return;
-    case 25:
-        editDeviceText(row, col, 4, static_cast<int>(kOnOffTextChars));
-        return;
-    default:
-        break;
     }
 
     const std::string text = takeEditedText(row, col);
     const std::int32_t value = leadingInt(text);
     switch (col) {
-    case 3:
-        im.penEnable[p] = value;
-        break;
-    case 5:
-        im.penLineThickness[p] = static_cast<std::uint8_t>(value);
-        break;
-    case 6:
-        im.penDecimalPlace[p] = static_cast<std::uint8_t>(value);
-        break;
     case 17:
         im.penScaleMode[p] = value;
         break;
