@@ -1,4 +1,4 @@
-#include "image/DeviceText.h"
+#include "core/record/DeviceText.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,7 +13,7 @@ const std::string kLocal = "\x83\x7b\x83\x43\x83\x89\x81\x5b\x31\x20\x8f\xf6\x8b
                            "\x97\xcd\x92\x6c\x81\x8e\x20\x8f\xe3\x8c\xc0\x21";
 
 const DeviceText& codec() {
-    static const DeviceText instance(platform::Locale{.uiLang = platform::Japanese});
+    static const DeviceText instance(Locale{.uiLang = Japanese});
     return instance;
 }
 

@@ -1,11 +1,11 @@
-#include "image/FactoryDefaults.h"
+#include "core/record/FactoryDefaults.h"
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
 void BM_FactoryReset(benchmark::State& state) {
-    const DeviceText codec(platform::localeFromLanguageId(static_cast<int>(state.range(0))));
+    const DeviceText codec(localeFromLanguageId(static_cast<int>(state.range(0))));
     SettingImage image;
     for (auto _ : state) {
         factoryReset(image, codec);

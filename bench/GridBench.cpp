@@ -1,9 +1,9 @@
 // Opening and filling the largest grid editor: the alarm grid with 12 channels, 25 pen rows of
 // 49 columns. Needs a GUI application; without a display it runs on the offscreen platform.
 
-#include "editors/alarms/ALA_BUN.h"
-#include "image/FactoryDefaults.h"
-#include "platform/BundleGrid.h"
+#include "core/record/FactoryDefaults.h"
+#include "ui/editors/alarms/AlarmGrid.h"
+#include "ui/widgets/SettingsGrid.h"
 
 #include <QApplication>
 
@@ -14,9 +14,9 @@
 namespace {
 
 struct Environment {
-    platform::Locale locale = platform::localeFromLanguageId(platform::kLangEnglishUs);
+    Locale locale = localeFromLanguageId(kLangEnglishUs);
     DeviceText codec{locale};
-    platform::LocalCodePage codePage{locale};
+    LocalCodePage codePage{locale};
     std::unique_ptr<EditImage> image = std::make_unique<EditImage>();
 
     Environment() {
@@ -28,7 +28,7 @@ struct Environment {
     }
 };
 
-void setCounters(benchmark::State& state, const ALA_BUN& dialog) {
+void setCounters(benchmark::State& state, const AlarmGrid& dialog) {
     const double cells = static_cast<double>(dialog.grid().rows() * dialog.grid().cols());
     state.counters["cells"] = cells;
     state.counters["cells/s"] = benchmark::Counter(cells * static_cast<double>(state.iterations()),
@@ -39,10 +39,10 @@ void setCounters(benchmark::State& state, const ALA_BUN& dialog) {
 void BM_AlarmGridOpen(benchmark::State& state) {
     Environment env;
     for (auto _ : state) {
-        ALA_BUN dialog(*env.image, env.codec, env.codePage);
+        AlarmGrid dialog(*env.image, env.codec, env.codePage);
         benchmark::DoNotOptimize(&dialog);
     }
-    ALA_BUN dialog(*env.image, env.codec, env.codePage);
+    AlarmGrid dialog(*env.image, env.codec, env.codePage);
     setCounters(state, dialog);
 }
 BENCHMARK(BM_AlarmGridOpen)->Unit(benchmark::kMillisecond);
@@ -51,13 +51,13 @@ BENCHMARK(BM_AlarmGridOpen)->Unit(benchmark::kMillisecond);
 void BM_AlarmGridOpenAndShow(benchmark::State& state) {
     Environment env;
     for (auto _ : state) {
-        ALA_BUN dialog(*env.image, env.codec, env.codePage);
+        AlarmGrid dialog(*env.image, env.codec, env.codePage);
         dialog.show();
         QCoreApplication::processEvents();
         dialog.repaint();
         benchmark::DoNotOptimize(&dialog);
     }
-    ALA_BUN dialog(*env.image, env.codec, env.codePage);
+    AlarmGrid dialog(*env.image, env.codec, env.codePage);
     setCounters(state, dialog);
 }
 BENCHMARK(BM_AlarmGridOpenAndShow)->Unit(benchmark::kMillisecond);
@@ -65,7 +65,7 @@ BENCHMARK(BM_AlarmGridOpenAndShow)->Unit(benchmark::kMillisecond);
 // A refill of every pen cell, as after a paste.
 void BM_AlarmGridFill(benchmark::State& state) {
     Environment env;
-    ALA_BUN dialog(*env.image, env.codec, env.codePage);
+    AlarmGrid dialog(*env.image, env.codec, env.codePage);
     dialog.show();
     QCoreApplication::processEvents();
     for (auto _ : state) {

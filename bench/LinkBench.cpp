@@ -4,7 +4,7 @@
 
 #include "RecorderSim.h"
 
-#include "link/LinkExchange.h"
+#include "core/link/LinkExchange.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,7 @@
 // is shown and painted, one reload as every change handler runs it, and the whole program from
 // process start to its painted window. Runs offscreen.
 
-#include "app/CBuilderDlg.h"
+#include "ui/main/MainWindow.h"
 
 #include <QApplication>
 #include <QProcess>
@@ -15,22 +15,22 @@ namespace {
 
 struct Context {
     explicit Context(int languageId)
-        : locale(platform::localeFromLanguageId(languageId)), codec(locale), codePage(locale),
+        : locale(localeFromLanguageId(languageId)), codec(locale), codePage(locale),
           images(std::make_unique<ImageSet>()) {}
-    platform::Locale locale;
+    Locale locale;
     DeviceText codec;
-    platform::LocalCodePage codePage;
+    LocalCodePage codePage;
     std::unique_ptr<ImageSet> images;
 };
 
 int languageIdOf(const benchmark::State& state) {
-    return state.range(0) == 0 ? platform::kLangJapanese : platform::kLangEnglishUs;
+    return state.range(0) == 0 ? kLangJapanese : kLangEnglishUs;
 }
 
 void BM_MainWindowShownAndPainted(benchmark::State& state) {
     Context context(languageIdOf(state));
     for (auto _ : state) {
-        CBuilderDlg dlg(*context.images, context.codec, context.codePage);
+        MainWindow dlg(*context.images, context.codec, context.codePage);
         dlg.show();
         // Delivers the expose event, which paints the whole window.
         QApplication::processEvents();
@@ -45,7 +45,7 @@ BENCHMARK(BM_MainWindowShownAndPainted)
 
 void BM_LoadSettingsUpdateLayout(benchmark::State& state) {
     Context context(languageIdOf(state));
-    CBuilderDlg dlg(*context.images, context.codec, context.codePage);
+    MainWindow dlg(*context.images, context.codec, context.codePage);
     for (int p = 0; p < kPenCount; ++p) {
         context.images->setting.penEnable[p] = 1; // the longest trigger pen list
     }

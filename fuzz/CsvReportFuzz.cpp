@@ -6,7 +6,7 @@
 
 #include "FuzzSupport.h"
 
-#include "export/CsvReport.h"
+#include "core/report/CsvReport.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -16,7 +16,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::Input input(data, size);
-    const platform::Locale locale = fuzz::localeAt(input.byte());
+    const Locale locale = fuzz::localeAt(input.byte());
     const unsigned mask = input.word();
     CsvSections sections{};
     for (int s = 0; s < kCsvSectionCount; ++s) {

@@ -7,7 +7,7 @@
 
 #include "FuzzSupport.h"
 
-#include "image/DeviceText.h"
+#include "core/record/DeviceText.h"
 
 #include <algorithm>
 #include <cstring>
@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // On a Japanese system the lead bytes are those of the table's double-byte codes, so what the
     // codec gives as local text converts back to the same text. Elsewhere the table's double-byte
     // codes are read as two single bytes by design, so there is no such rule.
-    const platform::Locale& locale = codec.locale();
+    const Locale& locale = codec.locale();
     if (locale.japanese() && !locale.korean && !locale.chineseSimplified &&
         !locale.chineseTraditional) {
         const std::u16string again = codec.toDeviceText(text);

@@ -5,8 +5,8 @@
 
 namespace fuzz {
 
-platform::Locale localeAt(unsigned n) {
-    return platform::localeFromLanguageId(kLanguageIds[n % kLanguageIds.size()]);
+Locale localeAt(unsigned n) {
+    return localeFromLanguageId(kLanguageIds[n % kLanguageIds.size()]);
 }
 
 void fail(const char* what) {

@@ -2,7 +2,7 @@
 
 // Helpers shared by the fuzz targets and the seed writer.
 
-#include "platform/Locale.h"
+#include "core/platform/Locale.h"
 
 #include <array>
 #include <cstddef>
@@ -13,14 +13,13 @@
 namespace fuzz {
 
 // The five locales the program can run with, by the system language ids that give them.
-constexpr std::array<int, 5> kLanguageIds = {
-    platform::kLangEnglishUs, platform::kLangJapanese, platform::kLangKorean,
-    platform::kLangChineseSimplified, platform::kLangChineseTraditional};
+constexpr std::array<int, 5> kLanguageIds = {kLangEnglishUs, kLangJapanese, kLangKorean,
+                                             kLangChineseSimplified, kLangChineseTraditional};
 constexpr std::array<std::string_view, 5> kLocaleNames = {
     "english", "japanese", "korean", "chinese-simplified", "chinese-traditional"};
 
 // Locale number n (taken modulo the number of locales).
-platform::Locale localeAt(unsigned n);
+Locale localeAt(unsigned n);
 
 // A fuzz target's own check: prints what failed and aborts, which the fuzzer reports as a crash.
 [[noreturn]] void fail(const char* what);

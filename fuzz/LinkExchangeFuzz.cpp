@@ -16,7 +16,7 @@
 #include "FuzzSupport.h"
 #include "ScriptedRecorder.h"
 
-#include "link/LinkExchange.h"
+#include "core/link/LinkExchange.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -8,7 +8,7 @@
 #include "FuzzSupport.h"
 
 #include "RecorderSim.h"
-#include "link/LinkProtocol.h"
+#include "core/link/LinkProtocol.h"
 
 #include <QDeadlineTimer>
 #include <QTcpSocket>

@@ -1,6 +1,6 @@
 #include "ScriptedRecorder.h"
 
-#include "link/LinkProtocol.h"
+#include "core/link/LinkProtocol.h"
 
 #include <QDeadlineTimer>
 #include <QMutexLocker>

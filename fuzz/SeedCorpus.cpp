@@ -9,11 +9,11 @@
 
 #include "FuzzSupport.h"
 
-#include "export/CsvReport.h"
-#include "image/FactoryDefaults.h"
-#include "image/SettingFile.h"
-#include "link/LinkProtocol.h"
-#include "platform/LocalCodePage.h"
+#include "core/files/SettingFile.h"
+#include "core/link/LinkProtocol.h"
+#include "core/platform/LocalCodePage.h"
+#include "core/record/FactoryDefaults.h"
+#include "core/report/CsvReport.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -53,7 +53,7 @@ QByteArray bytesOf(const SettingImage& image) {
     return QByteArray(reinterpret_cast<const char*>(view.data()), qsizetype(view.size()));
 }
 
-std::unique_ptr<SettingImage> factory(const platform::Locale& locale) {
+std::unique_ptr<SettingImage> factory(const Locale& locale) {
     auto image = std::make_unique<SettingImage>();
     factoryReset(*image, DeviceText(locale));
     return image;
@@ -216,7 +216,7 @@ void deviceTextSeeds() {
     const QString texts[] = {u"Temp 25.0°C"_s, u"温度ﾃﾞｰﾀ℃ ｱﾗｰﾑ"_s, u"온도 ℃ °F"_s, u"温度 ℃ ℉"_s,
                              u"溫度 ℃ ℉"_s};
     for (unsigned n = 0; n < fuzz::kLanguageIds.size(); ++n) {
-        const platform::LocalCodePage codePage(fuzz::localeAt(n));
+        const LocalCodePage codePage(fuzz::localeAt(n));
         const std::string local = codePage.fromUi(texts[n]);
         writeSeed(target, u"local-%1.bin"_s.arg(QLatin1StringView(fuzz::kLocaleNames[n])),
                   codecInput(n, 8, QByteArray::fromStdString(local)));

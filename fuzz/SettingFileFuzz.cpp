@@ -4,7 +4,7 @@
 
 #include "FuzzSupport.h"
 
-#include "image/SettingFile.h"
+#include "core/files/SettingFile.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -55,7 +55,7 @@ void checkMessage(const SettingFileResult& result) {
     }
 }
 
-void readInLocale(QByteArrayView bytes, const platform::Locale& locale) {
+void readInLocale(QByteArrayView bytes, const Locale& locale) {
     const DeviceText codec(locale);
     const auto image = sentinel();
     const SettingFileResult result = readSettingFile(bytes, *image, codec);

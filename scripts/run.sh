@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh
 cmake --preset release >/dev/null
 cmake --build --preset release
-if [ -x build/release/src/app/queldbld ]; then
-    exec build/release/src/app/queldbld "$@"
+if [ -x build/release/src/ui/queldbld ]; then
+    exec build/release/src/ui/queldbld "$@"
 fi
 exec build/release/tools/queldctl/queldctl --help

@@ -2,11 +2,11 @@
 // mounted in a private mount namespace so that nothing outside this process sees it. Mounting
 // needs root; without it the tests are skipped (each writer's injected-failure tests still run).
 
-#include "cfcard/CfDataFiles.h"
-#include "export/CsvReport.h"
-#include "image/FactoryDefaults.h"
-#include "image/SettingFile.h"
-#include "platform/Volume.h"
+#include "core/cfcard/CfDataFiles.h"
+#include "core/files/SettingFile.h"
+#include "core/platform/Volume.h"
+#include "core/record/FactoryDefaults.h"
+#include "core/report/CsvReport.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -137,7 +137,7 @@ QByteArray readAll(const QString& path) {
 
 std::unique_ptr<SettingImage> factory(int languageId) {
     auto image = std::make_unique<SettingImage>();
-    factoryReset(*image, DeviceText(platform::localeFromLanguageId(languageId)));
+    factoryReset(*image, DeviceText(localeFromLanguageId(languageId)));
     return image;
 }
 
@@ -154,8 +154,8 @@ struct Room {
 constexpr Room kRooms[] = {{"none", 0}, {"one page", kPage}, {"half a file", 5 * kPage}};
 
 TEST(FullDisk, ASettingFileThatDoesNotFitKeepsThePreviousFile) {
-    const auto previous = factory(platform::kLangEnglishUs);
-    const auto next = factory(platform::kLangJapanese);
+    const auto previous = factory(kLangEnglishUs);
+    const auto next = factory(kLangJapanese);
     for (const Room& room : kRooms) {
         SCOPED_TRACE(room.name);
         SmallVolume volume(u"size=1m"_s);
@@ -180,10 +180,10 @@ TEST(FullDisk, ASettingFileThatDoesNotFitKeepsThePreviousFile) {
 }
 
 TEST(FullDisk, ACsvReportThatDoesNotFitKeepsThePreviousReport) {
-    const platform::Locale english = platform::localeFromLanguageId(platform::kLangEnglishUs);
+    const Locale english = localeFromLanguageId(kLangEnglishUs);
     CsvSections all{};
     all.fill(true);
-    const std::string report = buildCsvReport(*factory(platform::kLangEnglishUs), all, english);
+    const std::string report = buildCsvReport(*factory(kLangEnglishUs), all, english);
     ASSERT_GT(report.size(), std::size_t(2 * kPage));
     const QByteArray previous = "the previous report\n";
     for (const Room& room : {Room{"none", 0}, Room{"one page", kPage},
@@ -210,14 +210,14 @@ TEST(FullDisk, ACsvReportThatDoesNotFitKeepsThePreviousReport) {
 TEST(FullDisk, NoFileCanBeCreatedWhenNoInodeIsLeft) {
     SmallVolume volume(u"size=1m,nr_inodes=64"_s);
     REQUIRE_VOLUME(volume);
-    const auto previous = factory(platform::kLangEnglishUs);
+    const auto previous = factory(kLangEnglishUs);
     const QString settings = volume.file(u"set.QDP70"_s);
     const QString csv = volume.file(u"report.CSV"_s);
     ASSERT_TRUE(writeSettingFile(settings, *previous).ok());
     ASSERT_TRUE(writeCsvReport(csv, "old\n"));
     volume.useAllInodes();
 
-    EXPECT_EQ(writeSettingFile(settings, *factory(platform::kLangJapanese)).message,
+    EXPECT_EQ(writeSettingFile(settings, *factory(kLangJapanese)).message,
               SettingFileMessage::UnableToWrite);
     EXPECT_FALSE(writeCsvReport(csv, "new\n"));
     EXPECT_EQ(readAll(settings), bytesOf(*previous));
@@ -239,12 +239,12 @@ TEST(FullDisk, CfFilesOnACardThatFillsUpEndInCreateError) {
         {"all but the M file", 2 * kMiB + 2 * kPage, kCfStatusFailed},
         {"none", 0, kCfStatusFailed},
     };
-    const auto image = factory(platform::kLangEnglishUs);
+    const auto image = factory(kLangEnglishUs);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SmallVolume volume(u"size=4m"_s);
         REQUIRE_VOLUME(volume);
-        const CfPlan plan = cfPlanCreation(platform::StorageVolume(), volume.path(), *image);
+        const CfPlan plan = cfPlanCreation(StorageVolume(), volume.path(), *image);
         ASSERT_TRUE(plan.ok());
         ASSERT_EQ(plan.job.totalMb, 2);
         if (c.freeBytes >= 0) {
@@ -271,8 +271,7 @@ TEST(FullDisk, ACardWithoutRoomForTheDataFileIsNoSpace) {
     REQUIRE_VOLUME(volume);
     ASSERT_TRUE(volume.leaveFree(3 * kMiB));
 
-    const CfPlan plan = cfPlanCreation(platform::StorageVolume(), volume.path(),
-                                       *factory(platform::kLangEnglishUs));
+    const CfPlan plan = cfPlanCreation(StorageVolume(), volume.path(), *factory(kLangEnglishUs));
     EXPECT_EQ(plan.message, CfMessage::NoSpace);
     EXPECT_EQ(cfMessageText(plan.message, 1), "Data File Create Error(No Space)!");
     EXPECT_TRUE(volume.entries().isEmpty());

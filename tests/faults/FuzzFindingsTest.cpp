@@ -1,8 +1,8 @@
 // Defects the fuzz targets found, each kept as the smallest input that showed it. The same inputs
 // are in the fuzz corpus (fuzz/corpus/<target>/regress-*).
 
-#include "export/CsvReport.h"
-#include "image/FactoryDefaults.h"
+#include "core/record/FactoryDefaults.h"
+#include "core/report/CsvReport.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ namespace {
 // The tag of a display group slot was looked up as pen number - 1, which overflowed for the
 // lowest number a damaged record can hold (undefined behaviour, caught by the sanitizer).
 TEST(FuzzFindings, CsvDisplayGroupSlotOfTheLowestNumberHasNoTag) {
-    const platform::Locale english = platform::localeFromLanguageId(platform::kLangEnglishUs);
+    const Locale english = localeFromLanguageId(kLangEnglishUs);
     auto image = std::make_unique<SettingImage>();
     factoryReset(*image, DeviceText(english));
     image->dispPenCount = 0; // two slots per group

@@ -2,7 +2,7 @@
 // middle of a reply, or stops answering. Each ends in "Communication error!", hands back no record
 // and reports no success; the blocks acknowledged before stay what they were.
 
-#include "link/LinkExchange.h"
+#include "core/link/LinkExchange.h"
 
 #include "RecorderSim.h"
 #include "ScriptedRecorder.h"

@@ -3,7 +3,7 @@
 // Records whose every byte says where it came from, so that a byte moved, lost or taken from the
 // wrong record shows.
 
-#include "image/SettingImage.h"
+#include "core/record/SettingImage.h"
 
 #include <algorithm>
 #include <array>

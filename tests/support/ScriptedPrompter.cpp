@@ -4,9 +4,6 @@
 
 namespace testsupport {
 
-using platform::Answer;
-using platform::MessageButtons;
-
 namespace {
 
 bool offers(MessageButtons buttons, Answer a) {
@@ -49,7 +46,7 @@ void ScriptedPrompter::reset() {
 }
 
 Answer ScriptedPrompter::message(QWidget*, const QString& text, MessageButtons buttons,
-                                 platform::MessageIcon icon) {
+                                 MessageIcon icon) {
     messages.push_back({text, buttons, icon});
     if (m_answers.empty()) {
         const bool yesNo =
@@ -75,14 +72,12 @@ std::optional<QString> ScriptedPrompter::nextFile() {
     return name;
 }
 
-std::optional<QString> ScriptedPrompter::openFileName(QWidget*,
-                                                      const platform::FileRequest& request) {
+std::optional<QString> ScriptedPrompter::openFileName(QWidget*, const FileRequest& request) {
     fileCalls.push_back({false, request});
     return nextFile();
 }
 
-std::optional<QString> ScriptedPrompter::saveFileName(QWidget*,
-                                                      const platform::FileRequest& request) {
+std::optional<QString> ScriptedPrompter::saveFileName(QWidget*, const FileRequest& request) {
     fileCalls.push_back({true, request});
     return nextFile();
 }
@@ -114,13 +109,12 @@ int ScriptedPrompter::runModal(QDialog& dialog) {
     return result;
 }
 
-PrompterScope::PrompterScope(platform::Prompter& prompter)
-    : m_previous(&platform::Prompter::instance()) {
-    platform::Prompter::install(&prompter);
+PrompterScope::PrompterScope(Prompter& prompter) : m_previous(&Prompter::instance()) {
+    Prompter::install(&prompter);
 }
 
 PrompterScope::~PrompterScope() {
-    platform::Prompter::install(m_previous);
+    Prompter::install(m_previous);
 }
 
 ScriptedPrompter& defaultPrompter() {

@@ -4,8 +4,8 @@
 // answers from a script. An empty script answers Ok (Yes for a yes/no box), cancel for files and
 // colours, and Rejected for dialogs, so no test ever waits on a window.
 
-#include "platform/Prompter.h"
 #include "support/QtPrinters.h"
+#include "ui/widgets/Prompter.h"
 
 #include <QDialog>
 #include <QString>
@@ -19,25 +19,25 @@
 
 namespace testsupport {
 
-class ScriptedPrompter : public platform::Prompter {
+class ScriptedPrompter : public Prompter {
 public:
     struct Message {
         QString text;
-        platform::MessageButtons buttons;
-        platform::MessageIcon icon;
+        MessageButtons buttons;
+        MessageIcon icon;
     };
     struct FileCall {
         bool save;
-        platform::FileRequest request;
+        FileRequest request;
     };
     struct ModalCall {
-        QString className; // the dialog's class, e.g. "PEN_IND" (needs Q_OBJECT)
+        QString className; // the dialog's class, e.g. "PenEditor" (needs Q_OBJECT)
         QString title;     // its title once open (after the language was applied)
     };
     using ModalScript = std::function<int(QDialog&)>;
 
     // Script: each call takes the next answer of its kind.
-    void answer(platform::Answer a) { m_answers.push_back(a); }
+    void answer(Answer a) { m_answers.push_back(a); }
     void file(std::optional<QString> name) { m_files.push_back(std::move(name)); }
     void colourAnswer(std::optional<std::uint32_t> colour) { m_colours.push_back(colour); }
     // Drives the open dialog (fill fields, click buttons) and returns its result. A dialog the
@@ -57,19 +57,17 @@ public:
     // Forgets the records and the script.
     void reset();
 
-    platform::Answer message(QWidget* parent, const QString& text, platform::MessageButtons buttons,
-                             platform::MessageIcon icon) override;
-    std::optional<QString> openFileName(QWidget* parent,
-                                        const platform::FileRequest& request) override;
-    std::optional<QString> saveFileName(QWidget* parent,
-                                        const platform::FileRequest& request) override;
+    Answer message(QWidget* parent, const QString& text, MessageButtons buttons,
+                   MessageIcon icon) override;
+    std::optional<QString> openFileName(QWidget* parent, const FileRequest& request) override;
+    std::optional<QString> saveFileName(QWidget* parent, const FileRequest& request) override;
     std::optional<std::uint32_t> colour(QWidget* parent, std::uint32_t initial) override;
     int runModal(QDialog& dialog) override;
 
 private:
     std::optional<QString> nextFile();
 
-    std::deque<platform::Answer> m_answers;
+    std::deque<Answer> m_answers;
     std::deque<std::optional<QString>> m_files;
     std::deque<std::optional<std::uint32_t>> m_colours;
     std::deque<ModalScript> m_modals;
@@ -78,13 +76,13 @@ private:
 // Installs a prompter for the scope and puts the previous one back.
 class PrompterScope {
 public:
-    explicit PrompterScope(platform::Prompter& prompter);
+    explicit PrompterScope(Prompter& prompter);
     ~PrompterScope();
     PrompterScope(const PrompterScope&) = delete;
     PrompterScope& operator=(const PrompterScope&) = delete;
 
 private:
-    platform::Prompter* m_previous;
+    Prompter* m_previous;
 };
 
 // The prompter that the UI tests' main installs for tests that install none of their own; it is

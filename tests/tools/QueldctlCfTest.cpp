@@ -1,8 +1,8 @@
 #include "Commands.h"
 
-#include "cfcard/CfDataFiles.h"
-#include "image/FactoryDefaults.h"
-#include "image/SettingFile.h"
+#include "core/cfcard/CfDataFiles.h"
+#include "core/files/SettingFile.h"
+#include "core/record/FactoryDefaults.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -15,14 +15,14 @@
 namespace {
 
 // A card with a chosen amount of free space, whatever the folder really has.
-class FakeCard : public platform::Volume {
+class FakeCard : public Volume {
 public:
     explicit FakeCard(qint64 freeBytes) : m_free(freeBytes) {}
-    std::optional<platform::VolumeSpace> space(const QString& root) const override {
+    std::optional<VolumeSpace> space(const QString& root) const override {
         if (!QFileInfo(root).isDir()) {
             return std::nullopt;
         }
-        return platform::VolumeSpace{32 * 1048576, m_free};
+        return VolumeSpace{32 * 1048576, m_free};
     }
 
 private:
@@ -33,7 +33,7 @@ class QueldctlCf : public ::testing::Test {
 protected:
     void SetUp() override {
         SettingImage image;
-        factoryReset(image, DeviceText(platform::localeFromLanguageId(1033)));
+        factoryReset(image, DeviceText(localeFromLanguageId(1033)));
         m_settings = m_dir.filePath(QStringLiteral("in.QDP70")).toStdString();
         ASSERT_TRUE(writeSettingFile(QString::fromStdString(m_settings), image).ok());
         m_card = m_dir.filePath(QStringLiteral("card"));

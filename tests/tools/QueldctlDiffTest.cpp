@@ -1,8 +1,8 @@
 #include "Commands.h"
 
-#include "image/FactoryDefaults.h"
-#include "image/LegacyConversion.h"
-#include "image/SettingFile.h"
+#include "core/files/LegacyConversion.h"
+#include "core/files/SettingFile.h"
+#include "core/record/FactoryDefaults.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -19,7 +19,7 @@ class QueldctlDiff : public ::testing::Test {
 protected:
     static SettingImage factory() {
         SettingImage image;
-        factoryReset(image, DeviceText(platform::localeFromLanguageId(1033)));
+        factoryReset(image, DeviceText(localeFromLanguageId(1033)));
         return image;
     }
 
@@ -105,8 +105,7 @@ TEST_F(QueldctlDiff, ALegacyFileEqualsItsConversion) {
     file.close();
 
     SettingImage converted = factory();
-    ASSERT_TRUE(
-        readSettingFile(legacy, converted, DeviceText(platform::localeFromLanguageId(1033))).ok());
+    ASSERT_TRUE(readSettingFile(legacy, converted, DeviceText(localeFromLanguageId(1033))).ok());
     const std::string current = save("new.QDP70", converted);
     EXPECT_EQ(diff(legacyPath.toStdString(), current), 0) << m_out;
     EXPECT_EQ(diff(legacyPath.toStdString(), save("f.QDP70", factory())), 1);

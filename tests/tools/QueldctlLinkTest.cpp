@@ -1,8 +1,8 @@
 #include "Commands.h"
 
 #include "RecorderSim.h"
-#include "image/FactoryDefaults.h"
-#include "image/SettingFile.h"
+#include "core/files/SettingFile.h"
+#include "core/record/FactoryDefaults.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -56,7 +56,7 @@ protected:
 
     static SettingImage loopbackImage() {
         SettingImage image;
-        factoryReset(image, DeviceText(platform::localeFromLanguageId(1033)));
+        factoryReset(image, DeviceText(localeFromLanguageId(1033)));
         const std::int32_t loopback[4] = {127, 0, 0, 1};
         std::memcpy(image.netIpAddress, loopback, sizeof loopback);
         return image;
@@ -78,7 +78,7 @@ TEST_F(QueldctlLink, ReadWritesTheRecorderSettingsToAFile) {
 
     SettingImage read;
     ASSERT_TRUE(readSettingFilePath(QString::fromStdString(out), read,
-                                    DeviceText(platform::localeFromLanguageId(1033)))
+                                    DeviceText(localeFromLanguageId(1033)))
                     .ok());
     EXPECT_EQ(read.penColor[7], 0x00ABCDEFu);
     EXPECT_EQ(read.netIpAddress[0], 127);

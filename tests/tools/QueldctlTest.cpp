@@ -1,8 +1,8 @@
 #include "Commands.h"
 
-#include "export/CsvReport.h"
-#include "image/FactoryDefaults.h"
-#include "image/SettingFile.h"
+#include "core/files/SettingFile.h"
+#include "core/record/FactoryDefaults.h"
+#include "core/report/CsvReport.h"
 
 #include <QDir>
 #include <QFile>
@@ -71,7 +71,7 @@ TEST(Queldctl, FactoryWritesTheFactoryImageInTheChosenLanguage) {
         const QByteArray bytes = file.readAll();
         ASSERT_EQ(bytes.size(), 40760);
         SettingImage expected;
-        factoryReset(expected, DeviceText(platform::localeFromLanguageId(language)));
+        factoryReset(expected, DeviceText(localeFromLanguageId(language)));
         EXPECT_EQ(std::memcmp(bytes.constData(), &expected, sizeof expected), 0) << language;
     }
 }
@@ -104,7 +104,7 @@ void writeBytes(const std::string& name, const QByteArray& bytes) {
 
 SettingImage englishFactory() {
     SettingImage image;
-    factoryReset(image, DeviceText(platform::localeFromLanguageId(1033)));
+    factoryReset(image, DeviceText(localeFromLanguageId(1033)));
     return image;
 }
 
@@ -158,7 +158,7 @@ TEST(Queldctl, CsvWritesTheReportOfTheChosenSections) {
     const SettingImage image = englishFactory();
     const std::string in = path(dir, "in.QDP70");
     writeBytes(in, bytesOf(image));
-    const platform::Locale english = platform::localeFromLanguageId(1033);
+    const Locale english = localeFromLanguageId(1033);
 
     CsvSections all;
     all.fill(true);

@@ -1,8 +1,8 @@
 #include "Commands.h"
 
 #include "RecorderSim.h"
-#include "image/FactoryDefaults.h"
-#include "image/SettingFile.h"
+#include "core/files/SettingFile.h"
+#include "core/record/FactoryDefaults.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -27,7 +27,7 @@ protected:
             m_port = m_sims.front()->port();
         }
         SettingImage image;
-        factoryReset(image, DeviceText(platform::localeFromLanguageId(1033)));
+        factoryReset(image, DeviceText(localeFromLanguageId(1033)));
         image.penColor[1] = 0x00777777;
         m_settings = m_dir.filePath(QStringLiteral("in.QDP70")).toStdString();
         ASSERT_TRUE(writeSettingFile(QString::fromStdString(m_settings), image).ok());

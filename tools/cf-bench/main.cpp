@@ -3,9 +3,9 @@
 //
 //     queld-cf-bench DIR MIB      (MIB even, 2..1022)
 
-#include "cfcard/CfDataFiles.h"
-#include "image/SettingImage.h"
-#include "platform/Volume.h"
+#include "core/cfcard/CfDataFiles.h"
+#include "core/platform/Volume.h"
+#include "core/record/SettingImage.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -16,14 +16,14 @@
 
 namespace {
 
-class SizedVolume final : public platform::Volume {
+class SizedVolume final : public Volume {
 public:
     explicit SizedVolume(qint64 freeBytes) : m_freeBytes(freeBytes) {}
-    std::optional<platform::VolumeSpace> space(const QString& root) const override {
+    std::optional<VolumeSpace> space(const QString& root) const override {
         if (!QFileInfo(root).isDir()) {
             return std::nullopt;
         }
-        return platform::VolumeSpace{qint64(2) * 1024 * kCfMiB, m_freeBytes};
+        return VolumeSpace{qint64(2) * 1024 * kCfMiB, m_freeBytes};
     }
 
 private:

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Generates src/image/DeviceTextTable.inc, the character table of the device text codec.
+"""Generates src/core/record/DeviceTextTable.inc, the character table of the device text codec.
 
 The table maps local codes (Shift_JIS bytes; a double-byte code is lead * 256 + trail) to the
 recorder's 16-bit units. It is Shift_JIS as JIS X 0201 and JIS X 0208 define it, taken from

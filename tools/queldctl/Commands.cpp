@@ -1,13 +1,13 @@
 #include "Commands.h"
 
-#include "cfcard/CfDataFiles.h"
-#include "export/CsvReport.h"
-#include "export/ReportDiff.h"
-#include "image/FactoryDefaults.h"
-#include "image/SettingFile.h"
-#include "link/LinkExchange.h"
-#include "platform/LocalCodePage.h"
-#include "platform/Locale.h"
+#include "core/cfcard/CfDataFiles.h"
+#include "core/files/SettingFile.h"
+#include "core/link/LinkExchange.h"
+#include "core/platform/LocalCodePage.h"
+#include "core/platform/Locale.h"
+#include "core/record/FactoryDefaults.h"
+#include "core/report/CsvReport.h"
+#include "core/report/ReportDiff.h"
 
 #include <QFile>
 #include <QString>
@@ -34,7 +34,7 @@ namespace {
 
 struct Context {
     Io& io;
-    platform::Locale locale;
+    Locale locale;
 
     const char* pick(const char* japanese, const char* english) const {
         return locale.japanese() ? japanese : english;
@@ -353,7 +353,7 @@ private:
             line->pop_back();
         }
         std::string local =
-            platform::LocalCodePage(m_ctx.locale)
+            LocalCodePage(m_ctx.locale)
                 .fromUi(QString::fromLocal8Bit(line->data(), qsizetype(line->size())));
         QByteArray bytes(local.data(), qsizetype(local.size()));
         std::fill(line->begin(), line->end(), '\0');
@@ -660,7 +660,7 @@ int cmdDiff(const Context& ctx, const std::vector<std::string>& args) {
     const std::vector<SettingDifference> differences = diffReports(
         csvReportLines(images[0], all, ctx.locale), csvReportLines(images[1], all, ctx.locale));
 
-    const platform::LocalCodePage codePage(ctx.locale);
+    const LocalCodePage codePage(ctx.locale);
     const auto ui = [&](const std::string& local) { return codePage.toUi(local).toStdString(); };
     const std::string none = ctx.pick("（なし）", "(none)");
     for (const SettingDifference& d : differences) {
@@ -738,7 +738,7 @@ int cmdCfCreate(const Context& ctx, const std::vector<std::string>& args) {
         }
     }
 
-    const platform::StorageVolume system;
+    const StorageVolume system;
     const CfPlan plan = cfPlanCreation(ctx.io.volume ? *ctx.io.volume : system, root, image);
     if (!plan.ok()) {
         return cfFailure(ctx, plan.message);
@@ -780,7 +780,7 @@ const std::map<std::string, Command>& commands() {
 int run(const std::vector<std::string>& args, Io& io, int detectedLanguageId) {
     int languageId = detectedLanguageId;
     std::size_t i = 0;
-    Context bootstrap{io, platform::localeFromLanguageId(languageId)};
+    Context bootstrap{io, localeFromLanguageId(languageId)};
     for (; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--help" || a == "-h") {
@@ -800,10 +800,10 @@ int run(const std::vector<std::string>& args, Io& io, int detectedLanguageId) {
                                                           "a numeric language id is required.")));
         }
         languageId = id;
-        bootstrap.locale = platform::localeFromLanguageId(languageId);
+        bootstrap.locale = localeFromLanguageId(languageId);
         ++i;
     }
-    const Context ctx{io, platform::localeFromLanguageId(languageId)};
+    const Context ctx{io, localeFromLanguageId(languageId)};
     if (i >= args.size()) {
         return usageError(ctx, ctx.pick("コマンドがありません。", "No command given."));
     }

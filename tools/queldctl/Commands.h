@@ -8,9 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace platform {
 class Volume;
-}
 
 namespace queldctl {
 
@@ -42,7 +40,7 @@ struct Io {
     // Time limit for each reply of the recorder; tests shorten it.
     int linkReceiveTimeoutMs = 5000;
     // The card's size and free space; the system's own answer unless a test stands in.
-    const platform::Volume* volume = nullptr;
+    const Volume* volume = nullptr;
 };
 
 // args excludes the program name. detectedLanguageId is used unless --language-id is given.

@@ -1,6 +1,6 @@
 #include "RecorderSim.h"
 
-#include "link/LinkProtocol.h"
+#include "core/link/LinkProtocol.h"
 
 #include <QElapsedTimer>
 #include <QMutexLocker>

@@ -22,7 +22,7 @@
 // thread-safe. It never prints or reports the password; only the request log, kept for tests, holds
 // the bytes.
 
-#include "image/SettingImage.h"
+#include "core/record/SettingImage.h"
 
 #include <QByteArray>
 #include <QHostAddress>

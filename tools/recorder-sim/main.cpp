@@ -2,11 +2,11 @@
 
 #include "RecorderSim.h"
 
-#include "image/DeviceText.h"
-#include "image/FactoryDefaults.h"
-#include "link/LinkProtocol.h"
-#include "platform/LocalCodePage.h"
-#include "platform/Locale.h"
+#include "core/link/LinkProtocol.h"
+#include "core/platform/LocalCodePage.h"
+#include "core/platform/Locale.h"
+#include "core/record/DeviceText.h"
+#include "core/record/FactoryDefaults.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -68,10 +68,8 @@ int main(int argc, char** argv) {
     }
     options.port = static_cast<std::uint16_t>(port);
 
-    const platform::Locale locale =
-        platform::localeFromLanguageId(platform::systemDefaultLanguageId());
-    const std::string password =
-        platform::LocalCodePage(locale).fromUi(parser.value(passwordOption));
+    const Locale locale = localeFromLanguageId(systemDefaultLanguageId());
+    const std::string password = LocalCodePage(locale).fromUi(parser.value(passwordOption));
     if (password.size() > static_cast<std::size_t>(kLinkPasswordSize)) {
         return fail(u"the password is longer than 6 bytes"_s);
     }

@@ -1,0 +1,192 @@
+#include "core/files/SettingFile.h"
+
+#include "core/platform/WholeFile.h"
+
+#include <QFile>
+#include <QIODevice>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+constexpr char16_t kFileIdV1[16] = {u'5', u'8', u'Q', u'K', u'2', u'1', u'0', u'0',
+                                    u'P', u'V', u'1', u' ', u' ', u' ', u' ', 0};
+constexpr char16_t kFileIdV2[16] = {u'5', u'8', u'Q', u'K', u'2', u'1', u'0', u'0',
+                                    u'P', u'V', u'2', u' ', u' ', u' ', u' ', 0};
+
+static_assert(sizeof kFileIdV1 == kSettingFileIdSize);
+
+bool sameId(const char* bytes, const char16_t (&id)[16]) {
+    return std::memcmp(bytes, id, kSettingFileIdSize) == 0;
+}
+
+QByteArrayView imageView(const SettingImage& image) {
+    const auto bytes = imageBytes(image);
+    return QByteArrayView(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+}
+
+SettingFileResult failure(SettingFileMessage message) {
+    return SettingFileResult{message, 0};
+}
+
+} // namespace
+
+std::string_view settingFileMessageText(SettingFileMessage message, int uiLang) {
+    const bool ja = uiLang == 0;
+    switch (message) {
+    case SettingFileMessage::None:
+        return {};
+    case SettingFileMessage::UnableToRead:
+        return ja ? "読込みできません！" : "Unable to read!";
+    case SettingFileMessage::NotSettingFile:
+        return ja ? "QUELD設定ファイルではありません！" : "This is not QUELD setting file!";
+    case SettingFileMessage::UnableToWrite:
+        return ja ? "書き込みできません！" : "Unable to write!";
+    }
+    return {};
+}
+
+std::string_view overwriteQuestionText(int uiLang) {
+    return uiLang == 0 ? "上書きしてよろしいですか？" : "Are you sure you want to rewrite?";
+}
+
+int settingFileVersion(QByteArrayView bytes) {
+    if (std::size_t(bytes.size()) < kSettingFileIdSize) {
+        return 0;
+    }
+    // The order matters only in principle: the three identifiers differ.
+    if (sameId(bytes.data(), kFileIdV1)) {
+        return 1;
+    }
+    if (sameId(bytes.data(), kFileIdV2)) {
+        return 2;
+    }
+    if (sameId(bytes.data(), kFileIdV3)) {
+        return 3;
+    }
+    return 0;
+}
+
+std::size_t settingFileSize(int version) {
+    switch (version) {
+    case 1:
+        return kSettingFileV1Size;
+    case 2:
+        return kSettingFileV2Size;
+    case 3:
+        return kSettingFileV3Size;
+    default:
+        return 0;
+    }
+}
+
+void cleanDisplayGroups(SettingImage& image) {
+    for (auto& group : image.dispGroupPen) {
+        for (std::int32_t& slot : group) {
+            if (slot < 0 || slot > kPenCount) {
+                slot = 0;
+            } else if (slot != 0 && image.penEnable[slot - 1] == 0) {
+                slot = 0;
+            }
+        }
+    }
+}
+
+SettingFileResult readSettingFile(QByteArrayView bytes, SettingImage& image,
+                                  const DeviceText& codec) {
+    const int version = settingFileVersion(bytes);
+    if (version == 0) {
+        return failure(SettingFileMessage::NotSettingFile);
+    }
+    const std::size_t size = settingFileSize(version);
+    if (std::size_t(bytes.size()) < size) {
+        return failure(SettingFileMessage::UnableToRead);
+    }
+
+    // Everything is built in a scratch record, so the image changes only on success.
+    auto scratch = std::make_unique<SettingImage>();
+    const auto* data = reinterpret_cast<const std::byte*>(bytes.data());
+    switch (version) {
+    case 1:
+        ConvertVersion1(std::span<const std::byte, kSettingFileV1Size>(data, kSettingFileV1Size),
+                        *scratch, codec);
+        break;
+    case 2:
+        ConvertVersion2(std::span<const std::byte, kSettingFileV2Size>(data, kSettingFileV2Size),
+                        *scratch, codec);
+        break;
+    default:
+        std::memcpy(scratch.get(), data, kSettingImageSize);
+        cleanDisplayGroups(*scratch);
+        break;
+    }
+    image = *scratch;
+    return SettingFileResult{SettingFileMessage::None, version};
+}
+
+namespace {
+
+// Reads until n bytes are in or the device has no more; false on a read error.
+bool readUpTo(QIODevice& device, char* into, qint64 n, qint64& got) {
+    got = 0;
+    while (got < n) {
+        const qint64 r = device.read(into + got, n - got);
+        if (r < 0) {
+            return false;
+        }
+        if (r == 0) {
+            break;
+        }
+        got += r;
+    }
+    return true;
+}
+
+} // namespace
+
+SettingFileResult readSettingFile(QIODevice& device, SettingImage& image, const DeviceText& codec) {
+    // Never more than the version needs, whatever the file's length.
+    QByteArray bytes(qsizetype(kSettingImageSize), Qt::Uninitialized);
+    qint64 got = 0;
+    if (!readUpTo(device, bytes.data(), qint64(kSettingFileIdSize), got)) {
+        return failure(SettingFileMessage::UnableToRead);
+    }
+    const int version = settingFileVersion(QByteArrayView(bytes.constData(), got));
+    if (version == 0) {
+        return failure(SettingFileMessage::NotSettingFile);
+    }
+    const qint64 size = qint64(settingFileSize(version));
+    qint64 rest = 0;
+    if (!readUpTo(device, bytes.data() + got, size - got, rest)) {
+        return failure(SettingFileMessage::UnableToRead);
+    }
+    return readSettingFile(QByteArrayView(bytes.constData(), got + rest), image, codec);
+}
+
+SettingFileResult readSettingFilePath(const QString& path, SettingImage& image,
+                                      const DeviceText& codec) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return failure(SettingFileMessage::UnableToRead);
+    }
+    return readSettingFile(file, image, codec);
+}
+
+SettingFileResult writeSettingFile(QIODevice& device, const SettingImage& image) {
+    return writeAll(device, imageView(image)) ? SettingFileResult{}
+                                              : failure(SettingFileMessage::UnableToWrite);
+}
+
+SettingFileResult writeSettingFile(const QString& path, const SettingImage& image) {
+    return saveWholeFile(path, imageView(image)) ? SettingFileResult{}
+                                                 : failure(SettingFileMessage::UnableToWrite);
+}
+
+QString EnsureSettingExtension(const QString& path) {
+    return withExtension(path, QString::fromLatin1(kSettingFileExtension));
+}
+
+bool settingFileExists(const QString& path) {
+    return canOpenForReading(path);
+}

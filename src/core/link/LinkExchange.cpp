@@ -1,0 +1,328 @@
+#include "core/link/LinkExchange.h"
+
+#include <QDeadlineTimer>
+#include <QHostAddress>
+#include <QTcpSocket>
+
+#include <algorithm>
+#include <cstring>
+
+using namespace Qt::StringLiterals;
+
+LinkCallbacks::~LinkCallbacks() = default;
+
+void LinkCallbacks::progress(int, int) {}
+
+namespace {
+
+// Stores through a volatile pointer so that clearing a secret is not dropped as a dead store.
+void wipe(char* data, qsizetype size) {
+    volatile char* p = data;
+    for (qsizetype i = 0; i < size; ++i) {
+        p[i] = 0;
+    }
+}
+
+void wipe(QByteArray& bytes) {
+    if (!bytes.isEmpty()) {
+        wipe(bytes.data(), bytes.size());
+    }
+    bytes.clear();
+}
+
+int remainingMs(const QDeadlineTimer& deadline) {
+    return static_cast<int>(std::max<qint64>(0, deadline.remainingTime()));
+}
+
+// The socket of one exchange, used synchronously with bounded waits.
+class Connection {
+public:
+    explicit Connection(const LinkOptions& options) : m_options(options) {}
+    ~Connection() { m_socket.abort(); }
+
+    bool open(const QHostAddress& address) {
+        m_socket.connectToHost(address, m_options.port);
+        if (!m_socket.waitForConnected(m_options.connectTimeoutMs)) {
+            m_socket.abort();
+            return false;
+        }
+        // Each request is one write awaiting its reply: never let it sit in the send buffer.
+        m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        return true;
+    }
+
+    bool send(const QByteArray& request) {
+        if (m_socket.write(request) != request.size()) {
+            return false;
+        }
+        const QDeadlineTimer deadline(m_options.receiveTimeoutMs);
+        while (m_socket.bytesToWrite() > 0) {
+            if (!m_socket.waitForBytesWritten(remainingMs(deadline))) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // A reply of exactly `size` bytes. TCP may deliver it in pieces, so it is collected until
+    // complete; bytes beyond it that have already arrived make it a wrong length.
+    std::optional<QByteArray> receiveExact(int size) {
+        auto reply = collect(size);
+        if (!reply) {
+            return std::nullopt;
+        }
+        if (m_socket.bytesAvailable() == 0) {
+            m_socket.waitForReadyRead(0);
+        }
+        if (m_socket.bytesAvailable() > 0) {
+            return std::nullopt;
+        }
+        return reply;
+    }
+
+    // A reply whose length is not judged: its header, plus whatever of it has already arrived
+    // up to `limit` bytes so that it does not run into the next reply.
+    std::optional<QByteArray> receiveHeader(int limit) {
+        auto reply = collect(kLinkHeaderSize);
+        if (reply && limit > kLinkHeaderSize) {
+            reply->append(m_socket.read(limit - kLinkHeaderSize));
+        }
+        return reply;
+    }
+
+    void close() { m_socket.disconnectFromHost(); }
+
+private:
+    std::optional<QByteArray> collect(int size) {
+        const QDeadlineTimer deadline(m_options.receiveTimeoutMs);
+        QByteArray reply;
+        reply.reserve(size);
+        while (reply.size() < size) {
+            if (m_socket.bytesAvailable() == 0 &&
+                !m_socket.waitForReadyRead(remainingMs(deadline))) {
+                return std::nullopt; // closed, failed or silent past the limit
+            }
+            reply.append(m_socket.read(size - reply.size()));
+        }
+        return reply;
+    }
+
+    const LinkOptions& m_options;
+    QTcpSocket m_socket;
+};
+
+std::optional<QHostAddress> hostAddress(const std::array<std::int32_t, 4>& octets) {
+    quint32 ip = 0;
+    for (const std::int32_t octet : octets) {
+        if (octet < 0 || octet > 255) {
+            return std::nullopt;
+        }
+        ip = (ip << 8) | static_cast<quint32>(octet);
+    }
+    return QHostAddress(ip);
+}
+
+LinkResult provePassword(Connection& connection, LinkCallbacks& callbacks) {
+    if (!connection.send(QByteArray(kLinkPasswordEnquiry))) {
+        return LinkResult::CommunicationError;
+    }
+    auto reply = connection.receiveHeader(kLinkMaxMessage);
+    if (!reply) {
+        return LinkResult::CommunicationError;
+    }
+    if (linkStatusWord(*reply) == kLinkStatusNone) {
+        return LinkResult::Success;
+    }
+
+    std::optional<QByteArray> typed = callbacks.password();
+    if (!typed) {
+        return LinkResult::PasswordCancelled;
+    }
+    // The prefix and the password zero-padded to six bytes.
+    QByteArray request(kLinkPasswordRequestSize, '\0');
+    std::memcpy(request.data(), kLinkPasswordPrefix, kLinkPrefixSize);
+    std::memcpy(request.data() + kLinkPrefixSize, typed->constData(),
+                static_cast<std::size_t>(std::min<qsizetype>(kLinkPasswordSize, typed->size())));
+    wipe(*typed);
+    const bool sent = connection.send(request);
+    wipe(request);
+    if (!sent) {
+        return LinkResult::CommunicationError;
+    }
+    reply = connection.receiveHeader(kLinkMaxMessage);
+    if (!reply) {
+        return LinkResult::CommunicationError;
+    }
+    return linkStatusWord(*reply) == kLinkStatusOk ? LinkResult::Success
+                                                   : LinkResult::PasswordFailed;
+}
+
+} // namespace
+
+LinkExchange::LinkExchange(LinkCallbacks& callbacks, int uiLang, LinkOptions options)
+    : m_callbacks(callbacks), m_uiLang(uiLang), m_options(options) {}
+
+LinkOutcome LinkExchange::run(LinkOperation operation, const SettingImage& image) {
+    std::array<std::int32_t, 4> octets{};
+    std::copy(std::begin(image.netIpAddress), std::end(image.netIpAddress), octets.begin());
+    if (m_options.address) {
+        octets = *m_options.address;
+    }
+
+    LinkOutcome outcome;
+    const auto finish = [&](LinkResult result) {
+        outcome.result = result;
+        outcome.message = linkMessage(result, operation, m_uiLang);
+        if (result != LinkResult::Success) {
+            outcome.received.reset();
+        }
+        return std::move(outcome);
+    };
+
+    Connection connection(m_options);
+    const auto address = hostAddress(octets);
+    if (!address || !connection.open(*address)) {
+        return finish(LinkResult::SocketConnectError);
+    }
+
+    const LinkResult passwordResult = provePassword(connection, m_callbacks);
+    if (passwordResult != LinkResult::Success) {
+        return finish(passwordResult);
+    }
+
+    switch (operation) {
+    case LinkOperation::Read: {
+        const int count = linkBlockCount(kSettingImageSize);
+        // Received into a record of our own, so that a failed read changes nothing.
+        outcome.received.emplace();
+        const auto target = imageBytes(*outcome.received);
+        m_callbacks.progress(0, count);
+        for (int n = 0; n < count; ++n) {
+            const int payload = linkBlockPayload(kSettingImageSize, n);
+            if (!connection.send(linkBlockHeader(kLinkReadPrefix, n))) {
+                return finish(LinkResult::CommunicationError);
+            }
+            const auto reply = connection.receiveExact(kLinkHeaderSize + payload);
+            if (!reply) {
+                return finish(LinkResult::CommunicationError);
+            }
+            std::memcpy(target.data() + static_cast<std::size_t>(n) * kLinkBlockPayload,
+                        reply->constData() + kLinkHeaderSize, static_cast<std::size_t>(payload));
+            m_callbacks.progress(n + 1, count);
+        }
+        connection.close();
+        // The record keeps the address it was read from, whatever the recorder holds.
+        std::copy(octets.begin(), octets.end(), std::begin(outcome.received->netIpAddress));
+        return finish(LinkResult::Success);
+    }
+
+    case LinkOperation::WriteAll:
+    case LinkOperation::WriteRuntime: {
+        const bool all = operation == LinkOperation::WriteAll;
+        if (all && !m_callbacks.confirmWriteAll(linkWriteAllQuestion(m_uiLang))) {
+            return finish(LinkResult::WriteCancelled);
+        }
+        const std::size_t length = all ? kSettingImageSize : kRuntimePartSize;
+        const char* prefix = all ? kLinkWriteAllPrefix : kLinkWriteRuntimePrefix;
+        const int count = linkBlockCount(length);
+        const auto source = imageBytes(image);
+        m_callbacks.progress(0, count);
+        for (int n = 0; n < count; ++n) {
+            QByteArray request = linkBlockHeader(prefix, n);
+            request.append(reinterpret_cast<const char*>(source.data()) +
+                               static_cast<std::size_t>(n) * kLinkBlockPayload,
+                           linkBlockPayload(length, n));
+            if (!connection.send(request)) {
+                return finish(LinkResult::CommunicationError);
+            }
+            const auto reply = connection.receiveExact(kLinkHeaderSize);
+            if (!reply) {
+                return finish(LinkResult::CommunicationError);
+            }
+            const QByteArray status = linkStatusWord(*reply);
+            if (status == kLinkStatusRun) {
+                return finish(LinkResult::Running);
+            }
+            if (status == kLinkStatusInis) {
+                return finish(LinkResult::InitialSetting);
+            }
+            m_callbacks.progress(n + 1, count);
+        }
+        connection.close();
+        return finish(LinkResult::Success);
+    }
+
+    case LinkOperation::RemoteStart:
+    case LinkOperation::RemoteStop: {
+        const char* command =
+            operation == LinkOperation::RemoteStart ? kLinkRemoteStart : kLinkRemoteStop;
+        if (!connection.send(QByteArray(command))) {
+            return finish(LinkResult::CommunicationError);
+        }
+        const auto reply = connection.receiveHeader(kLinkHeaderSize);
+        if (!reply) {
+            return finish(LinkResult::CommunicationError);
+        }
+        connection.close();
+        return finish(linkStatusWord(*reply) == kLinkStatusInis ? LinkResult::InitialSetting
+                                                                : LinkResult::Success);
+    }
+    }
+    return finish(LinkResult::CommunicationError);
+}
+
+QString linkWriteAllQuestion(int uiLang) {
+    return uiLang == 0 ? u"ﾃﾞｰﾀﾌｧｲﾙがﾘｾｯﾄされます。よろしいですか？"_s
+                       : u"Are you sure you want to reset data file?"_s;
+}
+
+LinkMessage linkMessage(LinkResult result, LinkOperation operation, int uiLang) {
+    const bool ja = uiLang == 0;
+    const auto pick = [ja](const QString& japanese, const QString& english) {
+        return ja ? japanese : english;
+    };
+    switch (result) {
+    case LinkResult::Success:
+        switch (operation) {
+        case LinkOperation::Read:
+            return {pick(u"読み込み成功！！"_s, u"Read successful!"_s),
+                    LinkMessageKind::Information};
+        case LinkOperation::WriteAll:
+        case LinkOperation::WriteRuntime:
+            return {pick(u"書き出し成功！"_s, u"Write successful!"_s),
+                    LinkMessageKind::Information};
+        case LinkOperation::RemoteStart:
+            return {pick(u"ﾘﾓｰﾄｽﾀｰﾄ成功！"_s, u"Remote start successful!"_s),
+                    LinkMessageKind::Information};
+        case LinkOperation::RemoteStop:
+            return {pick(u"ﾘﾓｰﾄｽﾄｯﾌﾟ成功！"_s, u"Remote stop successful!"_s),
+                    LinkMessageKind::Information};
+        }
+        break;
+    case LinkResult::InitialSetting:
+        return {pick(u"QUELD が初期設定中です！"_s, u"QUELD is now initial setting!"_s),
+                LinkMessageKind::Exclamation};
+    case LinkResult::Running:
+        return {pick(u"QUELD が記録中のため、書き出しできません！"_s, u"QUELD is running!"_s),
+                LinkMessageKind::Exclamation};
+    case LinkResult::PasswordFailed:
+        return {pick(u"ﾊﾟｽﾜｰﾄﾞが違います！"_s, u"Password failed!"_s),
+                LinkMessageKind::Exclamation};
+    case LinkResult::CommunicationError:
+        break;
+    case LinkResult::WriteCancelled:
+        return {pick(u"書き出しをｷｬﾝｾﾙしました！"_s, u"Cansel Write!"_s),
+                LinkMessageKind::Exclamation};
+    case LinkResult::SocketConnectError:
+        return {pick(u"ソケットコネクトエラー！"_s, u"Socket connect error!"_s),
+                LinkMessageKind::Plain};
+    case LinkResult::PasswordCancelled:
+        return {};
+    }
+    return {pick(u"通信ｴﾗｰです！"_s, u"Communication error!"_s), LinkMessageKind::Exclamation};
+}
+
+QString linkAddressText(const std::array<std::int32_t, 4>& octets) {
+    const auto address = hostAddress(octets);
+    return address ? address->toString() : QString();
+}

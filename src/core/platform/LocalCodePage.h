@@ -1,0 +1,32 @@
+#pragma once
+
+// UI text to and from local text: bytes in the code page the system language implies (932 for
+// Japanese, 949 Korean, 936 Simplified Chinese, 950 Traditional Chinese, otherwise 1252).
+
+#include "core/platform/Locale.h"
+
+#include <QString>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+class LocalCodePage {
+public:
+    explicit LocalCodePage(const Locale& locale);
+    ~LocalCodePage();
+    LocalCodePage(const LocalCodePage&) = delete;
+    LocalCodePage& operator=(const LocalCodePage&) = delete;
+
+    int codePage() const { return m_codePage; }
+
+    // Characters the code page lacks become '?', as the system's own conversion does.
+    std::string fromUi(const QString& text) const;
+    QString toUi(std::string_view local) const;
+
+private:
+    int m_codePage;
+    QByteArray m_name;
+};
+
+int codePageFor(const Locale& locale);

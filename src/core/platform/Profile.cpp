@@ -1,0 +1,35 @@
+#include "core/platform/Profile.h"
+
+#include <QSettings>
+
+namespace {
+
+QString key() {
+    return QString::fromUtf16(Profile::kKey);
+}
+
+QString entryKey(const QString& entry) {
+    return key() + u'/' + entry;
+}
+
+// The registry on Windows, as the program's users know it; an INI file elsewhere.
+constexpr QSettings::Format kFormat =
+#ifdef Q_OS_WIN
+    QSettings::NativeFormat;
+#else
+    QSettings::IniFormat;
+#endif
+
+} // namespace
+
+QString Profile::readString(const QString& entry, const QString& defaultValue) const {
+    const QSettings settings(kFormat, QSettings::UserScope, key(), key());
+    return settings.value(entryKey(entry), defaultValue).toString();
+}
+
+bool Profile::writeString(const QString& entry, const QString& value) {
+    QSettings settings(kFormat, QSettings::UserScope, key(), key());
+    settings.setValue(entryKey(entry), value);
+    settings.sync();
+    return settings.status() == QSettings::NoError;
+}

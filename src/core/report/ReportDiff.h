@@ -1,0 +1,27 @@
+#pragma once
+
+// Compares two configurations setting by setting, as the CSV report names and shows them: only the
+// settings the report shows (pens and groups in use) take part.
+
+#include "core/report/CsvReport.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+struct SettingDifference {
+    // Local text, as in the report.
+    std::string section;
+    std::string block; // the pen or group; empty outside one
+    std::string item;  // the comment inside a group; empty elsewhere
+    std::string label;
+    std::optional<std::string> a; // nullopt: the report of A has no such line
+    std::optional<std::string> b;
+};
+
+// The differing settings: those of A in report order, then those only B has.
+std::vector<SettingDifference> diffReports(const std::vector<CsvReportLine>& a,
+                                           const std::vector<CsvReportLine>& b);
+
+// The number of bytes in which the two records differ.
+std::size_t differingBytes(const SettingImage& a, const SettingImage& b);

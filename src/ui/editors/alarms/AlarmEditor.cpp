@@ -1,0 +1,452 @@
+#include "ui/editors/alarms/AlarmEditor.h"
+
+#include "core/record/ChoiceLists.h"
+#include "core/record/NumberText.h"
+#include "core/record/PenRules.h"
+#include "ui/editors/common/EditFilters.h"
+#include "ui/widgets/ChoiceListBox.h"
+#include "ui/widgets/ColourSwatch.h"
+#include "ui/widgets/Prompter.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kNumberChars = 6;
+constexpr int kDelayChars = 2;
+constexpr std::size_t kMessageBytes = 20;
+constexpr std::size_t kMessageChars = 10;
+constexpr int kChangeWidth = 64;
+
+// The zones and the setpoints between them share one row of columns: zone i, then setpoint i+1.
+int zoneColumn(int zone) {
+    return 2 + 2 * zone;
+}
+int setpointColumn(int setpoint) {
+    return 3 + 2 * setpoint;
+}
+
+} // namespace
+
+AlarmEditor::AlarmEditor(EditImage& image, int firstPen, const DeviceText& codec,
+                         const LocalCodePage& codePage, QWidget* parent)
+    : Dialog(codec.locale().uiLang, parent), m_image(image), m_codec(codec), m_codePage(codePage),
+      m_channels(usableChannels(image)), m_pen(startingPen(firstPen, m_channels)) {
+    buildDialog();
+    LoadPen();
+    UpdateLayout();
+}
+
+AlarmEditor::~AlarmEditor() = default;
+
+bool AlarmEditor::openOn(EditImage& image, int firstPen, const DeviceText& codec,
+                         const LocalCodePage& codePage, QWidget* parent) {
+    AlarmEditor dialog(image, firstPen, codec, codePage, parent);
+    return dialog.runModal() == QDialog::Accepted;
+}
+
+void AlarmEditor::buildDialog() {
+    setWindowTitle(QStringLiteral("Alarm setting(Individual)"));
+    setJapaneseTitle(QString::fromUtf8("ｱﾗｰﾑ設定（個別）"));
+    const auto label = [this](int id, const char* english, const char* japanese, QWidget* parent) {
+        QLabel* l = reg(id, new QLabel(QString::fromUtf8(english), parent));
+        if (japanese != nullptr) {
+            setJapaneseText(l, QString::fromUtf8(japanese));
+        }
+        return l;
+    };
+    const auto changeButton = [this](int id, QWidget* parent) {
+        QPushButton* b = reg(id, new QPushButton(QStringLiteral("Change"), parent));
+        setJapaneseText(b, QString::fromUtf8("色編集"));
+        b->setAutoDefault(false);
+        b->setFixedWidth(kChangeWidth);
+        return b;
+    };
+
+    auto* top = new QVBoxLayout(this);
+
+    auto* nav = new QHBoxLayout;
+    m_prev = reg(IdPrev, new QPushButton(QStringLiteral("<"), this));
+    m_caption = reg(IdPenCaption, new QLabel(this));
+    m_caption->setMinimumWidth(110);
+    m_caption->setAlignment(Qt::AlignCenter);
+    m_next = reg(IdNext, new QPushButton(QStringLiteral(">"), this));
+    m_switch = reg(IdSwitch, new QPushButton(QStringLiteral("Function"), this));
+    for (QPushButton* b : {m_prev, m_next, m_switch}) {
+        b->setAutoDefault(false);
+    }
+    m_prev->setFixedWidth(32);
+    m_next->setFixedWidth(32);
+    nav->addWidget(m_prev);
+    nav->addWidget(m_caption);
+    nav->addWidget(m_next);
+    nav->addSpacing(12);
+    nav->addWidget(m_switch);
+    nav->addStretch();
+    top->addLayout(nav);
+
+    // Analog face
+    m_analogGroup = reg(IdAnalogGroup, new QWidget(this));
+    auto* ag = new QVBoxLayout(m_analogGroup);
+    ag->setContentsMargins(0, 0, 0, 0);
+    auto* zones = new QGridLayout;
+    ag->addLayout(zones);
+    QWidget* a = m_analogGroup;
+    zones->addWidget(label(IdSetpointLabel, "Alarm Setpoint", "ﾘﾐｯﾄ値", a), 0, 0);
+    zones->addWidget(label(IdNormalZoneLabel, "Normal zone", "正常域", a), 1, 0);
+    zones->addWidget(label(IdDeadbandLabel, "Deadband", "不感帯", a), 2, 0);
+    zones->addWidget(label(IdRelayLabel, "Relay1", "ﾘﾚｰ", a), 3, 0);
+    zones->addWidget(label(IdRelayOnLabel, "ON", "ｵﾝ", a), 3, 1, Qt::AlignRight);
+    zones->addWidget(label(IdRelayOffLabel, "OFF", "ｵﾌ", a), 4, 1, Qt::AlignRight);
+    zones->addWidget(label(IdZeroPercent, "0%", nullptr, a), 1, 1, Qt::AlignRight);
+    zones->addWidget(label(IdHundredPercent, "100%", nullptr, a), 1, zoneColumn(4) + 1);
+    m_setpointUnit = label(IdSetpointUnit, "", nullptr, a);
+    m_deadbandUnit = label(IdDeadbandUnit, "", nullptr, a);
+    zones->addWidget(m_setpointUnit, 0, zoneColumn(4) + 1);
+    zones->addWidget(m_deadbandUnit, 2, zoneColumn(4) + 1);
+    for (int k = 0; k < 4; ++k) {
+        m_setpoints[k] = reg(IdSetpoint + k, new QLineEdit(a));
+        m_deadbands[k] = reg(IdDeadband + k, new QLineEdit(a));
+        m_setpoints[k]->setFixedWidth(64);
+        m_deadbands[k]->setFixedWidth(64);
+        zones->addWidget(m_setpoints[k], 0, setpointColumn(k));
+        zones->addWidget(m_deadbands[k], 2, setpointColumn(k));
+    }
+    m_zoneGroup = new QButtonGroup(this);
+    for (int i = 0; i < 5; ++i) {
+        m_zones[i] = reg(IdNormalZone + i, new QRadioButton(a));
+        m_zoneGroup->addButton(m_zones[i], i);
+        m_relayOn[i] = reg(IdRelayOn + i, new QRadioButton(a));
+        m_relayOff[i] = reg(IdRelayOff + i, new QRadioButton(a));
+        auto* pair = new QButtonGroup(this); // each zone's ON/OFF pair is its own choice
+        pair->addButton(m_relayOn[i]);
+        pair->addButton(m_relayOff[i]);
+        m_zoneSwatches[i] = reg(IdZoneSwatch + i, new ColourSwatch(a));
+        m_zoneSwatches[i]->setFixedSize(kChangeWidth, 16);
+        QPushButton* change = changeButton(IdZoneChange + i, a);
+        connect(change, &QPushButton::clicked, this, [this, i] { PickColor(i); });
+        const int column = zoneColumn(i);
+        zones->addWidget(m_zones[i], 1, column, Qt::AlignCenter);
+        zones->addWidget(m_relayOn[i], 3, column, Qt::AlignCenter);
+        zones->addWidget(m_relayOff[i], 4, column, Qt::AlignCenter);
+        zones->addWidget(m_zoneSwatches[i], 6, column, Qt::AlignBottom);
+        zones->addWidget(change, 7, column, Qt::AlignTop);
+        zones->setColumnMinimumWidth(column, kChangeWidth);
+    }
+    m_relayOutput = reg(IdRelayOutput, new QCheckBox(QStringLiteral("Output"), a));
+    setJapaneseText(m_relayOutput, QString::fromUtf8("ｱﾗｰﾑ出力"));
+    zones->addWidget(m_relayOutput, 5, 0, 1, 2);
+    zones->setVerticalSpacing(4);
+    zones->setColumnStretch(zoneColumn(4) + 2, 1);
+
+    auto* messages = new QGridLayout;
+    ag->addLayout(messages);
+    messages->addWidget(label(IdMessageLabel, "Alarm Output", "ｱﾗｰﾑﾒｯｾｰｼﾞ出力", a), 0, 0, 1, 5);
+    messages->addWidget(label(IdUpLabel, "Up", "上り", a), 1, 0);
+    messages->addWidget(label(IdDownLabel, "Down", "下り", a), 2, 0);
+    for (int k = 0; k < 8; ++k) {
+        m_messageOutputs[k] = reg(IdMessageOutput + k, new QCheckBox(a));
+        m_messages[k] = reg(IdMessage + k, new QLineEdit(a));
+        m_messages[k]->setFixedWidth(120);
+        auto* cell = new QHBoxLayout;
+        cell->setSpacing(2);
+        cell->addWidget(m_messageOutputs[k]);
+        cell->addWidget(m_messages[k]);
+        messages->addLayout(cell, 1 + k / 4, 1 + k % 4);
+    }
+    messages->setColumnStretch(5, 1);
+    top->addWidget(m_analogGroup);
+
+    // ON/OFF face
+    m_onOffGroup = reg(IdOnOffGroup, new QWidget(this));
+    auto* og = new QGridLayout(m_onOffGroup);
+    og->setContentsMargins(0, 0, 0, 0);
+    QWidget* o = m_onOffGroup;
+    static constexpr const char* headings[5][2] = {{"Enable", "出力"},
+                                                   {"Delay(sec)", "遅延時間（秒）"},
+                                                   {"Color", "表示色"},
+                                                   {"Message Output", "ｱﾗｰﾑﾒｯｾｰｼﾞ出力"},
+                                                   {"Message", "ｱﾗｰﾑﾒｯｾｰｼﾞ"}};
+    for (int h = 0; h < 5; ++h) {
+        og->addWidget(label(IdHeading + h, headings[h][0], headings[h][1], o), 0, 1 + h,
+                      Qt::AlignCenter);
+    }
+    og->addWidget(label(IdOffRowLabel, "Output at OFF", "ｵﾌ時ｱﾗｰﾑ出力", o), 1, 0);
+    og->addWidget(label(IdOnRowLabel, "Output at ON", "ｵﾝ時ｱﾗｰﾑ出力", o), 2, 0);
+    for (int r = 0; r < 2; ++r) {
+        m_discEnable[r] = reg(IdDiscEnable + r, new QCheckBox(o));
+        m_discDelay[r] = reg(IdDiscDelay + r, new QLineEdit(o));
+        m_discDelay[r]->setFixedWidth(40);
+        m_discSwatches[r] = reg(IdDiscSwatch + r, new ColourSwatch(o));
+        m_discSwatches[r]->setFixedSize(35, 20);
+        QPushButton* change = changeButton(IdDiscChange + r, o);
+        connect(change, &QPushButton::clicked, this, [this, r] { PickColor(5 + r); });
+        m_discMessageOutput[r] = reg(IdDiscMessageOutput + r, new QCheckBox(o));
+        m_discMessages[r] = reg(IdDiscMessage + r, new QLineEdit(o));
+        m_discMessages[r]->setFixedWidth(140);
+        auto* colour = new QHBoxLayout;
+        colour->setSpacing(0);
+        colour->addWidget(m_discSwatches[r]);
+        colour->addWidget(change);
+        og->addWidget(m_discEnable[r], 1 + r, 1, Qt::AlignCenter);
+        og->addWidget(m_discDelay[r], 1 + r, 2, Qt::AlignCenter);
+        og->addLayout(colour, 1 + r, 3, Qt::AlignCenter);
+        og->addWidget(m_discMessageOutput[r], 1 + r, 4, Qt::AlignCenter);
+        og->addWidget(m_discMessages[r], 1 + r, 5);
+        connect(m_discEnable[r], &QCheckBox::clicked, this, [this] { update(); });
+    }
+    og->setRowMinimumHeight(2, m_discMessages[0]->sizeHint().height());
+    og->addWidget(label(IdNormalStateLabel, "Normal state", "正常状態", o), 3, 0);
+    m_normalState = reg(IdNormalState, new QComboBox(o));
+    fillOptionList(m_normalState, 47, uiLang());
+    og->addWidget(m_normalState, 3, 1, 1, 2, Qt::AlignLeft);
+    og->setColumnStretch(6, 1);
+    top->addWidget(m_onOffGroup);
+    top->addStretch();
+
+    auto* buttons = new QHBoxLayout;
+    m_ok = reg(IdOk, new QPushButton(QStringLiteral("OK"), this));
+    m_ok->setDefault(true);
+    m_cancel = reg(IdCancel, new QPushButton(QStringLiteral("Cancel"), this));
+    setJapaneseText(m_cancel, QString::fromUtf8("ｷｬﾝｾﾙ"));
+    m_cancel->setAutoDefault(false);
+    buttons->addStretch();
+    buttons->addWidget(m_ok);
+    buttons->addWidget(m_cancel);
+    top->addLayout(buttons);
+
+    connect(m_prev, &QPushButton::clicked, this, &AlarmEditor::OnPrev);
+    connect(m_next, &QPushButton::clicked, this, &AlarmEditor::OnNext);
+    connect(m_switch, &QPushButton::clicked, this, &AlarmEditor::OnSwitch);
+    connect(m_ok, &QPushButton::clicked, this, &AlarmEditor::OnOK);
+    connect(m_cancel, &QPushButton::clicked, this, &AlarmEditor::OnCancel);
+    for (int field = 1; field <= 2; ++field) {
+        connect(integerField(field), &QLineEdit::textEdited, this, [this, field] {
+            FilterIntegerField(field);
+            EditFilters::limitChars(integerField(field), kDelayChars);
+        });
+    }
+    for (int field = 1; field <= 8; ++field) {
+        connect(numberField(field), &QLineEdit::textEdited, this, [this, field] {
+            FilterNumberField(field);
+            EditFilters::limitChars(numberField(field), kNumberChars);
+        });
+    }
+    for (int field = 1; field <= 10; ++field) {
+        connect(textField(field), &QLineEdit::textEdited, this, [this, field] {
+            EditFilters::limitLocalBytes(textField(field), m_codePage, kMessageBytes);
+            LimitTextField(field);
+        });
+    }
+}
+
+// --- Helpers ----------------------------------------------------------------------------------
+
+std::string AlarmEditor::localText(const QLineEdit* edit) const {
+    return m_codePage.fromUi(edit->text());
+}
+
+void AlarmEditor::setLocalText(QLineEdit* edit, std::string_view local) {
+    edit->setText(m_codePage.toUi(local));
+}
+
+QLineEdit* AlarmEditor::integerField(int field) const {
+    return field >= 1 && field <= 2 ? m_discDelay[static_cast<std::size_t>(field - 1)] : nullptr;
+}
+
+QLineEdit* AlarmEditor::numberField(int field) const {
+    if (field >= 1 && field <= 4) {
+        return m_setpoints[static_cast<std::size_t>(field - 1)];
+    }
+    if (field >= 5 && field <= 8) {
+        return m_deadbands[static_cast<std::size_t>(field - 5)];
+    }
+    return nullptr;
+}
+
+QLineEdit* AlarmEditor::textField(int field) const {
+    if (field >= 1 && field <= 8) {
+        return m_messages[static_cast<std::size_t>(field - 1)];
+    }
+    if (field >= 9 && field <= 10) {
+        return m_discMessages[static_cast<std::size_t>(field - 9)];
+    }
+    return nullptr;
+}
+
+// --- Role operations --------------------------------------------------------------------------
+
+void AlarmEditor::LoadPen() {
+    const SettingImage& im = m_image;
+    const int p = m_pen;
+    const PenAlarm& alarm = im.penAlarm[p];
+    const bool input = p < kInputPenSlots;
+
+    m_switch->setText(input ? tr2("演算", "Function") : tr2("入力", "Input"));
+    m_caption->setText(QStringLiteral("%1 %2")
+                           .arg(input ? tr2("入力", "Input") : tr2("演算", "Function"))
+                           .arg(p % kInputPenSlots + 1));
+
+    const QString unit = m_codePage.toUi(m_codec.readField(im.penUnit[p]));
+    m_setpointUnit->setText(unit);
+    m_deadbandUnit->setText(unit);
+    for (int k = 0; k < 4; ++k) {
+        setLocalText(m_setpoints[k], numberText(alarm.setpointText[k]));
+        setLocalText(m_deadbands[k], numberText(alarm.deadbandText[k]));
+    }
+    // A zone outside 0..4 shows no choice and is kept.
+    m_zoneGroup->setExclusive(false);
+    for (int i = 0; i < 5; ++i) {
+        m_zones[i]->setChecked(i == alarm.normalZone);
+    }
+    m_zoneGroup->setExclusive(true);
+    for (int i = 0; i < 5; ++i) {
+        const bool on = (alarm.zoneRelayMask >> i) & 1;
+        m_relayOn[i]->setChecked(on);
+        m_relayOff[i]->setChecked(!on);
+    }
+    m_relayOutput->setChecked(alarm.alarmOutput == 1);
+    for (int k = 0; k < 8; ++k) {
+        m_messageOutputs[k]->setChecked(alarm.transitionOutput[k] == 1);
+        setLocalText(m_messages[k], m_codec.readField(alarm.transitionMessage[k]));
+    }
+    for (int i = 0; i < 5; ++i) {
+        m_colours[i] = alarm.zoneColor[i];
+        m_zoneSwatches[i]->setColour(m_colours[i]);
+    }
+    for (int r = 0; r < 2; ++r) {
+        m_discEnable[r]->setChecked(alarm.discAlarmOutput[r] != 0);
+        m_discDelay[r]->setText(QString::number(alarm.discDelaySec[r]));
+        m_colours[5 + r] = alarm.discColor[r];
+        m_discSwatches[r]->setColour(m_colours[5 + r]);
+        m_discMessageOutput[r]->setChecked(alarm.discMessageOutput[r] != 0);
+        setLocalText(m_discMessages[r], m_codec.readField(alarm.discMessage[r]));
+    }
+    const int state = alarm.discNormalState;
+    m_normalState->setCurrentIndex(state >= 0 && state < m_normalState->count() ? state : -1);
+}
+
+int AlarmEditor::StorePen(bool) {
+    PenAlarm& alarm = m_image.penAlarm[m_pen];
+    for (int k = 0; k < 4; ++k) {
+        setNumberText(alarm.setpointText[k], localText(m_setpoints[k]));
+        alarm.setpoint[k] = decimalValue(numberText(alarm.setpointText[k]));
+        setNumberText(alarm.deadbandText[k], localText(m_deadbands[k]));
+        alarm.deadband[k] = decimalValue(numberText(alarm.deadbandText[k]));
+    }
+    if (m_zoneGroup->checkedId() >= 0) {
+        alarm.normalZone = m_zoneGroup->checkedId();
+    }
+    std::uint8_t mask = 0;
+    for (int i = 0; i < 5; ++i) {
+        if (m_relayOn[i]->isChecked()) {
+            mask |= static_cast<std::uint8_t>(1u << i);
+        }
+    }
+    alarm.zoneRelayMask = mask;
+    alarm.alarmOutput = m_relayOutput->isChecked() ? 1 : 0;
+    for (int k = 0; k < 8; ++k) {
+        alarm.transitionOutput[k] = m_messageOutputs[k]->isChecked() ? 1 : 0;
+        m_codec.writeField(alarm.transitionMessage[k], localText(m_messages[k]));
+    }
+    for (int i = 0; i < 5; ++i) {
+        alarm.zoneColor[i] = m_colours[i];
+    }
+    // An ON/OFF pen has one delay, typed in the OFF row.
+    const std::int32_t delay = leadingInt(localText(m_discDelay[0]));
+    for (int r = 0; r < 2; ++r) {
+        alarm.discAlarmOutput[r] = m_discEnable[r]->isChecked() ? 1 : 0;
+        alarm.discDelaySec[r] = delay;
+        alarm.discColor[r] = m_colours[5 + r];
+        alarm.discMessageOutput[r] = m_discMessageOutput[r]->isChecked() ? 1 : 0;
+        m_codec.writeField(alarm.discMessage[r], localText(m_discMessages[r]));
+    }
+    if (m_normalState->currentIndex() >= 0) {
+        alarm.discNormalState = m_normalState->currentIndex();
+    }
+    return 0;
+}
+
+void AlarmEditor::UpdateLayout() {
+    const bool enabled = m_image.penEnable[m_pen] != 0;
+    const bool onOff = isOnOffPen(m_image, m_pen);
+    m_analogGroup->setVisible(enabled && !onOff);
+    m_onOffGroup->setVisible(enabled && onOff);
+    m_discDelay[1]->setVisible(false);
+    update();
+}
+
+void AlarmEditor::FilterIntegerField(int field) {
+    if (QLineEdit* edit = integerField(field)) {
+        EditFilters::keepIntegerChars(edit, false);
+    }
+}
+
+void AlarmEditor::FilterNumberField(int field) {
+    if (QLineEdit* edit = numberField(field)) {
+        EditFilters::keepChars(edit, &EditFilters::isNumberChar);
+    }
+}
+
+void AlarmEditor::LimitTextField(int field) {
+    if (QLineEdit* edit = textField(field)) {
+        EditFilters::limitDeviceChars(edit, m_codec, m_codePage, kMessageChars);
+    }
+}
+
+void AlarmEditor::PickColor(int i) {
+    if (i < 0 || i >= kColourCount) {
+        return;
+    }
+    const auto index = static_cast<std::size_t>(i);
+    if (const auto chosen = Prompter::instance().colour(this, m_colours[index])) {
+        m_colours[index] = *chosen;
+        ColourSwatch* swatch = i < 5 ? m_zoneSwatches[index] : m_discSwatches[index - 5];
+        swatch->setColour(*chosen);
+        update();
+    }
+}
+
+// --- Actions ----------------------------------------------------------------------------------
+
+void AlarmEditor::moveTo(int pen) {
+    if (pen < 0) {
+        return;
+    }
+    StorePen(false);
+    m_pen = pen;
+    LoadPen();
+    UpdateLayout();
+}
+
+void AlarmEditor::OnPrev() {
+    moveTo(previousPen(m_pen));
+}
+
+void AlarmEditor::OnNext() {
+    moveTo(nextPen(m_pen, m_channels));
+}
+
+void AlarmEditor::OnSwitch() {
+    moveTo(switchedPen(m_pen, m_channels));
+}
+
+void AlarmEditor::OnOK() {
+    StorePen(false);
+    QDialog::accept();
+}
+
+void AlarmEditor::OnCancel() {
+    QDialog::reject();
+}

@@ -1,0 +1,433 @@
+#include "ui/editors/common/GridEditor.h"
+
+#include "ui/widgets/Prompter.h"
+#include "ui/widgets/SettingsGrid.h"
+#include "ui/widgets/WaitCursor.h"
+
+#include <QCursor>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// Dialog units of the dialog font to pixels.
+QSize dialogUnits(const QWidget* widget, int x, int y) {
+    const QFontMetrics metrics(widget->font());
+    const double baseX = metrics.horizontalAdvance(QStringLiteral(
+                             "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) /
+                         52.0;
+    const double baseY = metrics.height();
+    return QSize(qRound(x * baseX / 4.0), qRound(y * baseY / 8.0));
+}
+
+} // namespace
+
+GridEditor::GridEditor(EditImage& image, const DeviceText& codec, const LocalCodePage& codePage,
+                       const Template& dialogTemplate, QWidget* parent)
+    : Dialog(codec.locale().uiLang, parent), m_image(image), m_codec(codec), m_codePage(codePage) {
+    m_grid = reg(IdGrid, new SettingsGrid(this));
+    m_ok = reg(IdOk, new QPushButton(QStringLiteral("OK"), this));
+    m_cancel = reg(IdCancel, new QPushButton(QStringLiteral("Cancel"), this));
+    setJapaneseText(m_cancel, QString::fromUtf8("ｷｬﾝｾﾙ"));
+    m_ok->setDefault(true);
+    m_cancel->setAutoDefault(false);
+    const QSize button = dialogUnits(this, 54, 18);
+    m_ok->setFixedSize(button);
+    m_cancel->setFixedSize(button);
+
+    const QSize margin = dialogUnits(this, 6, 6);
+    auto* top = new QVBoxLayout(this);
+    top->setContentsMargins(margin.width(), margin.height(), margin.width(), margin.height());
+    top->setSpacing(margin.height());
+    m_grid->setMinimumHeight(dialogUnits(this, 0, dialogTemplate.gridHeight).height() / 2);
+    top->addWidget(m_grid, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(dialogUnits(this, 12, 0).width());
+    buttons->addWidget(m_ok);
+    buttons->addWidget(m_cancel);
+    buttons->addStretch();
+    top->addLayout(buttons);
+    resize(dialogUnits(this, dialogTemplate.width, dialogTemplate.height));
+
+    connect(m_ok, &QPushButton::clicked, this, &GridEditor::OnOK);
+    connect(m_cancel, &QPushButton::clicked, this, &GridEditor::OnCancel);
+    connect(m_grid, &SettingsGrid::clicked, this, [this] { OnGridClick(); });
+    connect(
+        m_grid, &SettingsGrid::mouseDown, this,
+        [this](int button, int shift, float x, float y) { OnGridMouseDown(button, shift, x, y); });
+    connect(m_grid, &SettingsGrid::cellEdited, this,
+            [this](int row, int col) { OnCellEdited(row, col); });
+    connect(m_grid, &SettingsGrid::editKey, this,
+            [this](int row, int col, QChar& key) { OnEditKey(row, col, key); });
+}
+
+GridEditor::~GridEditor() {
+    // An editor still open reports its edit as the window goes; this dialog is past handling it.
+    disconnect(m_grid, nullptr, this, nullptr);
+}
+
+void GridEditor::openGrid(const GridSetup& setup) {
+    const WaitCursor wait;
+    m_columns = setup.columns;
+    m_penRows = setup.penRows;
+    m_headingRows = setup.headingRows;
+    m_copyCommand = setup.copyCommand;
+    m_pasteCommand = setup.pasteCommand;
+    m_copyFirstRow = -1;
+    m_copyRowCount = 0;
+
+    SettingsGrid& g = *m_grid;
+    const int cols = static_cast<int>(m_columns.size());
+    const int rows = m_penRows + m_headingRows;
+    g.setCols(cols);
+    g.setFixedCols(1);
+    g.setRows(rows);
+    g.setFixedRows(m_headingRows);
+    g.setEditable(true);
+    if (setup.mergeHeadings) {
+        g.setMergeCells(5);
+        g.setMergeRow(-1, true);
+        g.setMergeCol(-1, true);
+    }
+
+    g.setCol(0);
+    for (int i = 0; i < m_penRows; ++i) {
+        g.setRow(i + m_headingRows);
+        g.setText(rowLabel(i));
+    }
+    for (int c = 0; c < cols; ++c) {
+        const GridColumn& column = m_columns[static_cast<std::size_t>(c)];
+        g.setColWidth(c, column.width);
+        g.setCol(c);
+        for (int h = 0; h + 1 < m_headingRows; ++h) {
+            g.setRow(h);
+            g.setText(upperHeading(h, c));
+        }
+        if (m_headingRows > 0) {
+            g.setRow(m_headingRows - 1);
+            g.setText(tr2(column.headingJa, column.headingEn));
+        }
+        if (column.kind == GridCells::KindMask) {
+            g.setColEditMask(c, columnMask(c));
+        } else if (column.kind == GridCells::KindList) {
+            g.setColComboList(c, columnMask(c));
+        }
+    }
+    for (int r = 0; r < rows; ++r) {
+        g.setRow(r);
+        for (int c = 0; c < cols; ++c) {
+            g.setCol(c);
+            g.setCellAlignment(m_columns[static_cast<std::size_t>(c)].alignment);
+            if (r >= m_headingRows) {
+                if (const std::optional<Colour> colour = groupColour(c)) {
+                    g.setCellBackColor(*colour);
+                }
+            }
+        }
+    }
+    FillCells(-1, -1);
+}
+
+QString GridEditor::upperHeading(int, int) const {
+    return {};
+}
+
+QString GridEditor::columnMask(int col) const {
+    const GridColumn& column = m_columns[static_cast<std::size_t>(col)];
+    return tr2(column.maskJa, column.maskEn);
+}
+
+Colour* GridEditor::colourField(int, int) {
+    return nullptr;
+}
+
+void GridEditor::onPickerClick(int, int) {}
+
+GridCells::KeyClass GridEditor::keyClass(int) const {
+    return GridCells::KeyClass::Any;
+}
+
+bool GridEditor::dropsWideChars(int) const {
+    return false;
+}
+
+// --- Events ------------------------------------------------------------------------------------
+
+void GridEditor::OnGridClick() {
+    SettingsGrid& g = *m_grid;
+    const int row = g.row();
+    const int col = g.col();
+    g.setEditable(isTyped(row, col));
+    if (row < m_headingRows || row >= m_headingRows + m_penRows) {
+        return;
+    }
+    if (Colour* field = colourField(row - m_headingRows, col)) {
+        if (const auto chosen = Prompter::instance().colour(this, *field)) {
+            *field = *chosen;
+            FillCells(row, col);
+        }
+        return;
+    }
+    onPickerClick(row, col);
+}
+
+void GridEditor::OnGridMouseDown(int button, int, float, float) {
+    if (button != 2) {
+        return;
+    }
+    const SettingsGrid& g = *m_grid;
+    // Only a selection of whole pen rows: from the first setting column to the last.
+    if (g.col() != 1 || g.colSel() != lastColumn()) {
+        return;
+    }
+    std::vector<MenuItem> items;
+    items.push_back({m_copyCommand, tr2("コピー", "Copy")});
+    if (m_copyFirstRow != -1) {
+        items.push_back({m_pasteCommand, tr2("貼り付け", "Paste")});
+    }
+    const int chosen = chooseMenuItem(items);
+    if (chosen == 0) {
+        return;
+    }
+    if (chosen == m_copyCommand) {
+        OnCopyRows();
+    } else if (chosen == m_pasteCommand && m_copyFirstRow != -1) {
+        OnPasteRows();
+    }
+}
+
+int GridEditor::chooseMenuItem(const std::vector<MenuItem>& items) {
+    QMenu menu(this);
+    for (const MenuItem& item : items) {
+        menu.addAction(item.text)->setData(item.command);
+    }
+    const QAction* chosen = menu.exec(QCursor::pos());
+    return chosen != nullptr ? chosen->data().toInt() : 0;
+}
+
+void GridEditor::OnEditKey(int, int col, QChar& key) {
+    if (key.unicode() < 32) {
+        return;
+    }
+    if (dropsWideChars(col) && key.unicode() >= 0x80) {
+        key = QChar();
+        return;
+    }
+    const bool digit = key >= u'0' && key <= u'9';
+    switch (keyClass(col)) {
+    case GridCells::KeyClass::Any:
+        break;
+    case GridCells::KeyClass::Number:
+        if (!GridCells::isNumberChar(key)) {
+            key = QChar();
+        }
+        break;
+    case GridCells::KeyClass::Digits:
+        if (!digit) {
+            key = QChar();
+        }
+        break;
+    case GridCells::KeyClass::DigitsMinus:
+        if (!digit && key != u'-') {
+            key = QChar();
+        }
+        break;
+    }
+}
+
+// --- Copy and paste ----------------------------------------------------------------------------
+
+void GridEditor::OnCopyRows() {
+    // Only the rows are remembered; paste reads them as they are then.
+    m_copyFirstRow = m_grid->row() - m_headingRows;
+    m_copyRowCount = m_grid->rowSel() - m_grid->row() + 1;
+}
+
+void GridEditor::OnPasteRows() {
+    const int start = m_grid->row() - m_headingRows;
+    if (start == m_copyFirstRow) {
+        return;
+    }
+    // Ascending, reading each source row at this moment: an overlapping paste repeats rows.
+    for (int k = 0; k < m_copyRowCount; ++k) {
+        const int from = m_copyFirstRow + k;
+        const int to = start + k;
+        if (to >= m_penRows || from >= m_penRows) {
+            break;
+        }
+        copyPenRow(from, to);
+    }
+    FillCells(-1, -1);
+}
+
+// --- OK and Cancel -----------------------------------------------------------------------------
+
+void GridEditor::OnOK() {
+    if (!checkPens()) {
+        return;
+    }
+    computeDoubles();
+    accept();
+}
+
+void GridEditor::OnCancel() {
+    reject();
+}
+
+// --- Helpers -----------------------------------------------------------------------------------
+
+void GridEditor::forEachCell(int row, int col, const std::function<void(int row, int col)>& fill) {
+    const int firstRow = row < 0 ? m_headingRows : row;
+    const int lastRow = row < 0 ? m_headingRows + m_penRows - 1 : row;
+    const int firstCol = col < 0 ? 1 : col;
+    const int lastCol = col < 0 ? lastColumn() : col;
+    for (int r = firstRow; r <= lastRow; ++r) {
+        if (r < m_headingRows || r >= m_headingRows + m_penRows) {
+            continue;
+        }
+        for (int c = firstCol; c <= lastCol; ++c) {
+            m_grid->setRow(r);
+            m_grid->setCol(c);
+            fill(r, c);
+        }
+    }
+}
+
+std::string GridEditor::takeEditedText(int row, int col) {
+    m_grid->setRow(row);
+    m_grid->setCol(col);
+    QString text = m_grid->text();
+    text.remove(u' ');
+    m_grid->setText(text);
+    return m_codePage.fromUi(text);
+}
+
+void GridEditor::showMessage(const char* japanese, const char* english) {
+    Prompter::instance().plain(this, tr2(japanese, english));
+}
+
+void GridEditor::rejectEdit(int row, int col, const char* japanese, const char* english) {
+    showMessage(japanese, english);
+    m_grid->refocusCell(row, col);
+}
+
+void GridEditor::putText(const QString& text) {
+    m_grid->setText(text);
+}
+
+void GridEditor::putLocal(std::string_view local) {
+    m_grid->setText(m_codePage.toUi(local));
+}
+
+void GridEditor::putUtf8(std::string_view utf8) {
+    m_grid->setText(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+}
+
+void GridEditor::putInt(std::int32_t value) {
+    m_grid->setText(QString::number(value));
+}
+
+void GridEditor::putColour(Colour colour) {
+    m_grid->setCellBackColor(colour);
+}
+
+// --- Pen grid editors --------------------------------------------------------------------------
+
+PenGridEditor::~PenGridEditor() = default;
+
+std::string& PenGridEditor::workText(int which) {
+    switch (which) {
+    case 1:
+        return m_workTag;
+    case 2:
+        return m_workUnit;
+    case 3:
+        return m_workOffText;
+    default:
+        return m_workOnText;
+    }
+}
+
+void PenGridEditor::CutToDeviceLength(int which, int maxChars) {
+    const int row = grid().row();
+    const int col = grid().col();
+    const int p = penOfRow(row);
+    if (p < 0 || p >= kPenCount) {
+        return;
+    }
+    std::string& work = workText(which);
+    const std::string typed = work;
+    work = m_codec.cutToDeviceChars(typed, static_cast<std::size_t>(std::max(0, maxChars)));
+    switch (which) {
+    case 1:
+        m_codec.writeField(m_image.penTag[p], work);
+        break;
+    case 2:
+        m_codec.writeField(m_image.penUnit[p], work);
+        break;
+    case 3:
+        m_codec.writeField(m_image.penOffText[p], work);
+        break;
+    default:
+        m_codec.writeField(m_image.penOnText[p], work);
+        break;
+    }
+    if (work == typed) {
+        return;
+    }
+    switch (which) {
+    case 1:
+        rejectEdit(row, col, "ﾀｸﾞ名は、8文字以内で入力して下さい。",
+                   "Tag is limited to 8 characters.");
+        break;
+    case 2:
+        rejectEdit(row, col, "工業単位は、4文字以内で入力して下さい。",
+                   "Unit is limited to 4 characters.");
+        break;
+    case 3:
+        rejectEdit(row, col, "ｵﾌ時表示は、5文字以内で入力して下さい。",
+                   "OFF Description is limited to 5 characters.");
+        break;
+    default:
+        rejectEdit(row, col, "ｵﾝ時表示は、5文字以内で入力して下さい。",
+                   "ON Description is limited to 5 characters.");
+        break;
+    }
+}
+
+bool PenGridEditor::editCommonPenCell(int row, int col, int offTextCol, int onTextCol) {
+    const auto deviceText = [&](int which, std::size_t maxChars) {
+        workText(which) = takeEditedText(row, col);
+        CutToDeviceLength(which, static_cast<int>(maxChars));
+        return true;
+    };
+    if (col == 1) {
+        return deviceText(1, kTagChars);
+    }
+    if (col == 2) {
+        return deviceText(2, kUnitChars);
+    }
+    if (col == offTextCol) {
+        return deviceText(3, kOnOffTextChars);
+    }
+    if (col == onTextCol) {
+        return deviceText(4, kOnOffTextChars);
+    }
+    if (col != 3 && col != 5 && col != 6) {
+        return false;
+    }
+    const std::int32_t value = leadingInt(takeEditedText(row, col));
+    const int p = penOfRow(row);
+    SettingImage& im = image();
+    if (col == 3) {
+        im.penEnable[p] = value;
+    } else if (col == 5) {
+        im.penLineThickness[p] = static_cast<std::uint8_t>(value);
+    } else {
+        im.penDecimalPlace[p] = static_cast<std::uint8_t>(value);
+    }
+    return true;
+}

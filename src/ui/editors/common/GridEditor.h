@@ -1,0 +1,231 @@
+#pragma once
+
+// What the three grid editors share: a modal dialog with one grid, OK and Cancel, showing one
+// pen per row and one setting per column of the edit copy. A dialog describes its columns in a
+// constant table and supplies its cell formats, checks and copy set; the framework opens and
+// fills the grid, runs the click / key filter / edit finished cycle, offers the Copy and Paste
+// menu over whole pen rows and handles OK and Cancel. Every change goes to the edit copy at
+// once; Cancel (the opener dropping the copy) is the undo.
+
+#include "core/platform/LocalCodePage.h"
+#include "core/record/DeviceText.h"
+#include "core/record/NumberText.h"
+#include "core/record/PenRules.h"
+#include "core/record/SettingImage.h"
+#include "ui/editors/common/EditFilters.h"
+#include "ui/widgets/ChoiceListBox.h"
+#include "ui/widgets/Dialog.h"
+
+#include <QChar>
+#include <QString>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QPushButton;
+
+class SettingsGrid;
+
+// One grid column, column 0 (the row labels) included.
+struct GridColumn {
+    const char* headingJa;
+    const char* headingEn;
+    std::int32_t width;     // twips
+    std::int32_t alignment; // grid alignment code
+    std::int32_t kind;      // ColumnKind
+    const char* maskJa;     // edit mask (kind 1) or list (kind 2)
+    const char* maskEn;
+};
+
+namespace GridCells {
+
+enum ColumnKind : std::int32_t { KindPlain = 0, KindMask = 1, KindList = 2 };
+
+// Background colours of the column groups.
+constexpr Colour kPaleBlue = 0x00FFD4D4;
+constexpr Colour kLightBlue = 0x00FFE8E8;
+constexpr Colour kLightYellow = 0x00D4FFFF;
+
+// What a cell editor lets through (characters below 32 always pass).
+enum class KeyClass { Any, Number, Digits, DigitsMinus };
+
+using EditFilters::isNumberChar;
+
+// A typed number text over the first seven bytes of its field (at most six characters); the
+// last byte is left as it was.
+template <std::size_t N> void writeTypedNumber(char (&field)[N], std::string_view text) {
+    static_assert(N == kNumberTextSize);
+    std::fill(field, field + (N - 1), '\0');
+    std::copy_n(text.data(), std::min<std::size_t>(text.size(), N - 2), field);
+}
+
+// Copies the first six bytes of a number text: what can have been typed.
+template <std::size_t N> void copyTypedNumber(char (&to)[N], const char (&from)[N]) {
+    static_assert(N == kNumberTextSize);
+    std::copy_n(from, N - 2, to);
+}
+
+} // namespace GridCells
+
+class GridEditor : public Dialog {
+    Q_OBJECT
+public:
+    enum : int { IdOk = 1, IdCancel = 2, IdGrid = 1353 };
+
+    // Dialog template in dialog units.
+    struct Template {
+        int width;
+        int height;
+        int gridHeight;
+    };
+    struct MenuItem {
+        int command;
+        QString text;
+    };
+
+    ~GridEditor() override;
+
+    SettingsGrid& grid() const { return *m_grid; }
+    EditImage& image() const { return m_image; }
+    int penRowCount() const { return m_penRows; }
+    int headingRows() const { return m_headingRows; }
+    int copyFirstRow() const { return m_copyFirstRow; }
+    int copyRowCount() const { return m_copyRowCount; }
+
+    // Writes the cell (grid row, column) from the edit copy; -1 for the row means every pen row,
+    // -1 for the column every setting column.
+    virtual void FillCells(int row, int col) = 0;
+
+    // The two context menu commands.
+    void OnCopyRows();
+    void OnPasteRows();
+
+public slots:
+    void OnOK();
+    void OnCancel();
+
+protected:
+    struct GridSetup {
+        std::span<const GridColumn> columns;
+        int penRows;
+        int headingRows;
+        bool mergeHeadings;
+        int copyCommand;
+        int pasteCommand;
+    };
+
+    GridEditor(EditImage& image, const DeviceText& codec, const LocalCodePage& codePage,
+               const Template& dialogTemplate, QWidget* parent);
+
+    // The opening: sets up the grid, its labels, headings, masks, lists and colours, then fills
+    // it. Each dialog calls it at the end of its constructor.
+    void openGrid(const GridSetup& setup);
+
+    // --- What each dialog supplies -------------------------------------------------------------
+    virtual QString rowLabel(int penRow) const = 0;
+    // Heading rows above the last one (the last holds the column's own heading).
+    virtual QString upperHeading(int headingRow, int col) const;
+    // The edit mask or list of a column in the UI language.
+    virtual QString columnMask(int col) const;
+    // The background of a column's pen cells, if its group has one.
+    virtual std::optional<Colour> groupColour(int col) const = 0;
+    // Whether the cells of a column are typed into (the editable flag after a click).
+    virtual bool isTyped(int row, int col) const = 0;
+    // The colour a click on a pen cell edits, or nullptr.
+    virtual Colour* colourField(int penRow, int col);
+    // A click on a pen cell of a column that is neither typed into nor a colour.
+    virtual void onPickerClick(int row, int col);
+    virtual GridCells::KeyClass keyClass(int col) const;
+    // Whether characters with the top bit set are discarded.
+    virtual bool dropsWideChars(int col) const;
+    // Copies the dialog's set of settings from one pen row to another (pen rows count from 0).
+    virtual void copyPenRow(int fromPenRow, int toPenRow) = 0;
+    // The checks of OK; false (after the messages) keeps the dialog open.
+    virtual bool checkPens() = 0;
+    // The doubles of the number texts, computed when OK closes the dialog.
+    virtual void computeDoubles() = 0;
+
+    // --- Grid events ---------------------------------------------------------------------------
+    virtual void OnGridClick();
+    virtual void OnGridMouseDown(int button, int shift, float x, float y);
+    virtual void OnCellEdited(int row, int col) = 0;
+    virtual void OnEditKey(int row, int col, QChar& key);
+
+    // Shows the context menu at the mouse cursor and answers the chosen command, 0 for none.
+    virtual int chooseMenuItem(const std::vector<MenuItem>& items);
+
+    // --- Helpers for the dialogs ---------------------------------------------------------------
+    // Walks the cells FillCells asks for, making each current before `fill` writes it.
+    void forEachCell(int row, int col, const std::function<void(int row, int col)>& fill);
+    // The edited cell's text without spaces: written back into the cell, returned as local text.
+    std::string takeEditedText(int row, int col);
+    // A rejected edit: the message, then the edited cell is current again.
+    void rejectEdit(int row, int col, const char* japanese, const char* english);
+    void showMessage(const char* japanese, const char* english);
+
+    // Writers of the current cell.
+    void putText(const QString& text);
+    void putLocal(std::string_view local);
+    void putUtf8(std::string_view utf8);
+    void putInt(std::int32_t value);
+    void putColour(Colour colour);
+    template <std::size_t N> void putNumberText(const char (&field)[N]) {
+        putLocal(numberText(field));
+    }
+    template <std::size_t N> void putDeviceText(const char16_t (&field)[N]) {
+        putLocal(m_codec.readField(field));
+    }
+
+    int lastColumn() const { return static_cast<int>(m_columns.size()) - 1; }
+
+    EditImage& m_image;
+    const DeviceText& m_codec;
+    const LocalCodePage& m_codePage;
+
+private:
+    SettingsGrid* m_grid = nullptr;
+    QPushButton* m_ok = nullptr;
+    QPushButton* m_cancel = nullptr;
+    std::span<const GridColumn> m_columns;
+    int m_penRows = 0;
+    int m_headingRows = 1;
+    int m_copyCommand = 0;
+    int m_pasteCommand = 0;
+    int m_copyFirstRow = -1;
+    int m_copyRowCount = 0;
+};
+
+// The pen grid editors also cut tags, units and descriptions to their device fields.
+class PenGridEditor : public GridEditor {
+    Q_OBJECT
+public:
+    ~PenGridEditor() override;
+
+protected:
+    using GridEditor::GridEditor;
+
+    // The pen index a grid row shows.
+    virtual int penOfRow(int row) const = 0;
+
+    // Cuts working text `which` (1 tag, 2 unit, 3 OFF description, 4 ON description) to maxChars
+    // device characters, stores it into the field of the pen of the current row and, when the
+    // cut changed it, shows the column's message and makes the cell current again.
+    void CutToDeviceLength(int which, int maxChars);
+    std::string& workText(int which);
+
+    // The cells both pen grids share: tag (1), unit (2), enable (3), line thickness (5), decimal
+    // places (6) and the OFF and ON descriptions at the grid's own columns. False for any other
+    // column, whose edited text the caller then takes.
+    bool editCommonPenCell(int row, int col, int offTextCol, int onTextCol);
+
+    std::string m_workTag;
+    std::string m_workUnit;
+    std::string m_workOffText;
+    std::string m_workOnText;
+};

@@ -1,0 +1,458 @@
+#include "ui/editors/groups/CommentDialog.h"
+
+#include "core/record/NumberText.h"
+
+#include "core/record/ChoiceLists.h"
+#include "core/record/PenRules.h"
+#include "ui/editors/common/EditFilters.h"
+#include "ui/editors/groups/OfferedPens.h"
+#include "ui/widgets/ChoiceListBox.h"
+#include "ui/widgets/ColourRef.h"
+#include "ui/widgets/ColourSwatch.h"
+#include "ui/widgets/Prompter.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <iterator>
+#include <string_view>
+
+namespace {
+
+constexpr int kListDirectInput = 55;
+constexpr int kListAutoWrite = 51;
+constexpr int kListSignalKind = 52;
+constexpr int kListAnalogCondition = 53;
+constexpr int kListDiscreteCondition = 54;
+
+constexpr int kAnalog = 0;
+constexpr int kDiscrete = 1;
+constexpr int kEnable = 1;
+
+// A list without a selection (a stored value outside the list) keeps the stored value.
+int positionOr(const QComboBox* box, int stored) {
+    const int position = box->currentIndex();
+    return position >= 0 ? position : stored;
+}
+
+using EditFilters::rewrite;
+
+bool isThresholdChar(QChar c) {
+    return (c >= u'0' && c <= u'9') || c == u'e' || c == u'E' || c == u'.' || c == u'-' ||
+           c == u'+';
+}
+
+} // namespace
+
+// --- Construction -----------------------------------------------------------------------------
+
+CommentDialog::CommentDialog(EditImage& image, const DeviceText& codec,
+                             const LocalCodePage& codePage, QWidget* parent)
+    : Dialog(codec.locale().uiLang, parent), m_image(image), m_codec(codec), m_codePage(codePage) {
+    buildDialog();
+    applyLanguage();
+    fillOptionList(m_autoWrite, kListAutoWrite, uiLang());
+    fillOptionList(m_signalKind, kListSignalKind, uiLang());
+    fillOptionList(m_directInput, kListDirectInput, uiLang());
+    fillPenList();
+    LoadComment();
+    UpdateCommentLayout();
+}
+
+CommentDialog::~CommentDialog() = default;
+
+bool CommentDialog::openOn(EditImage& image, const DeviceText& codec, const LocalCodePage& codePage,
+                           QWidget* parent) {
+    CommentDialog dialog(image, codec, codePage, parent);
+    return dialog.runModal() == QDialog::Accepted && dialog.okPressed();
+}
+
+void CommentDialog::buildDialog() {
+    setWindowTitle(QStringLiteral("Comment"));
+    setJapaneseTitle(QString::fromUtf8("ｺﾒﾝﾄ設定"));
+
+    const auto label = [this](int id, const char* english, const char* japanese, QWidget* parent) {
+        auto* l = reg(id, new QLabel(QString::fromUtf8(english), parent));
+        if (japanese != nullptr) {
+            setJapaneseText(l, QString::fromUtf8(japanese));
+        }
+        return l;
+    };
+    const auto button = [this](int id, const char* english, const char* japanese, QWidget* parent) {
+        auto* b = reg(id, new QPushButton(QString::fromUtf8(english), parent));
+        b->setAutoDefault(false);
+        if (japanese != nullptr) {
+            setJapaneseText(b, QString::fromUtf8(japanese));
+        }
+        return b;
+    };
+
+    auto* top = new QVBoxLayout(this);
+
+    auto* head = new QGridLayout;
+    top->addLayout(head);
+    m_directInputLabel = label(IdDirectInputLabel, "Direct input", "ﾀﾞｲﾚｸﾄﾓｰﾄﾞ", this);
+    m_directInput = reg(IdDirectInput, new QComboBox(this));
+    head->addWidget(m_directInputLabel, 0, 0);
+    head->addWidget(m_directInput, 0, 1, 1, 2);
+
+    auto* groupRow = new QHBoxLayout;
+    m_prevGroup = button(IdPrevGroup, "<<", nullptr, this);
+    m_groupLabel = reg(IdGroupLabel, new QLabel(this));
+    m_groupLabel->setAlignment(Qt::AlignCenter);
+    m_nextGroup = button(IdNextGroup, ">>", nullptr, this);
+    groupRow->addWidget(m_prevGroup);
+    groupRow->addWidget(m_groupLabel, 1);
+    groupRow->addWidget(m_nextGroup);
+    head->addLayout(groupRow, 1, 0, 1, 3);
+
+    m_nameLabel = label(IdNameLabel, "Name", "ｸﾞﾙｰﾌﾟ名", this);
+    m_name = reg(IdName, new QLineEdit(this));
+    head->addWidget(m_nameLabel, 2, 0);
+    head->addWidget(m_name, 2, 1, 1, 2);
+
+    m_colorLabel = label(IdColorLabel, "Color", "ｸﾞﾙｰﾌﾟ色", this);
+    m_swatch = reg(IdColorSwatch, new ColourSwatch(this));
+    m_swatch->setMinimumSize(40, 18);
+    m_colorChange = button(IdColorChange, "Change", "変更", this);
+    head->addWidget(m_colorLabel, 3, 0);
+    head->addWidget(m_swatch, 3, 1);
+    head->addWidget(m_colorChange, 3, 2);
+    head->setColumnStretch(1, 1);
+
+    m_commentBox = reg(IdCommentBox, new QGroupBox(QStringLiteral("Comment"), this));
+    setJapaneseText(m_commentBox, QString::fromUtf8("ｺﾒﾝﾄ"));
+    top->addWidget(m_commentBox);
+    auto* box = new QGridLayout(m_commentBox);
+
+    auto* commentRow = new QHBoxLayout;
+    m_prevComment = button(IdPrevComment, "<", nullptr, m_commentBox);
+    m_commentLabel = reg(IdCommentLabel, new QLabel(m_commentBox));
+    m_commentLabel->setAlignment(Qt::AlignCenter);
+    m_nextComment = button(IdNextComment, ">", nullptr, m_commentBox);
+    commentRow->addWidget(m_prevComment);
+    commentRow->addWidget(m_commentLabel, 1);
+    commentRow->addWidget(m_nextComment);
+    box->addLayout(commentRow, 0, 0, 1, 2);
+
+    m_commentEdit = reg(IdComment, new QLineEdit(m_commentBox));
+    box->addWidget(m_commentEdit, 1, 0, 1, 2);
+
+    m_autoWriteLabel = label(IdAutoWriteLabel, "Auto write in", "自動書き込み", m_commentBox);
+    m_autoWrite = reg(IdAutoWrite, new QComboBox(m_commentBox));
+    m_signalKindLabel = label(IdSignalKindLabel, "Discrete/Analog", "書き込み信号", m_commentBox);
+    m_signalKind = reg(IdSignalKind, new QComboBox(m_commentBox));
+    m_thresholdLabel = label(IdThresholdLabel, "Threshold", "条件", m_commentBox);
+    m_threshold = reg(IdThreshold, new QLineEdit(m_commentBox));
+    m_conditionLabel = label(IdConditionLabel, "Condition", "比較", m_commentBox);
+    m_condition = reg(IdCondition, new QComboBox(m_commentBox));
+    m_penLabel = label(IdPenLabel, "Pen number", "対象ﾍﾟﾝ番号", m_commentBox);
+    m_pen = reg(IdPen, new QComboBox(m_commentBox));
+    const std::pair<QLabel*, QWidget*> rows[] = {{m_autoWriteLabel, m_autoWrite},
+                                                 {m_signalKindLabel, m_signalKind},
+                                                 {m_thresholdLabel, m_threshold},
+                                                 {m_conditionLabel, m_condition},
+                                                 {m_penLabel, m_pen}};
+    int r = 2;
+    for (const auto& [l, w] : rows) {
+        box->addWidget(l, r, 0);
+        box->addWidget(w, r, 1);
+        ++r;
+    }
+    box->setColumnStretch(1, 1);
+    box->setRowStretch(r, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    m_ok = reg(IdOk, new QPushButton(QStringLiteral("OK"), this));
+    m_ok->setDefault(true);
+    m_cancel = button(IdCancel, "Cancel", "ｷｬﾝｾﾙ", this);
+    buttons->addWidget(m_ok);
+    buttons->addWidget(m_cancel);
+    top->addLayout(buttons);
+
+    // Both backward buttons start disabled: the dialog opens on group 1, comment 1.
+    m_prevGroup->setEnabled(false);
+    m_prevComment->setEnabled(false);
+
+    connect(m_prevGroup, &QPushButton::clicked, this, &CommentDialog::OnPrevGroup);
+    connect(m_nextGroup, &QPushButton::clicked, this, &CommentDialog::OnNextGroup);
+    connect(m_prevComment, &QPushButton::clicked, this, &CommentDialog::OnPrevComment);
+    connect(m_nextComment, &QPushButton::clicked, this, &CommentDialog::OnNextComment);
+    connect(m_colorChange, &QPushButton::clicked, this, &CommentDialog::OnColorChange);
+    connect(m_ok, &QPushButton::clicked, this, &CommentDialog::OnOK);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_name, &QLineEdit::textEdited, this, &CommentDialog::OnChangeName);
+    connect(m_commentEdit, &QLineEdit::textEdited, this, &CommentDialog::OnChangeComment);
+    connect(m_threshold, &QLineEdit::textEdited, this, &CommentDialog::OnChangeThreshold);
+    connect(m_autoWrite, &QComboBox::activated, this, &CommentDialog::OnSelchangeAutoWrite);
+    connect(m_signalKind, &QComboBox::activated, this, &CommentDialog::OnSelchangeSignalKind);
+    connect(m_pen, &QComboBox::activated, this, &CommentDialog::OnSelchangePen);
+}
+
+void CommentDialog::fillPenList() {
+    m_pen->clear();
+    for (const OfferedPen& pen :
+         offeredPens(m_image, m_image.sysInputChannels, m_codec, m_codePage)) {
+        m_pen->addItem(pen.tag, pen.pen);
+    }
+}
+
+void CommentDialog::fillConditionList(bool discrete) {
+    fillOptionList(m_condition, discrete ? kListDiscreteCondition : kListAnalogCondition, uiLang());
+}
+
+// --- Role operations --------------------------------------------------------------------------
+
+std::string CommentDialog::localText(const QLineEdit* edit) const {
+    return m_codePage.fromUi(edit->text());
+}
+
+void CommentDialog::LoadComment() {
+    const CommentGroup& grp = group();
+    const int j = commentIndex();
+
+    m_directInput->setCurrentIndex(m_image.commentDirectInput);
+
+    m_groupLabel->setText(tr2("ｸﾞﾙｰﾌﾟ", "Group") + QString::number(m_group));
+    m_commentLabel->setText(tr2("ｺﾒﾝﾄ", "Comment") + QString::number(m_comment));
+    m_name->setText(m_codePage.toUi(m_codec.toLocalText(grp.name, kCommentGroupNameChars)));
+    m_color = grp.color;
+    m_swatch->setColour(m_color);
+    const std::string comment = m_codec.readField(grp.comment[j]);
+    m_commentEdit->setText(m_codePage.toUi(comment));
+
+    m_autoWrite->setCurrentIndex(comment.empty() ? 0 : grp.autoWrite[j]);
+
+    const bool discrete = grp.signalKind[j] == kDiscrete;
+    m_signalKind->setCurrentIndex(grp.signalKind[j]);
+    fillConditionList(discrete);
+    if (discrete) {
+        m_condition->setCurrentIndex(grp.discreteCondition[j] > 1 ? 0 : grp.discreteCondition[j]);
+    } else {
+        m_condition->setCurrentIndex(grp.analogCondition[j]);
+    }
+
+    // A pen that is no longer offered shows no entry but stays the trigger pen.
+    m_triggerPen = grp.penIndex[j];
+    m_pen->setCurrentIndex(m_pen->findData(m_triggerPen));
+
+    m_threshold->setText(m_codePage.toUi(numberText(grp.thresholdText[j])));
+
+    m_nameLength = static_cast<int>(m_name->text().size());
+    m_commentLength = static_cast<int>(m_commentEdit->text().size());
+    m_thresholdLength = static_cast<int>(m_threshold->text().size());
+}
+
+int CommentDialog::StoreComment(bool skipChecks) {
+    CommentGroup& grp = group();
+    const int j = commentIndex();
+    const std::string threshold = localText(m_threshold);
+    const int autoWrite = positionOr(m_autoWrite, grp.autoWrite[j]);
+    const int signalKind = positionOr(m_signalKind, grp.signalKind[j]);
+    const bool analog = signalKind != kDiscrete;
+
+    if (!skipChecks && autoWrite == kEnable && analog && threshold.empty()) {
+        Prompter::instance().message(this,
+                                     tr2("条件が設定されていません。", "The Threshold is not set."),
+                                     MessageButtons::Ok, MessageIcon::None);
+        m_threshold->setFocus(Qt::OtherFocusReason);
+        return 1;
+    }
+
+    m_image.commentDirectInput = positionOr(m_directInput, m_image.commentDirectInput);
+
+    std::fill(std::begin(grp.name), std::end(grp.name), u'\0');
+    m_codec.writeUnits(grp.name, kCommentGroupNameChars, localText(m_name));
+    grp.color = m_color;
+    m_codec.writeField(grp.comment[j], localText(m_commentEdit));
+
+    grp.autoWrite[j] = static_cast<std::uint8_t>(autoWrite & 0xFF);
+    grp.signalKind[j] = signalKind;
+    setNumberText(grp.thresholdText[j], threshold);
+    grp.threshold[j] = decimalValue(threshold);
+    if (analog) {
+        grp.analogCondition[j] = positionOr(m_condition, grp.analogCondition[j]);
+    } else {
+        grp.discreteCondition[j] = positionOr(m_condition, grp.discreteCondition[j]);
+    }
+    grp.penIndex[j] = m_triggerPen;
+    return 0;
+}
+
+void CommentDialog::UpdateCommentLayout() {
+    m_prevComment->setEnabled(m_comment > 1);
+    m_nextComment->setEnabled(m_comment < kCommentsPerGroup);
+
+    const bool hasText = !m_commentEdit->text().isEmpty();
+    m_autoWriteLabel->setEnabled(hasText);
+    m_autoWrite->setEnabled(hasText);
+
+    const bool rules = m_autoWrite->currentIndex() == kEnable;
+    // The threshold row follows the stored kind: a list change stores before it re-lays out.
+    const bool analog = group().signalKind[commentIndex()] != kDiscrete;
+    for (QWidget* w :
+         {static_cast<QWidget*>(m_signalKindLabel), static_cast<QWidget*>(m_signalKind),
+          static_cast<QWidget*>(m_conditionLabel), static_cast<QWidget*>(m_condition),
+          static_cast<QWidget*>(m_penLabel), static_cast<QWidget*>(m_pen)}) {
+        w->setVisible(rules);
+    }
+    m_thresholdLabel->setVisible(rules && analog);
+    m_threshold->setVisible(rules && analog);
+}
+
+// --- Steps ------------------------------------------------------------------------------------
+
+void CommentDialog::stepTo(int groupNumber, int comment) {
+    if (StoreComment(false) != 0) {
+        return;
+    }
+    m_group = groupNumber;
+    m_comment = comment;
+    LoadComment();
+    UpdateCommentLayout();
+    m_prevGroup->setEnabled(m_group > 1);
+    m_nextGroup->setEnabled(m_group < kCommentGroups);
+    update();
+}
+
+void CommentDialog::OnPrevGroup() {
+    if (m_group > 1) {
+        stepTo(m_group - 1, 1);
+    }
+}
+
+void CommentDialog::OnNextGroup() {
+    if (m_group < kCommentGroups) {
+        stepTo(m_group + 1, 1);
+    }
+}
+
+void CommentDialog::OnPrevComment() {
+    if (m_comment > 1) {
+        stepTo(m_group, m_comment - 1);
+    }
+}
+
+void CommentDialog::OnNextComment() {
+    if (m_comment < kCommentsPerGroup) {
+        stepTo(m_group, m_comment + 1);
+    }
+}
+
+// --- Edits ------------------------------------------------------------------------------------
+
+void CommentDialog::limitTyped(QLineEdit* edit, int& lastLength, int maxBytes) {
+    QString text = edit->text();
+    int cursor = edit->cursorPosition();
+    int added = static_cast<int>(text.size()) - lastLength;
+    while (added > 0 && cursor > 0 &&
+           m_codePage.fromUi(text).size() > static_cast<std::size_t>(maxBytes)) {
+        text.remove(cursor - 1, 1);
+        --cursor;
+        --added;
+    }
+    rewrite(edit, text, cursor);
+}
+
+void CommentDialog::cutToDevice(QLineEdit* edit, std::size_t n) {
+    const auto cut = [this, n](const QString& text) {
+        return m_codePage.toUi(m_codec.cutToDeviceChars(m_codePage.fromUi(text), n));
+    };
+    const QString text = edit->text();
+    const QString kept = cut(text);
+    if (kept == text) {
+        return;
+    }
+    rewrite(edit, kept, static_cast<int>(cut(text.left(edit->cursorPosition())).size()));
+}
+
+void CommentDialog::OnChangeName() {
+    limitTyped(m_name, m_nameLength, kNameBytes);
+    cutToDevice(m_name, kCommentGroupNameChars);
+    m_nameLength = static_cast<int>(m_name->text().size());
+}
+
+void CommentDialog::OnChangeComment() {
+    limitTyped(m_commentEdit, m_commentLength, kCommentBytes);
+    cutToDevice(m_commentEdit, kCommentChars);
+    m_commentLength = static_cast<int>(m_commentEdit->text().size());
+    if (m_commentEdit->text().isEmpty()) {
+        m_autoWrite->setCurrentIndex(0);
+    }
+    // Also when text appears: the write-in list becomes usable for a new comment at once.
+    UpdateCommentLayout();
+}
+
+void CommentDialog::OnChangeThreshold() {
+    const QString text = m_threshold->text();
+    const int cursor = m_threshold->cursorPosition();
+    QString kept;
+    int keptBeforeCursor = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (isThresholdChar(text.at(i))) {
+            kept += text.at(i);
+            if (i < cursor) {
+                ++keptBeforeCursor;
+            }
+        }
+    }
+    rewrite(m_threshold, kept, keptBeforeCursor);
+    limitTyped(m_threshold, m_thresholdLength, kThresholdBytes);
+    m_thresholdLength = static_cast<int>(m_threshold->text().size());
+}
+
+// --- Lists, colour, OK ------------------------------------------------------------------------
+
+void CommentDialog::storeReloadLayout() {
+    StoreComment(true);
+    LoadComment();
+    UpdateCommentLayout();
+    update();
+}
+
+void CommentDialog::OnSelchangeAutoWrite() {
+    storeReloadLayout();
+}
+
+void CommentDialog::OnSelchangeSignalKind() {
+    storeReloadLayout();
+}
+
+void CommentDialog::OnSelchangePen() {
+    const int position = m_pen->currentIndex();
+    if (position >= 0) {
+        m_triggerPen = m_pen->itemData(position).toInt();
+    }
+}
+
+void CommentDialog::OnColorChange() {
+    const std::optional<std::uint32_t> chosen = Prompter::instance().colour(this, m_color);
+    if (chosen) {
+        m_color = *chosen;
+        m_swatch->setColour(m_color);
+        update();
+    }
+}
+
+void CommentDialog::OnOK() {
+    if (StoreComment(false) != 0) {
+        return;
+    }
+    m_okPressed = true;
+    QDialog::accept();
+}
+
+void CommentDialog::accept() {
+    OnOK();
+}

@@ -1,0 +1,21 @@
+#include "ui/editors/groups/OfferedPens.h"
+
+bool isOfferedPen(const SettingImage& image, std::int32_t inputChannels, int p) {
+    if (p < 0 || p >= kPenCount) {
+        return false;
+    }
+    const bool shown =
+        p < kInputPenSlots ? p <= inputChannels : p - kInputPenSlots < kFunctionPensInUse;
+    return shown && image.penEnable[p] == 1;
+}
+
+std::vector<OfferedPen> offeredPens(const SettingImage& image, std::int32_t inputChannels,
+                                    const DeviceText& codec, const LocalCodePage& codePage) {
+    std::vector<OfferedPen> pens;
+    for (int p = 0; p < kPenCount; ++p) {
+        if (isOfferedPen(image, inputChannels, p)) {
+            pens.push_back({p, codePage.toUi(codec.readField(image.penTag[p]))});
+        }
+    }
+    return pens;
+}

@@ -1,0 +1,571 @@
+#include "ui/editors/pens/FunctionPenGrid.h"
+
+#include "ui/editors/pens/TagPicker.h"
+#include "ui/widgets/SettingsGrid.h"
+
+#include <algorithm>
+#include <iterator>
+
+using GridCells::KeyClass;
+using GridCells::writeTypedNumber;
+
+namespace {
+
+constexpr const char* kTagMask = "&&&&&&&&&&&&&&&&;q; ";
+constexpr const char* kUnitMask = "&&&&&&&&;q; ";
+constexpr const char* kNumberMask = "&&&&&&;q; ";
+constexpr const char* kOnOffMask = "&&&&&&&&&&;q; ";
+
+using GridCells::KindList;
+using GridCells::KindMask;
+using GridCells::KindPlain;
+
+// Column 7's list depends on the storing interval (see columnMask); the entry holds the variant
+// for every interval but 100 ms.
+constexpr const char* kCalcTypesJa =
+    "#0;加減算|#1;乗算|#2;除算|#3;移動平均|#4;一次遅れ|#5;開平|#6;ﾋﾟｰｸﾎｰﾙﾄﾞ(最大)|"
+    "#7;ﾋﾟｰｸﾎｰﾙﾄﾞ(最小)|#8;累乗|#9;アナログ積算|#10;Ｆ値演算|#11;論理積|#12;論理和|#13;否定|"
+    "#14;排他的論理和|#15;風向表示";
+constexpr const char* kCalcTypesEn =
+    "#0;Add / Subtract|#1;Multiplication|#2;Division|#3;Moving average|#4;First order lag|"
+    "#5;Square root|#6;Peak hold (MAX)|#7;Peak hold (MIN)|#8;Power|#9;Analog accumulation|"
+    "#10;F value calculation|#11;AND|#12;OR|#13;NOT|#14;XOR|#15;AnemoScope";
+// At 100 ms the F value calculation cannot be chosen.
+constexpr const char* kCalcTypes100Ja =
+    "#0;加減算|#1;乗算|#2;除算|#3;移動平均|#4;一次遅れ|#5;開平|#6;ﾋﾟｰｸﾎｰﾙﾄﾞ(最大)|"
+    "#7;ﾋﾟｰｸﾎｰﾙﾄﾞ(最小)|#8;累乗|#9;アナログ積算|#11;論理積|#12;論理和|#13;否定|"
+    "#14;排他的論理和|#15;風向表示";
+constexpr const char* kCalcTypes100En =
+    "#0;Add / Subtract|#1;Multiplication|#2;Division|#3;Moving average|#4;First order lag|"
+    "#5;Square root|#6;Peak hold (MAX)|#7;Peak hold (MIN)|#8;Power|#9;Analog accumulation|"
+    "#11;AND|#12;OR|#13;NOT|#14;XOR|#15;AnemoScope";
+constexpr const char* kResetInputJa = "#0;条件無し|#1;立上り|#2;立下り|#3;オン|#4;オフ";
+constexpr const char* kResetInputEn = "#0;None|#1;Up|#2;Down|#3;On|#4;Off";
+
+constexpr GridColumn kColumns[FunctionPenGrid::kColumnCount] = {
+    {"", "", 1400, 4, KindPlain, "", ""},
+    {"ﾀｸﾞ名", "Tag", 3000, 4, KindMask, kTagMask, kTagMask},
+    {"工業単位", "Unit", 1000, 4, KindMask, kUnitMask, kUnitMask},
+    {"無効/有効", "Enable", 1000, 4, KindList, "#0;無効|#1;有効", "#0;Disable|#1;Enable"},
+    {"色", "Color", 1000, 4, KindMask, "", ""},
+    {"線種", "Line thickness", 1200, 4, KindList, "#0;通常|#1;太線", "#0;Normal|#1;Thick"},
+    {"小数点位置", "Decimal place", 1200, 4, KindList, "#0;0|#1;1|#2;2|#3;3",
+     "#0;0|#1;1|#2;2|#3;3"},
+    {"演算種別", "Function", 1800, 4, KindList, kCalcTypesJa, kCalcTypesEn},
+    {"ｻﾝﾌﾟﾘﾝｸﾞ数", "Samples", 1000, 4, KindMask, "99;q; ", "99;q; "},
+    {"時定数", "Time constant", 1200, 4, KindMask, kNumberMask, kNumberMask},
+    {"ﾘｾｯﾄ条件(時間)", "Reset(Time)", 1400, 4, KindList,
+     "#0;条件無し|#1;30 分|#2;1 時間|#3;2 時間|#4;3 時間|#5;4 時間|#6;6 時間|#7;12 時間|#8;24 時間",
+     "#0;None|#1;30 min.|#2;1 hour|#3;2 hours|#4;3 hours|#5;4 hours|#6;6 hours|#7;12 hours|"
+     "#8;24 hours"},
+    {"ﾘｾｯﾄ条件(DI)", "Reset(DI)", 1200, 4, KindList, kResetInputJa, kResetInputEn},
+    {"ﾘｾｯﾄ時間", "Time", 1200, 4, KindMask, "&&;q; ", "&&;q; "},
+    {"積算単位", "Sum scale", 1200, 4, KindList, "#0;無し|#1;秒|#2;分|#3;時|#4;日",
+     "#0;Non|#1;Sec|#2;Min|#3;Hour|#4;Day"},
+    {"初期値", "Initial value", 1300, 4, KindMask, kNumberMask, kNumberMask},
+    {"ﾘｾｯﾄ条件(ﾄﾘｶﾞ)", "Reset(Trigger)", 1400, 4, KindList, kResetInputJa, kResetInputEn},
+    {"ﾘｾｯﾄ条件(ｱﾅﾛｸﾞ)", "Reset(Analog)", 1600, 4, KindList,
+     "#0;条件無し|#1;測定値＜条件値|#2;測定値≦条件値",
+     "#0;None|#1;Value＜Threshold|#2;Value≦Threshold"},
+    {"条件値", "Threshold", 1200, 4, KindMask, kNumberMask, kNumberMask},
+    {"不感帯", "Deadband", 1200, 4, KindMask, kNumberMask, kNumberMask},
+    {"基準温度(T0)", "Ref temp(T0)", 1200, 4, KindMask, kNumberMask, kNumberMask},
+    {"Ｚ値(Z)", "Z value(Z)", 1200, 4, KindMask, kNumberMask, kNumberMask},
+    {"表示言語", "Language", 1000, 4, KindList, "#0;英語|#1;日本語", "#0;Eng|#1;Jpn"},
+    {"入力１(X1)", "Input1(X1)", 3000, 4, KindMask, kTagMask, kTagMask},
+    {"入力２(X2)", "Input2(X2)", 3000, 4, KindMask, kTagMask, kTagMask},
+    {"係数１(K1)", "Coefficient1(K1)", 1400, 4, KindMask, kNumberMask, kNumberMask},
+    {"係数２(K2)", "Coefficient2(K2)", 1400, 4, KindMask, kNumberMask, kNumberMask},
+    {"定数１(A1)", "Constant1(A1)", 1200, 4, KindMask, kNumberMask, kNumberMask},
+    {"定数２(A2)", "Constant2(A2)", 1200, 4, KindMask, kNumberMask, kNumberMask},
+    {"定数３(A3)", "Constant3(A3)", 1200, 4, KindMask, kNumberMask, kNumberMask},
+    {"下限ﾌﾟﾛｯﾄ範囲", "Plot pos.(L)", 1200, 4, KindMask, kNumberMask, kNumberMask},
+    {"上限ﾌﾟﾛｯﾄ範囲", "Plot pos.(U)", 1200, 4, KindMask, kNumberMask, kNumberMask},
+    {"ﾊﾞｲｱｽ", "Scale shift", 1000, 4, KindMask, "####;q; ", "####;q; "},
+    {"ﾌﾟﾛｯﾄ", "Normal/Log", 1000, 4, KindList, "#0;通常|#1;対数1", "#0;Normal|#1;Log1"},
+    {"指数桁", "Exp. scale", 1000, 4, KindList, "#0;10|#1;5|#2;4|#3;2|#4;1",
+     "#0;10|#1;5|#2;4|#3;2|#4;1"},
+    {"対数ﾌﾟﾛｯﾄ範囲", "Log plot pos.", 1300, 4, KindMask, "##;q; ", "##;q; "},
+    {"ｵｰﾊﾞｰﾋﾞｭｰ", "Overview", 1000, 4, KindMask, "", ""},
+    {"ｵﾌ時表示", "OFF Description", 2000, 4, KindMask, kOnOffMask, kOnOffMask},
+    {"ｵﾝ時表示", "ON Description", 2000, 4, KindMask, kOnOffMask, kOnOffMask},
+};
+
+// The dialog template: 514 x 162 dialog units, the grid 126 high.
+constexpr GridEditor::Template kTemplate{514, 162, 126};
+
+constexpr int kPrevious = TagPicker::kPreviousValue;
+
+} // namespace
+
+FunctionPenGrid::FunctionPenGrid(EditImage& image, const DeviceText& codec,
+                                 const LocalCodePage& codePage, QWidget* parent)
+    : PenGridEditor(image, codec, codePage, kTemplate, parent) {
+    setWindowTitle(QStringLiteral("Function pen setting(Bundle)"));
+    setJapaneseTitle(QString::fromUtf8("演算ﾍﾟﾝ設定（一括）"));
+    openGrid({columns(), kFunctionPensInUse, 1, false, IdCopy, IdPaste});
+}
+
+FunctionPenGrid::~FunctionPenGrid() = default;
+
+bool FunctionPenGrid::openOn(EditImage& image, const DeviceText& codec,
+                             const LocalCodePage& codePage, QWidget* parent) {
+    FunctionPenGrid dialog(image, codec, codePage, parent);
+    return dialog.runModal() == QDialog::Accepted;
+}
+
+std::span<const GridColumn> FunctionPenGrid::columns() {
+    return kColumns;
+}
+
+QString FunctionPenGrid::rowLabel(int penRow) const {
+    return tr2("演算ﾍﾟﾝ %1", "Function pen %1").arg(penRow + 1);
+}
+
+QString FunctionPenGrid::columnMask(int col) const {
+    if (col == 7 && m_image.storeSamplingMs == 100) {
+        return tr2(kCalcTypes100Ja, kCalcTypes100En);
+    }
+    return GridEditor::columnMask(col);
+}
+
+std::optional<Colour> FunctionPenGrid::groupColour(int col) const {
+    if ((col >= 8 && col <= 21) || (col >= 24 && col <= 34)) {
+        return GridCells::kLightBlue;
+    }
+    if (col == 36 || col == 37) {
+        return GridCells::kLightYellow;
+    }
+    return std::nullopt;
+}
+
+bool FunctionPenGrid::isTyped(int, int col) const {
+    return col != 4 && col != 22 && col != 23 && col != 35;
+}
+
+Colour* FunctionPenGrid::colourField(int penRow, int col) {
+    const int p = kInputPenSlots + penRow;
+    if (col == 4) {
+        return &m_image.penColor[p];
+    }
+    if (col == 35) {
+        return &m_image.penOverviewColor[p];
+    }
+    return nullptr;
+}
+
+void FunctionPenGrid::onPickerClick(int row, int col) {
+    if (col != 22 && col != 23) {
+        return;
+    }
+    grid().setCol(col);
+    const int p = penOfRow(row);
+    const int j = p - kInputPenSlots;
+    SettingImage& im = m_image;
+    const bool x1 = col == 22;
+    std::int32_t& pen = x1 ? im.fnInput1Pen[j] : im.fnInput2Pen[j];
+    std::uint8_t& previous = x1 ? im.fnInput1Prev[j] : im.fnInput2Prev[j];
+    const int source = pen + (previous != 0 ? kPrevious : 0);
+    TagPicker picker(im, m_codec, m_codePage, x1 ? QStringLiteral("X1") : QStringLiteral("X2"),
+                     im.fnCalcType[j], p, source, this);
+    if (picker.runModal() != QDialog::Accepted) {
+        return;
+    }
+    const int chosen = picker.source();
+    if (chosen >= kPrevious) {
+        pen = chosen - kPrevious;
+        previous = 1;
+    } else {
+        pen = chosen;
+        previous = 0;
+    }
+    FillCells(row, col);
+}
+
+KeyClass FunctionPenGrid::keyClass(int col) const {
+    if (col == 8 || col == 12) {
+        return KeyClass::Digits;
+    }
+    if (col == 14 || (col >= 17 && col <= 20) || (col >= 24 && col <= 30)) {
+        return KeyClass::Number;
+    }
+    if (col == 31 || col == 34) {
+        return KeyClass::DigitsMinus;
+    }
+    return KeyClass::Any;
+}
+
+bool FunctionPenGrid::dropsWideChars(int col) const {
+    return col == 9 || col == 12 || col == 14 || (col >= 17 && col <= 20) ||
+           (col >= 24 && col <= 30);
+}
+
+// --- Filling -----------------------------------------------------------------------------------
+
+void FunctionPenGrid::FillCells(int row, int col) {
+    forEachCell(row, col, [this](int r, int c) { fillCell(r, c); });
+}
+
+QString FunctionPenGrid::inputTag(int pen, bool previous) const {
+    if (pen < 0 || pen >= kPenCount) {
+        return {};
+    }
+    const QString tag = m_codePage.toUi(m_codec.readField(m_image.penTag[pen]));
+    return previous ? QStringLiteral("*") + tag : tag;
+}
+
+void FunctionPenGrid::fillCell(int row, int col) {
+    const int p = penOfRow(row);
+    const int j = p - kInputPenSlots;
+    const SettingImage& im = m_image;
+    switch (col) {
+    case 1:
+        putDeviceText(im.penTag[p]);
+        break;
+    case 2:
+        putDeviceText(im.penUnit[p]);
+        break;
+    case 3:
+        putInt(im.penEnable[p]);
+        break;
+    case 4:
+        putColour(im.penColor[p]);
+        break;
+    case 5:
+        putInt(im.penLineThickness[p]);
+        break;
+    case 6:
+        putInt(im.penDecimalPlace[p]);
+        break;
+    case 7:
+        putInt(im.fnCalcType[j]);
+        break;
+    case 8:
+        putInt(im.fnSamples[j]);
+        break;
+    case 9:
+        putNumberText(im.fnTimeConstText[j]);
+        break;
+    case 10:
+        putInt(im.fnResetTime[j]);
+        break;
+    case 11:
+        putInt(im.fnResetDi[j]);
+        break;
+    case 12:
+        putInt(im.fnResetHour[j]);
+        break;
+    case 13:
+        putInt(im.fnSumScale[j]);
+        break;
+    case 14:
+        putNumberText(im.fnInitialText[j]);
+        break;
+    case 15:
+        putInt(im.fnResetTrigger[j]);
+        break;
+    case 16:
+        putInt(im.fnResetAnalog[j]);
+        break;
+    case 17:
+        putNumberText(im.fnLimitText[j]);
+        break;
+    case 18:
+        putNumberText(im.fnDeadbandText[j]);
+        break;
+    case 19:
+        putNumberText(im.fnRefTempText[j]);
+        break;
+    case 20:
+        putNumberText(im.fnZValueText[j]);
+        break;
+    case 21:
+        putInt(im.fnA3[j] == 0.0 ? 0 : 1);
+        break;
+    case 22:
+        putText(inputTag(im.fnInput1Pen[j], im.fnInput1Prev[j] != 0));
+        break;
+    case 23:
+        putText(inputTag(im.fnInput2Pen[j], im.fnInput2Prev[j] != 0));
+        break;
+    case 24:
+        putNumberText(im.fnK1Text[j]);
+        break;
+    case 25:
+        putNumberText(im.fnK2Text[j]);
+        break;
+    case 26:
+        putNumberText(im.fnA1Text[j]);
+        break;
+    case 27:
+        putNumberText(im.fnA2Text[j]);
+        break;
+    case 28:
+        putNumberText(im.fnA3Text[j]);
+        break;
+    case 29:
+        putNumberText(im.penPlotLowText[p]);
+        break;
+    case 30:
+        putNumberText(im.penPlotHighText[p]);
+        break;
+    case 31:
+        putInt(im.penScaleShift[p]);
+        break;
+    case 32:
+        putInt(im.penScaleMode[p]);
+        break;
+    case 33:
+        putInt(im.penExpScale[p]);
+        break;
+    case 34:
+        putInt(im.penLogPlotExp[p]);
+        break;
+    case 35:
+        putColour(im.penOverviewColor[p]);
+        break;
+    case 36:
+        putDeviceText(im.penOffText[p]);
+        break;
+    case 37:
+        putDeviceText(im.penOnText[p]);
+        break;
+    default:
+        break;
+    }
+}
+
+// --- Editing -----------------------------------------------------------------------------------
+
+void FunctionPenGrid::OnCellEdited(int row, int col) {
+    if (col == 4 || col == 22 || col == 23 || col == 35) {
+        return;
+    }
+    const int p = penOfRow(row);
+    const int j = p - kInputPenSlots;
+    if (j < 0 || j >= kFunctionPensInUse) {
+        return;
+    }
+    SettingImage& im = m_image;
+    if (editCommonPenCell(row, col, 36, 37)) {
+        return;
+    }
+
+    const std::string text = takeEditedText(row, col);
+    const std::int32_t value = leadingInt(text);
+    switch (col) {
+    case 7:
+        im.fnCalcType[j] = value;
+        break;
+    case 8:
+        im.fnSamples[j] = value;
+        break;
+    case 10:
+        im.fnResetTime[j] = value;
+        break;
+    case 11:
+        im.fnResetDi[j] = value;
+        break;
+    case 13:
+        im.fnSumScale[j] = value;
+        break;
+    case 15:
+        im.fnResetTrigger[j] = value;
+        break;
+    case 16:
+        im.fnResetAnalog[j] = value;
+        break;
+    case 32:
+        im.penScaleMode[p] = value;
+        break;
+    case 33:
+        im.penExpScale[p] = value;
+        break;
+    case 9:
+        writeTypedNumber(im.fnTimeConstText[j], text);
+        break;
+    case 14:
+        writeTypedNumber(im.fnInitialText[j], text);
+        break;
+    case 17:
+        writeTypedNumber(im.fnLimitText[j], text);
+        break;
+    case 18:
+        writeTypedNumber(im.fnDeadbandText[j], text);
+        break;
+    case 19:
+        writeTypedNumber(im.fnRefTempText[j], text);
+        break;
+    case 20:
+        writeTypedNumber(im.fnZValueText[j], text);
+        break;
+    case 24:
+        writeTypedNumber(im.fnK1Text[j], text);
+        break;
+    case 25:
+        writeTypedNumber(im.fnK2Text[j], text);
+        break;
+    case 27:
+        writeTypedNumber(im.fnA2Text[j], text);
+        break;
+    case 29:
+        writeTypedNumber(im.penPlotLowText[p], text);
+        break;
+    case 30:
+        writeTypedNumber(im.penPlotHighText[p], text);
+        break;
+    case 12:
+        if (value >= 0 && value <= 23) {
+            im.fnResetHour[j] = value;
+        } else {
+            rejectEdit(row, col, "時間は、0～23を入力して下さい。", "Time is 0-23!");
+        }
+        break;
+    case 21:
+        // For an AnemoScope pen the language is its A3 constant; other types ignore it.
+        if (im.fnCalcType[j] == 15) {
+            const bool japanese = decimalValue(text) != 0.0;
+            writeTypedNumber(im.fnA3Text[j], japanese ? "1.0" : "0.0");
+            im.fnA3[j] = japanese ? 1.0 : 0.0;
+        }
+        break;
+    case 26:
+        if (im.penEnable[p] == 1 && im.fnCalcType[j] == 8 &&
+            !(decimalValue(text) >= -99.99 && decimalValue(text) <= 99.99)) {
+            rejectEdit(row, col, "A1は、-99.99～99.99を入力して下さい。",
+                       "A1 is available to use from -99.99 to 99.99.");
+        } else {
+            writeTypedNumber(im.fnA1Text[j], text);
+        }
+        break;
+    case 28:
+        if (im.penEnable[p] == 1 && im.fnCalcType[j] == 9 && decimalValue(text) < 0.0) {
+            rejectEdit(row, col, "ドロップアウトは、0～999999を入力して下さい。",
+                       "Low-end cutout is is available to use from 0 to 999999.");
+        } else {
+            writeTypedNumber(im.fnA3Text[j], text);
+        }
+        break;
+    case 31:
+        if (value >= -100 && value <= 100) {
+            im.penScaleShift[p] = value;
+        } else {
+            rejectEdit(row, col, "ﾊﾞｲｱｽは、-100～100を入力して下さい。",
+                       "Scale shift is -100-100!");
+        }
+        break;
+    case 34:
+        if (value >= -9 && value <= 8) {
+            im.penLogPlotExp[p] = value;
+        } else {
+            rejectEdit(row, col, "対数ﾌﾟﾛｯﾄ範囲は、-9～8を入力して下さい。",
+                       "Log Start Number is -9-8!");
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+// --- Copy, paste and OK ------------------------------------------------------------------------
+
+void FunctionPenGrid::copyPenRow(int fromPenRow, int toPenRow) {
+    SettingImage& im = m_image;
+    const int s = kInputPenSlots + fromPenRow;
+    const int d = kInputPenSlots + toPenRow;
+    const int sj = fromPenRow;
+    const int dj = toPenRow;
+    std::copy(std::begin(im.penTag[s]), std::end(im.penTag[s]), im.penTag[d]);
+    std::copy(std::begin(im.penUnit[s]), std::end(im.penUnit[s]), im.penUnit[d]);
+    std::copy(std::begin(im.penOffText[s]), std::end(im.penOffText[s]), im.penOffText[d]);
+    std::copy(std::begin(im.penOnText[s]), std::end(im.penOnText[s]), im.penOnText[d]);
+    im.penEnable[d] = im.penEnable[s];
+    im.penColor[d] = im.penColor[s];
+    im.penLineThickness[d] = im.penLineThickness[s];
+    im.penDecimalPlace[d] = im.penDecimalPlace[s];
+    im.fnCalcType[dj] = im.fnCalcType[sj];
+    im.fnSamples[dj] = im.fnSamples[sj];
+    im.fnResetTime[dj] = im.fnResetTime[sj];
+    im.fnResetDi[dj] = im.fnResetDi[sj];
+    im.fnResetHour[dj] = im.fnResetHour[sj];
+    im.fnSumScale[dj] = im.fnSumScale[sj];
+    im.fnResetTrigger[dj] = im.fnResetTrigger[sj];
+    im.fnResetAnalog[dj] = im.fnResetAnalog[sj];
+    im.fnInput1Pen[dj] = im.fnInput1Pen[sj];
+    im.fnInput1Prev[dj] = im.fnInput1Prev[sj];
+    im.fnInput2Pen[dj] = im.fnInput2Pen[sj];
+    im.fnInput2Prev[dj] = im.fnInput2Prev[sj];
+    GridCells::copyTypedNumber(im.fnTimeConstText[dj], im.fnTimeConstText[sj]);
+    GridCells::copyTypedNumber(im.fnInitialText[dj], im.fnInitialText[sj]);
+    GridCells::copyTypedNumber(im.fnLimitText[dj], im.fnLimitText[sj]);
+    GridCells::copyTypedNumber(im.fnDeadbandText[dj], im.fnDeadbandText[sj]);
+    GridCells::copyTypedNumber(im.fnRefTempText[dj], im.fnRefTempText[sj]);
+    GridCells::copyTypedNumber(im.fnZValueText[dj], im.fnZValueText[sj]);
+    GridCells::copyTypedNumber(im.fnK1Text[dj], im.fnK1Text[sj]);
+    GridCells::copyTypedNumber(im.fnK2Text[dj], im.fnK2Text[sj]);
+    GridCells::copyTypedNumber(im.fnA1Text[dj], im.fnA1Text[sj]);
+    GridCells::copyTypedNumber(im.fnA2Text[dj], im.fnA2Text[sj]);
+    GridCells::copyTypedNumber(im.fnA3Text[dj], im.fnA3Text[sj]);
+    GridCells::copyTypedNumber(im.penPlotLowText[d], im.penPlotLowText[s]);
+    GridCells::copyTypedNumber(im.penPlotHighText[d], im.penPlotHighText[s]);
+    im.penScaleShift[d] = im.penScaleShift[s];
+    im.penScaleMode[d] = im.penScaleMode[s];
+    im.penExpScale[d] = im.penExpScale[s];
+    im.penLogPlotExp[d] = im.penLogPlotExp[s];
+    im.penOverviewColor[d] = im.penOverviewColor[s];
+}
+
+bool FunctionPenGrid::checkPens() {
+    const SettingImage& im = m_image;
+    for (int j = 0; j < kFunctionPensInUse; ++j) {
+        const int p = kInputPenSlots + j;
+        if (im.penEnable[p] == 0) {
+            continue;
+        }
+        // Every test of the first failing pen shows its message.
+        bool failed = false;
+        if (!(decimalValue(numberText(im.penPlotHighText[p])) >
+              decimalValue(numberText(im.penPlotLowText[p])))) {
+            showMessage("下限値が上限値を越えています！", "Incorrect setting. Set high > low.");
+            failed = true;
+        }
+        const std::int32_t type = im.fnCalcType[j];
+        if ((type == 3 || type == 4) && im.fnInput1Prev[j] != 0) {
+            showMessage("前回値は選択できません！", "Can not select present data!");
+            failed = true;
+        }
+        if (type == 9 && decimalValue(numberText(im.fnA3Text[j])) < 0.0) {
+            showMessage("ドロップアウトは、0～999999を入力して下さい。",
+                        "Low-end cutout is is available to use from 0 to 999999.");
+            failed = true;
+        }
+        if (failed) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void FunctionPenGrid::computeDoubles() {
+    SettingImage& im = m_image;
+    const auto value = [](const char(&text)[kNumberTextSize]) {
+        return decimalValue(numberText(text));
+    };
+    for (int j = 0; j < kFunctionPensInUse; ++j) {
+        const int p = kInputPenSlots + j;
+        im.fnInitial[j] =
+            numberText(im.fnInitialText[j]).empty() ? kNotSetValue : value(im.fnInitialText[j]);
+        im.fnTimeConst[j] = value(im.fnTimeConstText[j]);
+        im.fnLimit[j] = value(im.fnLimitText[j]);
+        im.fnDeadband[j] = value(im.fnDeadbandText[j]);
+        im.fnRefTemp[j] = value(im.fnRefTempText[j]);
+        im.fnZValue[j] = value(im.fnZValueText[j]);
+        im.fnK1[j] = value(im.fnK1Text[j]);
+        im.fnK2[j] = value(im.fnK2Text[j]);
+        im.fnA1[j] = value(im.fnA1Text[j]);
+        im.fnA2[j] = value(im.fnA2Text[j]);
+        im.fnA3[j] = value(im.fnA3Text[j]);
+        im.penPlotLow[p] = value(im.penPlotLowText[p]);
+        im.penPlotHigh[p] = value(im.penPlotHighText[p]);
+    }
+}

@@ -1,0 +1,1119 @@
+#include "ui/editors/pens/PenEditor.h"
+
+#include "core/record/AnalogTypes.h"
+#include "core/record/ChoiceLists.h"
+#include "core/record/NumberText.h"
+#include "core/record/PenRules.h"
+#include "ui/editors/alarms/AlarmEditor.h"
+#include "ui/editors/common/EditFilters.h"
+#include "ui/editors/pens/GuidePictures.h"
+#include "ui/widgets/ChoiceListBox.h"
+#include "ui/widgets/ColourSwatch.h"
+#include "ui/widgets/Prompter.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr int kPrevFlag = 48; // list value of a previous-value entry: pen index + 48
+constexpr int kNumberChars = 6;
+constexpr int kScaleShiftChars = 4;
+constexpr int kTwoDigitChars = 2;
+constexpr std::size_t kTagBytes = 16;
+constexpr std::size_t kUnitBytes = 8;
+constexpr std::size_t kOnOffBytes = 10;
+
+// Selects position `value`, or nothing when the list does not offer it.
+void selectIndex(QComboBox* box, int value) {
+    box->setCurrentIndex(value >= 0 && value < box->count() ? value : -1);
+}
+
+QLineEdit* numberEdit(QWidget* parent, int width = 64) {
+    auto* edit = new QLineEdit(parent);
+    edit->setFixedWidth(width);
+    return edit;
+}
+
+void showAll(std::initializer_list<QWidget*> widgets, bool visible) {
+    for (QWidget* w : widgets) {
+        w->setVisible(visible);
+    }
+}
+
+} // namespace
+
+PenEditor::PenEditor(EditImage& image, int firstPen, const DeviceText& codec,
+                     const LocalCodePage& codePage, QWidget* parent)
+    : Dialog(codec.locale().uiLang, parent), m_image(image), m_codec(codec), m_codePage(codePage),
+      m_channels(usableChannels(image)), m_pen(startingPen(firstPen, m_channels)) {
+    buildDialog();
+    fillFixedLists();
+    LoadPen();
+    UpdateLayout();
+}
+
+PenEditor::~PenEditor() = default;
+
+bool PenEditor::openOn(EditImage& image, int firstPen, const DeviceText& codec,
+                       const LocalCodePage& codePage, QWidget* parent) {
+    PenEditor dialog(image, firstPen, codec, codePage, parent);
+    return dialog.runModal() == QDialog::Accepted;
+}
+
+// --- Construction -----------------------------------------------------------------------------
+
+void PenEditor::buildDialog() {
+    setWindowTitle(QStringLiteral("Pen setting(Individual)"));
+    setJapaneseTitle(QString::fromUtf8("ﾍﾟﾝ設定（個別）"));
+
+    auto* top = new QVBoxLayout(this);
+
+    // Navigation
+    auto* nav = new QHBoxLayout;
+    m_prev = reg(IdPrev, new QPushButton(QStringLiteral("<"), this));
+    m_caption = reg(IdPenCaption, new QLabel(this));
+    m_caption->setMinimumWidth(110);
+    m_caption->setAlignment(Qt::AlignCenter);
+    m_next = reg(IdNext, new QPushButton(QStringLiteral(">"), this));
+    m_switch = reg(IdSwitch, new QPushButton(QStringLiteral("Function"), this));
+    for (QPushButton* b : {m_prev, m_next}) {
+        b->setAutoDefault(false);
+        b->setFixedWidth(32);
+    }
+    m_switch->setAutoDefault(false);
+    nav->addWidget(m_prev);
+    nav->addWidget(m_caption);
+    nav->addWidget(m_next);
+    nav->addSpacing(12);
+    nav->addWidget(m_switch);
+    nav->addStretch();
+    top->addLayout(nav);
+
+    // Common setting
+    auto* common = reg(IdCommonGroup, new QGroupBox(QStringLiteral("Common setting"), this));
+    setJapaneseText(common, QString::fromUtf8("共通設定"));
+    auto* cg = new QGridLayout(common);
+    auto label = [this](int id, const char* english, const char* japanese, QWidget* parent) {
+        QLabel* l = reg(id, new QLabel(QString::fromUtf8(english), parent));
+        setJapaneseText(l, QString::fromUtf8(japanese));
+        return l;
+    };
+    m_enableLabel = label(IdEnableLabel, "Enable/Disable", "有効／無効", common);
+    m_enable = reg(IdEnable, new QComboBox(common));
+    m_tagLabel = label(IdTagLabel, "Tag", "ﾀｸﾞ名", common);
+    m_tag = reg(IdTag, new QLineEdit(common));
+    m_tag->setMinimumWidth(130);
+    m_unitLabel = label(IdUnitLabel, "Unit", "工業単位", common);
+    m_unit = reg(IdUnit, new QLineEdit(common));
+    m_unit->setFixedWidth(70);
+    m_colorLabel = label(IdColorLabel, "Color", "表示色", common);
+    m_colorSwatch = reg(IdColorSwatch, new ColourSwatch(common));
+    m_colorChange = reg(IdColorChange, new QPushButton(QStringLiteral("Change"), common));
+    setJapaneseText(m_colorChange, QString::fromUtf8("変更"));
+    m_lineLabel = label(IdLineLabel, "Line thickness", "線種", common);
+    m_line = reg(IdLine, new QComboBox(common));
+    m_decimalLabel = label(IdDecimalLabel, "Decimal place", "小数点位置", common);
+    m_decimal = reg(IdDecimal, new QComboBox(common));
+    m_decimal->setMinimumWidth(60);
+
+    auto* colourBox = new QHBoxLayout;
+    colourBox->setSpacing(0);
+    colourBox->addWidget(m_colorSwatch);
+    colourBox->addWidget(m_colorChange);
+    colourBox->addStretch();
+    cg->addWidget(m_enableLabel, 0, 0);
+    cg->addWidget(m_enable, 0, 1, Qt::AlignLeft);
+    cg->addWidget(m_tagLabel, 0, 2);
+    cg->addWidget(m_tag, 0, 3, Qt::AlignLeft);
+    cg->addWidget(m_unitLabel, 0, 4);
+    cg->addWidget(m_unit, 0, 5, Qt::AlignLeft);
+    cg->addWidget(m_colorLabel, 1, 0);
+    cg->addLayout(colourBox, 1, 1);
+    cg->addWidget(m_lineLabel, 1, 2);
+    cg->addWidget(m_line, 1, 3, Qt::AlignLeft);
+    cg->addWidget(m_decimalLabel, 1, 4);
+    cg->addWidget(m_decimal, 1, 5, Qt::AlignLeft);
+    cg->setColumnStretch(6, 1);
+    const int rowHeight = m_enable->sizeHint().height();
+    cg->setRowMinimumHeight(0, rowHeight);
+    cg->setRowMinimumHeight(1, rowHeight);
+    top->addWidget(common);
+
+    // Detail setting: 23 label rows; rows 0..2, 20..22, 3..9 in the left column, 10..19 right.
+    auto* detail = reg(IdDetailGroup, new QGroupBox(QStringLiteral("Detail setting"), this));
+    setJapaneseText(detail, QString::fromUtf8("詳細設定"));
+    auto* dg = new QGridLayout(detail);
+    std::array<QHBoxLayout*, kRowCount> rows{};
+    static constexpr int leftOrder[] = {0, 1, 2, 20, 21, 22, 3, 4, 5, 6, 7, 8, 9};
+    auto placeRow = [&](int r, int gridRow, int column) {
+        m_rowLabels[r] = reg(IdRowLabel + r, new QLabel(detail));
+        m_rowLabels[r]->setMinimumWidth(150);
+        rows[r] = new QHBoxLayout;
+        rows[r]->setSpacing(4);
+        dg->addWidget(m_rowLabels[r], gridRow, column);
+        dg->addLayout(rows[r], gridRow, column + 1);
+    };
+    for (int i = 0; i < static_cast<int>(std::size(leftOrder)); ++i) {
+        placeRow(leftOrder[i], i, 0);
+    }
+    for (int r = 10; r <= 19; ++r) {
+        placeRow(r, r - 10, 2);
+    }
+    dg->setColumnMinimumWidth(1, 260);
+    dg->setColumnStretch(1, 1);
+    dg->setColumnStretch(3, 1);
+    for (int i = 0; i < static_cast<int>(std::size(leftOrder)); ++i) {
+        dg->setRowMinimumHeight(i, rowHeight); // hidden rows keep their place
+    }
+
+    auto add = [&](int r, QWidget* w) { rows[r]->addWidget(w); };
+    m_analogType = reg(IdAnalogType, new QComboBox(detail));
+    m_analogType->setMinimumWidth(170);
+    m_calcType = reg(IdCalcType, new QComboBox(detail));
+    m_calcType->setMinimumWidth(170);
+    add(0, m_analogType);
+    add(0, m_calcType);
+
+    m_inputLow = reg(IdInputLow, numberEdit(detail));
+    m_inputHigh = reg(IdInputHigh, numberEdit(detail));
+    m_offText = reg(IdOffText, numberEdit(detail, 80));
+    m_samples = reg(IdSamples, numberEdit(detail, 40));
+    m_timeConst = reg(IdTimeConst, numberEdit(detail));
+    m_resetTime = reg(IdResetTime, new QComboBox(detail));
+    m_resetDi = reg(IdResetDi, new QComboBox(detail));
+    m_resetTrigger = reg(IdResetTrigger, new QComboBox(detail));
+    for (QWidget* w : {static_cast<QWidget*>(m_inputLow), static_cast<QWidget*>(m_inputHigh),
+                       static_cast<QWidget*>(m_offText), static_cast<QWidget*>(m_samples),
+                       static_cast<QWidget*>(m_timeConst), static_cast<QWidget*>(m_resetTime),
+                       static_cast<QWidget*>(m_resetDi), static_cast<QWidget*>(m_resetTrigger)}) {
+        add(1, w);
+    }
+    m_engLow = reg(IdEngLow, numberEdit(detail));
+    m_engHigh = reg(IdEngHigh, numberEdit(detail));
+    m_onText = reg(IdOnText, numberEdit(detail, 80));
+    m_resetHour = reg(IdResetHour, numberEdit(detail, 40));
+    m_resetAnalog = reg(IdResetAnalog, new QComboBox(detail));
+    for (QWidget* w : {static_cast<QWidget*>(m_engLow), static_cast<QWidget*>(m_engHigh),
+                       static_cast<QWidget*>(m_onText), static_cast<QWidget*>(m_resetHour),
+                       static_cast<QWidget*>(m_resetAnalog)}) {
+        add(2, w);
+    }
+    m_plotLow = reg(IdPlotLow, numberEdit(detail));
+    m_plotHigh = reg(IdPlotHigh, numberEdit(detail));
+    add(3, m_plotLow);
+    add(3, m_plotHigh);
+    m_scaleShift = reg(IdScaleShift, numberEdit(detail, 50));
+    add(4, m_scaleShift);
+    m_scaleMode = reg(IdScaleMode, new QComboBox(detail));
+    add(5, m_scaleMode);
+    m_expScale = reg(IdExpScale, new QComboBox(detail));
+    add(6, m_expScale);
+    m_logExp = reg(IdLogExp, new QComboBox(detail));
+    add(7, m_logExp);
+    m_squareRoot = reg(IdSquareRoot, new QComboBox(detail));
+    add(8, m_squareRoot);
+    m_overviewSwatch = reg(IdOverviewSwatch, new ColourSwatch(detail));
+    m_overviewChange = reg(IdOverviewChange, new QPushButton(QStringLiteral("Change"), detail));
+    setJapaneseText(m_overviewChange, QString::fromUtf8("変更"));
+    rows[9]->setSpacing(0);
+    add(9, m_overviewSwatch);
+    add(9, m_overviewChange);
+
+    m_cjc = reg(IdCjc, new QComboBox(detail));
+    m_input1 = reg(IdInput1, new QComboBox(detail));
+    m_input1->setMinimumWidth(140);
+    add(10, m_cjc);
+    add(10, m_input1);
+    m_burnout = reg(IdBurnout, new QComboBox(detail));
+    m_input2 = reg(IdInput2, new QComboBox(detail));
+    m_input2->setMinimumWidth(140);
+    m_sumScale = reg(IdSumScale, new QComboBox(detail));
+    add(11, m_burnout);
+    add(11, m_input2);
+    add(11, m_sumScale);
+    m_k1 = reg(IdK1, numberEdit(detail));
+    m_refTemp = reg(IdRefTemp, numberEdit(detail));
+    add(12, m_k1);
+    add(12, m_refTemp);
+    m_k2 = reg(IdK2, numberEdit(detail));
+    m_zValue = reg(IdZValue, numberEdit(detail));
+    add(13, m_k2);
+    add(13, m_zValue);
+    m_a1 = reg(IdA1, numberEdit(detail));
+    m_interval = reg(IdInterval, numberEdit(detail, 90));
+    m_interval->setReadOnly(true);
+    add(14, m_a1);
+    add(14, m_interval);
+    m_a2 = reg(IdA2, numberEdit(detail));
+    add(15, m_a2);
+    m_a3 = reg(IdA3, numberEdit(detail));
+    add(16, m_a3);
+    m_language = reg(IdLanguage, new QComboBox(detail));
+    add(17, m_language);
+    m_limit = reg(IdLimit, numberEdit(detail));
+    add(20, m_limit);
+    m_deadband = reg(IdDeadband, numberEdit(detail));
+    add(21, m_deadband);
+    m_initial = reg(IdInitial, numberEdit(detail));
+    add(22, m_initial);
+    for (QHBoxLayout* row : rows) {
+        row->addStretch();
+    }
+    top->addWidget(detail);
+
+    // Guide picture below the detail area
+    m_guide = reg(IdGuide, new QLabel(this));
+    m_guide->setFixedSize(GuidePictures::kWidth, GuidePictures::kHeight);
+    top->addWidget(m_guide, 0, Qt::AlignRight);
+
+    // Buttons
+    auto* buttons = new QHBoxLayout;
+    m_alarm = reg(IdAlarm, new QPushButton(QStringLiteral("Alarm"), this));
+    setJapaneseText(m_alarm, QString::fromUtf8("ｱﾗｰﾑ"));
+    m_alarm->setAutoDefault(false);
+    m_ok = reg(IdOk, new QPushButton(QStringLiteral("OK"), this));
+    m_ok->setDefault(true);
+    m_cancel = reg(IdCancel, new QPushButton(QStringLiteral("Cancel"), this));
+    setJapaneseText(m_cancel, QString::fromUtf8("ｷｬﾝｾﾙ"));
+    m_cancel->setAutoDefault(false);
+    buttons->addWidget(m_alarm);
+    buttons->addStretch();
+    buttons->addWidget(m_ok);
+    buttons->addWidget(m_cancel);
+    top->addLayout(buttons);
+
+    // Swatches: 61 pixels wide, one pixel less high than their button.
+    const int swatchHeight = m_colorChange->sizeHint().height() - 1;
+    for (ColourSwatch* s : {m_colorSwatch, m_overviewSwatch}) {
+        s->setFixedSize(61, swatchHeight);
+    }
+
+    // Wiring
+    connect(m_prev, &QPushButton::clicked, this, &PenEditor::OnPrev);
+    connect(m_next, &QPushButton::clicked, this, &PenEditor::OnNext);
+    connect(m_switch, &QPushButton::clicked, this, &PenEditor::OnSwitch);
+    connect(m_ok, &QPushButton::clicked, this, &PenEditor::OnOK);
+    connect(m_cancel, &QPushButton::clicked, this, &PenEditor::OnCancel);
+    connect(m_alarm, &QPushButton::clicked, this, &PenEditor::OnAlarm);
+    connect(m_colorChange, &QPushButton::clicked, this, &PenEditor::OnColorChange);
+    connect(m_overviewChange, &QPushButton::clicked, this, &PenEditor::OnOverviewColorChange);
+    for (QComboBox* box : {m_enable, m_scaleMode, m_calcType}) {
+        connect(box, &QComboBox::activated, this, &PenEditor::OnSelchangeRelayout);
+    }
+    connect(m_analogType, &QComboBox::activated, this, &PenEditor::OnSelchangeAnalogType);
+    for (QComboBox* box : {m_resetTime, m_resetTrigger, m_resetAnalog}) {
+        connect(box, &QComboBox::activated, this, &PenEditor::OnSelchangeReset);
+    }
+
+    const auto onEdit = [this](QLineEdit* edit, auto handler) {
+        connect(edit, &QLineEdit::textEdited, this, handler);
+    };
+    onEdit(m_tag, [this] {
+        EditFilters::limitLocalBytes(m_tag, m_codePage, kTagBytes);
+        LimitTextField(1, kTagChars);
+    });
+    onEdit(m_unit, [this] {
+        EditFilters::limitLocalBytes(m_unit, m_codePage, kUnitBytes);
+        LimitTextField(2, kUnitChars);
+    });
+    onEdit(m_offText, [this] {
+        EditFilters::limitLocalBytes(m_offText, m_codePage, kOnOffBytes);
+        LimitTextField(3, kOnOffTextChars);
+    });
+    onEdit(m_onText, [this] {
+        EditFilters::limitLocalBytes(m_onText, m_codePage, kOnOffBytes);
+        LimitTextField(4, kOnOffTextChars);
+    });
+    for (int field = 1; field <= 3; ++field) {
+        const int limit = field == 1 ? kScaleShiftChars : kTwoDigitChars;
+        onEdit(integerField(field), [this, field, limit] {
+            FilterIntegerField(field);
+            EditFilters::limitChars(integerField(field), limit);
+        });
+    }
+    for (int field = 1; field <= 17; ++field) {
+        onEdit(numberField(field), [this, field] {
+            FilterNumberField(field);
+            EditFilters::limitChars(numberField(field), kNumberChars);
+        });
+    }
+}
+
+void PenEditor::fillFixedLists() {
+    const int lang = uiLang();
+    fillOptionList(m_enable, 14, lang);
+    fillOptionList(m_line, 15, lang);
+    fillOptionList(m_expScale, 18, lang);
+    fillOptionList(m_squareRoot, 19, lang);
+    fillOptionList(m_cjc, 31, lang);
+    fillOptionList(m_burnout, 32, lang);
+    fillOptionList(m_resetTime, 39, lang);
+    fillOptionList(m_resetDi, 40, lang);
+    fillOptionList(m_sumScale, 48, lang);
+    fillOptionList(m_resetTrigger, 49, lang);
+    fillOptionList(m_resetAnalog, 50, lang);
+    fillOptionList(m_language, 57, lang);
+    m_logExp->clear();
+    for (int e = -9; e <= 8; ++e) {
+        m_logExp->addItem(QString::number(e));
+    }
+    m_analogType->clear();
+    const int offered = AnalogTypes::offeredRowCount(m_image);
+    for (int row = 0; row < offered; ++row) {
+        m_analogType->addItem(utf8(AnalogTypes::typeName(row, lang)));
+    }
+    // Each entry carries its type number; F value needs a storing interval above 100 ms.
+    m_calcType->clear();
+    for (int type = 0; type < 16; ++type) {
+        if (type == 10 && m_image.storeSamplingMs == 100) {
+            continue;
+        }
+        m_calcType->addItem(calcTypeName(type, lang), type);
+    }
+    m_interval->setText(utf8(ChoiceLists::text(2, samplingIndex(m_image.storeSamplingMs), lang)));
+}
+
+// --- Helpers ----------------------------------------------------------------------------------
+
+std::string PenEditor::localText(const QLineEdit* edit) const {
+    return m_codePage.fromUi(edit->text());
+}
+
+void PenEditor::setLocalText(QLineEdit* edit, std::string_view local) {
+    edit->setText(m_codePage.toUi(local));
+}
+
+QLineEdit* PenEditor::integerField(int field) const {
+    switch (field) {
+    case 1:
+        return m_scaleShift;
+    case 2:
+        return m_samples;
+    case 3:
+        return m_resetHour;
+    default:
+        return nullptr;
+    }
+}
+
+QLineEdit* PenEditor::numberField(int field) const {
+    const std::array<QLineEdit*, 17> fields = {
+        m_inputLow,  m_inputHigh, m_engLow,  m_engHigh, m_plotLow, m_plotHigh,
+        m_timeConst, m_k1,        m_k2,      m_a1,      m_a2,      m_a3,
+        m_limit,     m_deadband,  m_initial, m_refTemp, m_zValue};
+    return field >= 1 && field <= 17 ? fields[static_cast<std::size_t>(field - 1)] : nullptr;
+}
+
+QLineEdit* PenEditor::textField(int field) const {
+    switch (field) {
+    case 1:
+        return m_tag;
+    case 2:
+        return m_unit;
+    case 3:
+        return m_offText;
+    case 4:
+        return m_onText;
+    default:
+        return nullptr;
+    }
+}
+
+int PenEditor::analogRow() const {
+    return isInputPen() ? m_image.inAnalogType[m_pen] : 0;
+}
+
+int PenEditor::calcTypeShown() const {
+    if (isInputPen()) {
+        return -1;
+    }
+    const QVariant data = m_calcType->currentData();
+    return data.isValid() ? data.toInt() : m_image.fnCalcType[fnIndex()];
+}
+
+int PenEditor::scaleModeShown() const {
+    const int shown = m_scaleMode->currentIndex();
+    return shown >= 0 ? shown : m_image.penScaleMode[m_pen];
+}
+
+int PenEditor::guidePictureNumber() const {
+    if (isInputPen() || m_image.penEnable[m_pen] != 1) {
+        return 0;
+    }
+    const int type = m_image.fnCalcType[fnIndex()];
+    return type >= 0 && type <= 15 ? type + 1 : 0;
+}
+
+// --- Loading ----------------------------------------------------------------------------------
+
+void PenEditor::LoadPen() {
+    const SettingImage& im = m_image;
+    const int p = m_pen;
+    const bool input = isInputPen();
+
+    m_switch->setText(input ? tr2("演算", "Function") : tr2("入力", "Input"));
+    m_caption->setText(QStringLiteral("%1 %2")
+                           .arg(input ? tr2("入力", "Input") : tr2("演算", "Function"))
+                           .arg(p % kInputPenSlots + 1));
+
+    selectIndex(m_enable, im.penEnable[p]);
+    selectIndex(m_line, im.penLineThickness[p]);
+    m_color = im.penColor[p];
+    m_overviewColor = im.penOverviewColor[p];
+    m_colorSwatch->setColour(m_color);
+    m_overviewSwatch->setColour(m_overviewColor);
+    m_scaleShift->setText(QString::number(im.penScaleShift[p]));
+    fillOptionList(m_scaleMode, 17, uiLang());
+    if (!input) {
+        m_scaleMode->removeItem(2); // no Log2 for function pens
+    }
+    selectIndex(m_scaleMode, im.penScaleMode[p]);
+    selectIndex(m_expScale, im.penExpScale[p]);
+    selectIndex(m_logExp, im.penLogPlotExp[p] + 9);
+    setLocalText(m_plotLow, numberText(im.penPlotLowText[p]));
+    setLocalText(m_plotHigh, numberText(im.penPlotHighText[p]));
+    setLocalText(m_offText, m_codec.readField(im.penOffText[p]));
+    setLocalText(m_onText, m_codec.readField(im.penOnText[p]));
+    setLocalText(m_tag, m_codec.readField(im.penTag[p]));
+    setLocalText(m_unit, m_codec.readField(im.penUnit[p]));
+
+    if (input) {
+        const int row = im.inAnalogType[p];
+        selectIndex(m_analogType, row);
+        if (AnalogTypes::isTemperature(row)) {
+            const auto usable = AnalogTypes::usableRange(row, im.sysTempUnit);
+            setLocalText(m_inputLow, usable.low);
+            setLocalText(m_inputHigh, usable.high);
+        } else {
+            setLocalText(m_inputLow, numberText(im.inInputLowText[p]));
+            setLocalText(m_inputHigh, numberText(im.inInputHighText[p]));
+        }
+        setLocalText(m_engLow, numberText(im.inEngLowText[p]));
+        setLocalText(m_engHigh, numberText(im.inEngHighText[p]));
+        selectIndex(m_squareRoot, im.inSquareRoot[p]);
+        selectIndex(m_cjc, im.inCjcSw[p]);
+        selectIndex(m_burnout, im.inBurnout[p]);
+    } else {
+        const int f = fnIndex();
+        FillInputLists();
+        m_calcType->setCurrentIndex(m_calcType->findData(im.fnCalcType[f]));
+        m_samples->setText(QString::number(im.fnSamples[f]));
+        setLocalText(m_timeConst, numberText(im.fnTimeConstText[f]));
+        selectIndex(m_resetTime, im.fnResetTime[f]);
+        selectIndex(m_resetDi, im.fnResetDi[f]);
+        m_resetHour->setText(QString::number(im.fnResetHour[f]));
+        selectIndex(m_sumScale, im.fnSumScale[f]);
+        selectIndex(m_resetTrigger, im.fnResetTrigger[f]);
+        selectIndex(m_resetAnalog, im.fnResetAnalog[f]);
+        setLocalText(m_limit, numberText(im.fnLimitText[f]));
+        setLocalText(m_deadband, numberText(im.fnDeadbandText[f]));
+        setLocalText(m_refTemp, numberText(im.fnRefTempText[f]));
+        setLocalText(m_zValue, numberText(im.fnZValueText[f]));
+        setLocalText(m_initial, numberText(im.fnInitialText[f]));
+        setLocalText(m_k1, numberText(im.fnK1Text[f]));
+        setLocalText(m_k2, numberText(im.fnK2Text[f]));
+        setLocalText(m_a1, numberText(im.fnA1Text[f]));
+        setLocalText(m_a2, numberText(im.fnA2Text[f]));
+        setLocalText(m_a3, numberText(im.fnA3Text[f]));
+        selectIndex(m_language, im.fnA3[f] == 0.0 ? 0 : 1);
+    }
+    FillDecimalPlaces();
+}
+
+void PenEditor::FillDecimalPlaces() {
+    const bool temperature = isInputPen() && AnalogTypes::isTemperature(analogRow());
+    const int count = temperature ? 2 : 4;
+    m_decimal->clear();
+    const auto entries = ChoiceLists::entries(41, uiLang());
+    for (int i = 0; i < count && i < static_cast<int>(entries.size()); ++i) {
+        m_decimal->addItem(utf8(entries[static_cast<std::size_t>(i)]));
+    }
+    int value = m_image.penDecimalPlace[m_pen];
+    if (value > count - 1) {
+        value = 1;
+    }
+    selectIndex(m_decimal, value);
+}
+
+void PenEditor::FillInputLists() {
+    m_input1->clear();
+    m_input2->clear();
+    if (isInputPen()) {
+        return;
+    }
+    const SettingImage& im = m_image;
+    const int f = fnIndex();
+    const int type = im.fnCalcType[f];
+    std::vector<int> candidates;
+    for (int p = 0; p <= m_channels; ++p) {
+        candidates.push_back(p);
+    }
+    for (int p = kInputPenSlots; p < kInputPenSlots + kFunctionPensInUse; ++p) {
+        candidates.push_back(p);
+    }
+    std::vector<std::pair<int, QString>> enabled;
+    for (const int p : candidates) {
+        if (im.penEnable[p] == 1) {
+            enabled.emplace_back(p, m_codePage.toUi(m_codec.readField(im.penTag[p])));
+        }
+    }
+    for (const auto& [p, tag] : enabled) {
+        m_input1->addItem(tag, p);
+        if (!(type == 10 && p == m_pen)) {
+            m_input2->addItem(tag, p);
+        }
+    }
+    if (type != 3 && type != 4 && type != 10) {
+        for (const auto& [p, tag] : enabled) {
+            m_input1->addItem(QStringLiteral("*") + tag, p + kPrevFlag);
+            m_input2->addItem(QStringLiteral("*") + tag, p + kPrevFlag);
+        }
+    }
+    const auto select = [](QComboBox* box, int pen, std::uint8_t prev) {
+        const int index = box->findData(pen + (prev == 1 ? kPrevFlag : 0));
+        box->setCurrentIndex(index >= 0 ? index : (box->count() > 0 ? 0 : -1));
+    };
+    select(m_input1, im.fnInput1Pen[f], im.fnInput1Prev[f]);
+    select(m_input2, im.fnInput2Pen[f], im.fnInput2Prev[f]);
+}
+
+// --- Layout -----------------------------------------------------------------------------------
+
+void PenEditor::UpdateLayout() {
+    const SettingImage& im = m_image;
+    const int p = m_pen;
+    const bool input = isInputPen();
+    const int f = fnIndex();
+    const bool listEnabled = m_enable->currentIndex() == 1;
+    const bool enabled = im.penEnable[p] == 1;
+    const bool onOff = isOnOffPen(im, p);
+    const int row = analogRow();
+    const bool temperature = input && AnalogTypes::isTemperature(row);
+    const auto category = AnalogTypes::typeCategory(row);
+    const int type = input ? -1 : im.fnCalcType[f];
+
+    // "Normal", "Log1" and, for input pens, "Log2"; a value the list lacks stays unselected.
+    const int scaleMode = scaleModeShown();
+    fillOptionList(m_scaleMode, 17, uiLang());
+    if (!input) {
+        m_scaleMode->removeItem(2);
+    }
+    selectIndex(m_scaleMode, scaleMode);
+    const bool logMode = scaleMode != 0;
+
+    showAll({m_tagLabel, m_tag, m_colorLabel, m_colorSwatch, m_colorChange, m_lineLabel, m_line},
+            listEnabled);
+    showAll({m_unitLabel, m_unit, m_decimalLabel, m_decimal}, listEnabled && !onOff);
+
+    std::array<QString, kRowCount> texts;
+    std::array<bool, kRowCount> labelEnabled;
+    labelEnabled.fill(true);
+    const auto set = [&](int r, const char* japanese, const char* english) {
+        texts[static_cast<std::size_t>(r)] = tr2(japanese, english);
+    };
+    const auto setScaleRows = [&] {
+        set(3, "プロット範囲(L,H)", "Plot range (L,H)");
+        set(4, "バイアス", "Scale shift");
+        set(5, "通常／対数", "Normal/Logarithmic");
+        set(6, "指数桁", "Exp. scale");
+        set(7, "対数プロット範囲", "Log. exp.");
+        set(9, "ＯＶグラフ表示色", "Overview color");
+    };
+    const auto setOnOffRows = [&] {
+        set(1, "ｵﾌ時表示名", "OFF Display descrip.");
+        set(2, "ｵﾝ時表示名", "ON Display descrip.");
+    };
+    if (enabled && input && !onOff) {
+        set(0, "ｱﾅﾛｸﾞﾀｲﾌﾟ", "Analog type");
+        set(1, "入力ﾚﾝｼﾞ(L,H)", "Input range (L,H)");
+        set(2, "スケール(L,H)", "Eng. range (L,H)");
+        setScaleRows();
+        set(8, "開平", "Square root");
+        set(10, "冷接点補償ＳＷ", "CJC SW");
+        set(11, "バーンアウトタイプ", "Barnout type");
+        if (temperature) {
+            set(1, "測定範囲(L,H)", "Usable range(L,H)");
+            labelEnabled[1] = false;
+            texts[2].clear();
+        }
+        labelEnabled[10] = category == AnalogTypes::Category::Thermocouple;
+        labelEnabled[11] = category != AnalogTypes::Category::Voltage;
+    } else if (enabled && input) {
+        setOnOffRows();
+    } else if (enabled) {
+        set(0, "演算種別", "Function");
+        if (onOff) {
+            setOnOffRows();
+        } else {
+            setScaleRows();
+        }
+        static constexpr const char* operands[7][3] = {
+            {"X1", "入力１(X1)", "Input1 (X1)"},       {"X2", "入力２(X2)", "Input2 (X2)"},
+            {"K1", "係数１(K1)", "Coefficient1 (K1)"}, {"K2", "係数２(K2)", "Coefficient2 (K2)"},
+            {"A1", "定数１(A1)", "Constant1 (A1)"},    {"A2", "定数２(A2)", "Constant2 (A2)"},
+            {"A3", "定数３(A3)", "Constant3 (A3)"}};
+        for (int i = 0; i < 7; ++i) {
+            if (usesOperand(im, f, operands[i][0])) {
+                set(10 + i, operands[i][1], operands[i][2]);
+            }
+        }
+        if (hasInitialValue(type)) {
+            set(22, "初期値", "Initial Value");
+        }
+        switch (type) {
+        case 3:
+            set(1, "ｻﾝﾌﾟﾘﾝｸﾞ数", "Samples");
+            break;
+        case 4:
+            set(1, "時定数", "Time constant");
+            break;
+        case 6:
+        case 7:
+        case 9:
+            set(1, "ﾘｾｯﾄ条件", "Reset");
+            if (im.fnResetTime[f] == 8) {
+                set(2, "ﾘｾｯﾄ時間", "Time");
+            }
+            if (type == 9) {
+                set(11, "積算単位", "Sum scale");
+                set(16, "ﾄﾞﾛｯﾌﾟｱｳﾄ (A3)", "Low-end cutout (A3)");
+            }
+            break;
+        case 10:
+            set(1, "ﾘｾｯﾄ条件(ﾄﾘｶﾞ)", "Reset(Trigger)");
+            set(2, "ﾘｾｯﾄ条件(ｱﾅﾛｸﾞ)", "Reset(Analog)");
+            if (im.fnResetAnalog[f] != 0) {
+                set(20, "条件値", "Limit");
+                set(21, "不感帯", "Deadband");
+            }
+            set(12, "基準温度(T0)", "Ref temp(T0)");
+            set(13, "Ｚ値(Z)", "Z value(Z)");
+            set(14, "収録周期(ST)", "Storing interval(ST)");
+            labelEnabled[14] = false;
+            break;
+        case 15:
+            if (japanese()) {
+                texts[17] = QString::fromUtf8("表示言語");
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    if (enabled && !onOff) {
+        if (logMode) {
+            texts[3].clear();
+        } else {
+            texts[6].clear();
+            texts[7].clear();
+        }
+    }
+    for (int r = 0; r < kRowCount; ++r) {
+        QLabel* l = m_rowLabels[static_cast<std::size_t>(r)];
+        l->setText(texts[static_cast<std::size_t>(r)]);
+        l->setVisible(!texts[static_cast<std::size_t>(r)].isEmpty());
+        l->setEnabled(labelEnabled[static_cast<std::size_t>(r)]);
+    }
+
+    // Input pen and common scaling controls
+    const bool analog = enabled && input && !onOff;
+    const bool numeric = enabled && !onOff;
+    m_analogType->setVisible(analog);
+    showAll({m_inputLow, m_inputHigh}, analog);
+    m_inputLow->setEnabled(!temperature);
+    m_inputHigh->setEnabled(!temperature);
+    showAll({m_engLow, m_engHigh}, analog && !temperature);
+    showAll({m_plotLow, m_plotHigh}, numeric && !logMode);
+    showAll({m_scaleShift, m_scaleMode, m_overviewSwatch, m_overviewChange}, numeric);
+    showAll({m_expScale, m_logExp}, numeric && logMode);
+    showAll({m_squareRoot, m_cjc, m_burnout}, analog);
+    m_cjc->setEnabled(category == AnalogTypes::Category::Thermocouple);
+    m_burnout->setEnabled(category != AnalogTypes::Category::Voltage);
+    showAll({m_offText, m_onText}, enabled && onOff);
+
+    // Function pen controls: only for the stored type
+    const bool fn = enabled && !input;
+    m_calcType->setVisible(fn);
+    m_samples->setVisible(fn && type == 3);
+    m_timeConst->setVisible(fn && type == 4);
+    const bool peakOrSum = fn && (type == 6 || type == 7 || type == 9);
+    showAll({m_resetTime, m_resetDi}, peakOrSum);
+    m_resetHour->setVisible(peakOrSum && im.fnResetTime[f] == 8);
+    m_sumScale->setVisible(fn && type == 9);
+    const bool fValue = fn && type == 10;
+    showAll({m_resetTrigger, m_resetAnalog, m_refTemp, m_zValue, m_interval}, fValue);
+    m_interval->setEnabled(false);
+    showAll({m_limit, m_deadband}, fValue && im.fnResetAnalog[f] != 0);
+    m_language->setVisible(fn && type == 15 && japanese());
+    const auto uses = [&](const char* operand) { return fn && usesOperand(im, f, operand); };
+    m_input1->setVisible(uses("X1"));
+    m_input2->setVisible(uses("X2"));
+    m_k1->setVisible(uses("K1"));
+    m_k2->setVisible(uses("K2"));
+    m_a1->setVisible(uses("A1"));
+    m_a2->setVisible(uses("A2"));
+    m_a3->setVisible(uses("A3"));
+    m_initial->setVisible(fn && hasInitialValue(type));
+
+    m_guide->setPixmap(QPixmap::fromImage(GuidePictures::picture(guidePictureNumber(), uiLang())));
+    update();
+}
+
+// --- Keystroke filters ------------------------------------------------------------------------
+
+void PenEditor::FilterIntegerField(int field) {
+    if (QLineEdit* edit = integerField(field)) {
+        EditFilters::keepIntegerChars(edit, field == 1);
+    }
+}
+
+void PenEditor::FilterNumberField(int field) {
+    if (QLineEdit* edit = numberField(field)) {
+        EditFilters::keepChars(edit, &EditFilters::isNumberChar);
+    }
+}
+
+void PenEditor::LimitTextField(int field, int maxChars) {
+    if (QLineEdit* edit = textField(field)) {
+        EditFilters::limitDeviceChars(edit, m_codec, m_codePage,
+                                      static_cast<std::size_t>(std::max(maxChars, 0)));
+    }
+}
+
+// --- Storing ----------------------------------------------------------------------------------
+
+bool PenEditor::shownAndEnabled(const QWidget* w) const {
+    return w->isVisibleTo(this) && w->isEnabledTo(this);
+}
+
+bool PenEditor::fail(const QString& message, QWidget* focus) {
+    Prompter::instance().plain(this, message);
+    focus->setFocus();
+    return false;
+}
+
+bool PenEditor::requireSet(QLineEdit* edit, const char* japaneseName, const char* englishName) {
+    if (!shownAndEnabled(edit) || !edit->text().isEmpty()) {
+        return true;
+    }
+    const QString message =
+        japanese()
+            ? QString::fromUtf8("%1が設定されていません。").arg(QString::fromUtf8(japaneseName))
+            : QStringLiteral("The %1 is not set.").arg(QString::fromUtf8(englishName));
+    return fail(message, edit);
+}
+
+namespace {
+
+bool within(double value, double low, double high) {
+    return value >= low && value <= high;
+}
+
+} // namespace
+
+int PenEditor::checkInputPen() {
+    const bool ok = requireSet(m_inputLow, "入力ﾚﾝｼﾞ(L)", "Input range (L)") &&
+                    requireSet(m_inputHigh, "入力ﾚﾝｼﾞ(H)", "Input range (H)") &&
+                    requireSet(m_engLow, "スケール(L)", "Eng. range (L)") &&
+                    requireSet(m_engHigh, "スケール(H)", "Eng. range (H)") &&
+                    requireSet(m_plotLow, "プロット範囲(L)", "Plot range (L)") &&
+                    requireSet(m_plotHigh, "プロット範囲(H)", "Plot range (H)") &&
+                    requireSet(m_scaleShift, "バイアス", "Scale shift");
+    if (!ok) {
+        return 1;
+    }
+    const int shift = leadingInt(localText(m_scaleShift));
+    if (shift < -100 || shift > 100) {
+        fail(tr2("ﾊﾞｲｱｽは、-100～100を入力して下さい。", "Scale shift is -100-100!"), m_scaleShift);
+        return 1;
+    }
+    return 0;
+}
+
+int PenEditor::checkFunctionPen() {
+    const int type = calcTypeShown();
+    const bool enabled = m_image.penEnable[m_pen] == 1;
+
+    if (!requireSet(m_samples, "ｻﾝﾌﾟﾘﾝｸﾞ数", "Samples")) {
+        return 1;
+    }
+    const int samples = leadingInt(localText(m_samples));
+    if (samples < 2 || samples > 16) {
+        if (type == 3) {
+            fail(tr2("2-16を入力して下さい。", "available to use from 2 to 16."), m_samples);
+            return 1;
+        }
+        m_samples->setText(QStringLiteral("2"));
+    }
+    if (!requireSet(m_timeConst, "時定数", "Time constant")) {
+        return 1;
+    }
+    const double timeConst = decimalValue(fixed2(decimalValue(localText(m_timeConst))));
+    if (type == 4 && !within(timeConst, 0.0, 100.0)) {
+        fail(tr2("0.00-100.00を入力して下さい。", "available to use from 0.00 to 100.00."),
+             m_timeConst);
+        return 1;
+    }
+    if (!requireSet(m_resetHour, "時間", "Time")) {
+        return 1;
+    }
+    if (shownAndEnabled(m_resetHour)) {
+        const int hour = leadingInt(localText(m_resetHour));
+        if (hour < 0 || hour > 23) {
+            fail(tr2("時間は、0～23を入力して下さい。", "Time is 0-23!"), m_resetHour);
+            return 1;
+        }
+    }
+    if (type == 10 && !requireSet(m_limit, "条件値", "Limit")) {
+        return 1;
+    }
+    if (!requireSet(m_plotLow, "プロット範囲(L)", "Plot range (L)") ||
+        !requireSet(m_plotHigh, "プロット範囲(H)", "Plot range (H)") ||
+        !requireSet(m_scaleShift, "バイアス", "Scale shift")) {
+        return 1;
+    }
+    const int shift = leadingInt(localText(m_scaleShift));
+    if (shift < -100 || shift > 100) {
+        fail(tr2("ﾊﾞｲｱｽは、-100～100を入力して下さい。", "Scale shift is -100-100!"), m_scaleShift);
+        return 1;
+    }
+    if (type == 10 && (!requireSet(m_refTemp, "基準温度", "Ref temp") ||
+                       !requireSet(m_zValue, "Ｚ値", "Z value"))) {
+        return 1;
+    }
+    if (!requireSet(m_k1, "係数１", "Coefficient1") ||
+        !requireSet(m_k2, "係数２", "Coefficient2") || !requireSet(m_a1, "定数１", "Constant1")) {
+        return 1;
+    }
+    if (type == 8 && enabled && !within(decimalValue(localText(m_a1)), -99.99, 99.99)) {
+        fail(tr2("A1は、-99.99～99.99を入力して下さい。",
+                 "A1 is available to use from -99.99 to 99.99."),
+             m_a1);
+        return 1;
+    }
+    if (!requireSet(m_a2, "定数２", "Constant2") || !requireSet(m_a3, "定数３", "Constant3")) {
+        return 1;
+    }
+    if (type == 9 && !within(decimalValue(localText(m_a3)), 0.0, 999999.0)) {
+        fail(tr2("ドロップアウトは、0.0～999999を入力して下さい。",
+                 "Low-end cutout is available to use from 0.0 to 999999."),
+             m_a3);
+        return 1;
+    }
+    return 0;
+}
+
+template <std::size_t N>
+void PenEditor::storeNumber(char (&text)[N], double& value, const QLineEdit* edit) {
+    setNumberText(text, localText(edit));
+    value = decimalValue(numberText(text));
+}
+
+int PenEditor::StorePen(bool skipChecks) {
+    if (!skipChecks && (isInputPen() ? checkInputPen() : checkFunctionPen()) != 0) {
+        return 1;
+    }
+    SettingImage& im = m_image;
+    const int p = m_pen;
+    // A list without a selection shows a value it does not offer: that value stays.
+    const auto storeIndex = [](const QComboBox* box, auto& field) {
+        if (box->currentIndex() >= 0) {
+            field = static_cast<std::remove_reference_t<decltype(field)>>(box->currentIndex());
+        }
+    };
+
+    storeIndex(m_enable, im.penEnable[p]);
+    m_codec.writeField(im.penTag[p], localText(m_tag));
+    m_codec.writeField(im.penUnit[p], localText(m_unit));
+    im.penColor[p] = m_color;
+    storeIndex(m_line, im.penLineThickness[p]);
+    storeIndex(m_decimal, im.penDecimalPlace[p]);
+
+    if (isInputPen()) {
+        storeIndex(m_analogType, im.inAnalogType[p]);
+        const int row = im.inAnalogType[p];
+        if (AnalogTypes::isTemperature(row)) {
+            // A temperature type always takes its default range.
+            const auto range = AnalogTypes::defaultRange(row, im.sysTempUnit);
+            setNumberText(im.inInputLowText[p], range.low);
+            setNumberText(im.inInputHighText[p], range.high);
+            setNumberText(im.inEngLowText[p], range.low);
+            setNumberText(im.inEngHighText[p], range.high);
+            im.inInputLow[p] = im.inEngLow[p] = decimalValue(range.low);
+            im.inInputHigh[p] = im.inEngHigh[p] = decimalValue(range.high);
+        } else {
+            storeNumber(im.inInputLowText[p], im.inInputLow[p], m_inputLow);
+            storeNumber(im.inInputHighText[p], im.inInputHigh[p], m_inputHigh);
+            storeNumber(im.inEngLowText[p], im.inEngLow[p], m_engLow);
+            storeNumber(im.inEngHighText[p], im.inEngHigh[p], m_engHigh);
+        }
+        storeIndex(m_squareRoot, im.inSquareRoot[p]);
+        storeIndex(m_cjc, im.inCjcSw[p]);
+        storeIndex(m_burnout, im.inBurnout[p]);
+    }
+
+    storeNumber(im.penPlotLowText[p], im.penPlotLow[p], m_plotLow);
+    storeNumber(im.penPlotHighText[p], im.penPlotHigh[p], m_plotHigh);
+    im.penScaleShift[p] = leadingInt(localText(m_scaleShift));
+    storeIndex(m_scaleMode, im.penScaleMode[p]);
+    storeIndex(m_expScale, im.penExpScale[p]);
+    if (m_logExp->currentIndex() >= 0) {
+        im.penLogPlotExp[p] = m_logExp->currentIndex() - 9;
+    }
+    im.penOverviewColor[p] = m_overviewColor;
+    m_codec.writeField(im.penOffText[p], localText(m_offText));
+    m_codec.writeField(im.penOnText[p], localText(m_onText));
+
+    if (!isInputPen()) {
+        const int f = fnIndex();
+        const QVariant type = m_calcType->currentData();
+        if (type.isValid()) {
+            im.fnCalcType[f] = type.toInt();
+        }
+        im.fnSamples[f] = leadingInt(localText(m_samples));
+        // The formatted time constant is cut to the field rather than run past it.
+        const std::string timeConst = fixed2(decimalValue(localText(m_timeConst)));
+        setNumberText(im.fnTimeConstText[f], timeConst);
+        im.fnTimeConst[f] = decimalValue(timeConst);
+        storeIndex(m_resetTime, im.fnResetTime[f]);
+        storeIndex(m_resetDi, im.fnResetDi[f]);
+        im.fnResetHour[f] = leadingInt(localText(m_resetHour));
+        storeIndex(m_sumScale, im.fnSumScale[f]);
+        storeIndex(m_resetTrigger, im.fnResetTrigger[f]);
+        storeIndex(m_resetAnalog, im.fnResetAnalog[f]);
+        storeNumber(im.fnLimitText[f], im.fnLimit[f], m_limit);
+        storeNumber(im.fnDeadbandText[f], im.fnDeadband[f], m_deadband);
+        storeNumber(im.fnRefTempText[f], im.fnRefTemp[f], m_refTemp);
+        storeNumber(im.fnZValueText[f], im.fnZValue[f], m_zValue);
+        setNumberText(im.fnInitialText[f], localText(m_initial));
+        const std::string initial = numberText(im.fnInitialText[f]);
+        im.fnInitial[f] = initial.empty() ? kNotSetValue : decimalValue(initial);
+        const auto storeInput = [](const QComboBox* box, std::int32_t& pen, std::uint8_t& prev) {
+            const QVariant data = box->currentData();
+            if (!data.isValid()) {
+                return;
+            }
+            const int v = data.toInt();
+            pen = v < kPrevFlag ? v : v - kPrevFlag;
+            prev = v < kPrevFlag ? 0 : 1;
+        };
+        storeInput(m_input1, im.fnInput1Pen[f], im.fnInput1Prev[f]);
+        storeInput(m_input2, im.fnInput2Pen[f], im.fnInput2Prev[f]);
+        storeNumber(im.fnK1Text[f], im.fnK1[f], m_k1);
+        storeNumber(im.fnK2Text[f], im.fnK2[f], m_k2);
+        storeNumber(im.fnA1Text[f], im.fnA1[f], m_a1);
+        storeNumber(im.fnA2Text[f], im.fnA2[f], m_a2);
+        if (im.fnCalcType[f] != 15) {
+            storeNumber(im.fnA3Text[f], im.fnA3[f], m_a3);
+        } else if (japanese() && m_language->currentIndex() >= 0) {
+            // The anemoscope keeps its display language in A3; only the Japanese UI offers it.
+            const bool second = m_language->currentIndex() == 1;
+            setNumberText(im.fnA3Text[f], second ? "1.0" : "0.0");
+            im.fnA3[f] = second ? 1.0 : 0.0;
+        }
+    }
+    return 0;
+}
+
+// --- Actions ----------------------------------------------------------------------------------
+
+void PenEditor::moveTo(int pen) {
+    if (pen < 0 || StorePen(false) != 0) {
+        return;
+    }
+    m_pen = pen;
+    LoadPen();
+    UpdateLayout();
+}
+
+void PenEditor::OnPrev() {
+    moveTo(previousPen(m_pen));
+}
+
+void PenEditor::OnNext() {
+    moveTo(nextPen(m_pen, m_channels));
+}
+
+void PenEditor::OnSwitch() {
+    moveTo(switchedPen(m_pen, m_channels));
+}
+
+void PenEditor::OnOK() {
+    if (StorePen(false) == 0) {
+        QDialog::accept();
+    }
+}
+
+void PenEditor::OnCancel() {
+    QDialog::reject();
+}
+
+void PenEditor::storeReloadLayout() {
+    StorePen(true);
+    LoadPen();
+    UpdateLayout();
+}
+
+void PenEditor::OnAlarm() {
+    storeReloadLayout();
+    AlarmEditor alarms(m_image, m_pen, m_codec, m_codePage, this);
+    alarms.runModal();
+}
+
+void PenEditor::OnColorChange() {
+    if (const auto colour = Prompter::instance().colour(this, m_color)) {
+        m_color = *colour;
+        m_colorSwatch->setColour(m_color);
+        update();
+    }
+}
+
+void PenEditor::OnOverviewColorChange() {
+    if (const auto colour = Prompter::instance().colour(this, m_overviewColor)) {
+        m_overviewColor = *colour;
+        m_overviewSwatch->setColour(m_overviewColor);
+        update();
+    }
+}
+
+void PenEditor::OnSelchangeRelayout() {
+    storeReloadLayout();
+}
+
+void PenEditor::OnSelchangeAnalogType() {
+    const int row = m_analogType->currentIndex();
+    if (row < 0 || !isInputPen()) {
+        return;
+    }
+    SettingImage& im = m_image;
+    const int p = m_pen;
+    const auto range = AnalogTypes::defaultRange(row, im.sysTempUnit);
+    setNumberText(im.inInputLowText[p], range.low);
+    setNumberText(im.inEngLowText[p], range.low);
+    setNumberText(im.inInputHighText[p], range.high);
+    setNumberText(im.inEngHighText[p], range.high);
+    im.inInputLow[p] = im.inEngLow[p] = decimalValue(range.low);
+    im.inInputHigh[p] = im.inEngHigh[p] = decimalValue(range.high);
+    setLocalText(m_inputLow, range.low);
+    setLocalText(m_engLow, range.low);
+    setLocalText(m_inputHigh, range.high);
+    setLocalText(m_engHigh, range.high);
+    storeReloadLayout();
+}
+
+void PenEditor::OnSelchangeReset() {
+    storeReloadLayout();
+}

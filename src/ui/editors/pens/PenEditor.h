@@ -1,0 +1,249 @@
+#pragma once
+
+// The individual pen editor: one pen at a time on the edit copy, input pens 1..N+1 and function
+// pens 1..12, stepping through them without closing. Every move to another pen first stores the
+// pen on screen with checks; list changes store it without checks and reload it, so the record
+// is the truth and the layout follows what is stored.
+
+#include "core/platform/LocalCodePage.h"
+#include "core/record/DeviceText.h"
+#include "core/record/SettingImage.h"
+#include "ui/widgets/Dialog.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+
+class ColourSwatch;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+class PenEditor : public Dialog {
+    Q_OBJECT
+public:
+    // Control ids.
+    enum : int {
+        IdOk = 1,
+        IdCancel = 2,
+        IdPrev = 1001,
+        IdPenCaption = 1002,
+        IdNext = 1003,
+        IdSwitch = 1004,
+        IdAlarm = 1005,
+        IdCommonGroup = 1010,
+        IdDetailGroup = 1011,
+        IdGuide = 1012,
+
+        IdEnableLabel = 1020,
+        IdEnable,
+        IdTagLabel,
+        IdTag,
+        IdUnitLabel,
+        IdUnit,
+        IdColorLabel,
+        IdColorSwatch,
+        IdColorChange,
+        IdLineLabel,
+        IdLine,
+        IdDecimalLabel,
+        IdDecimal,
+
+        // Label of detail row r (0..22) is IdRowLabel + r.
+        IdRowLabel = 1100,
+
+        IdAnalogType = 1200,
+        IdInputLow,
+        IdInputHigh,
+        IdEngLow,
+        IdEngHigh,
+        IdPlotLow,
+        IdPlotHigh,
+        IdScaleShift,
+        IdScaleMode,
+        IdExpScale,
+        IdLogExp,
+        IdSquareRoot,
+        IdOverviewSwatch,
+        IdOverviewChange,
+        IdCjc,
+        IdBurnout,
+        IdOffText,
+        IdOnText,
+
+        IdCalcType = 1300,
+        IdSamples,
+        IdTimeConst,
+        IdResetTime,
+        IdResetDi,
+        IdResetHour,
+        IdSumScale,
+        IdResetTrigger,
+        IdResetAnalog,
+        IdLimit,
+        IdDeadband,
+        IdRefTemp,
+        IdZValue,
+        IdInterval,
+        IdLanguage,
+        IdInput1,
+        IdInput2,
+        IdK1,
+        IdK2,
+        IdA1,
+        IdA2,
+        IdA3,
+        IdInitial,
+    };
+    static constexpr int kRowCount = 23;
+
+    // The dialog edits `image` (the opener's edit copy) starting at pen index firstPen (0 for
+    // input pen 1, 24 for function pen 1).
+    PenEditor(EditImage& image, int firstPen, const DeviceText& codec,
+              const LocalCodePage& codePage, QWidget* parent = nullptr);
+    ~PenEditor() override;
+
+    // Opens the editor modally on the edit copy; true when it ended with OK (the opener then takes
+    // the edit copy over).
+    static bool openOn(EditImage& image, int firstPen, const DeviceText& codec,
+                       const LocalCodePage& codePage, QWidget* parent = nullptr);
+
+    int currentPen() const { return m_pen; }
+    // The guide picture on screen: 0 for a disabled or an input pen, type + 1 for a function pen.
+    int guidePictureNumber() const;
+
+    // Role operations.
+    virtual void LoadPen();
+    // 0 when stored, 1 when a check failed (its message is shown, the focus is on the field).
+    virtual int StorePen(bool skipChecks);
+    virtual void UpdateLayout();
+    virtual void FillDecimalPlaces();
+    virtual void FillInputLists();
+    // Field 1 scale shift, 2 samples, 3 reset hour.
+    virtual void FilterIntegerField(int field);
+    // Fields 1..6 input L/H, eng L/H, plot L/H; 7 time constant; 8..12 K1, K2, A1, A2, A3;
+    // 13 limit; 14 deadband; 15 initial value; 16 ref temp; 17 Z value.
+    virtual void FilterNumberField(int field);
+    // Field 1 tag, 2 unit, 3 OFF description, 4 ON description.
+    virtual void LimitTextField(int field, int maxChars);
+
+public slots:
+    void OnPrev();
+    void OnNext();
+    void OnSwitch();
+    void OnOK();
+    void OnCancel();
+    void OnAlarm();
+    void OnColorChange();
+    void OnOverviewColorChange();
+    // Enable/Disable, Normal/Logarithmic and the calculation type.
+    void OnSelchangeRelayout();
+    void OnSelchangeAnalogType();
+    // Reset (by time), Reset(Trigger), Reset(Analog).
+    void OnSelchangeReset();
+
+private:
+    void buildDialog();
+    void fillFixedLists();
+    void moveTo(int pen);
+    void storeReloadLayout();
+
+    bool isInputPen() const { return m_pen < kInputPenSlots; }
+    int fnIndex() const { return m_pen - kInputPenSlots; }
+    int analogRow() const;
+    int calcTypeShown() const;
+    int scaleModeShown() const;
+
+    // Local text of an edit, and an edit's text from local text.
+    std::string localText(const QLineEdit* edit) const;
+    void setLocalText(QLineEdit* edit, std::string_view local);
+    QLineEdit* integerField(int field) const;
+    QLineEdit* numberField(int field) const;
+    QLineEdit* textField(int field) const;
+
+    bool shownAndEnabled(const QWidget* w) const;
+    // The "is not set" check of a required edit; false (message shown) when it fails.
+    bool requireSet(QLineEdit* edit, const char* japaneseName, const char* englishName);
+    bool fail(const QString& message, QWidget* focus);
+    int checkInputPen();
+    int checkFunctionPen();
+
+    template <std::size_t N> void storeNumber(char (&text)[N], double& value, const QLineEdit* e);
+
+    EditImage& m_image;
+    const DeviceText& m_codec;
+    const LocalCodePage& m_codePage;
+    int m_channels; // before m_pen, which is chosen from it
+    int m_pen;
+    Colour m_color = 0;
+    Colour m_overviewColor = 0;
+
+    QPushButton* m_prev = nullptr;
+    QLabel* m_caption = nullptr;
+    QPushButton* m_next = nullptr;
+    QPushButton* m_switch = nullptr;
+    QPushButton* m_ok = nullptr;
+    QPushButton* m_cancel = nullptr;
+    QPushButton* m_alarm = nullptr;
+    QLabel* m_guide = nullptr;
+
+    QLabel* m_enableLabel = nullptr;
+    QComboBox* m_enable = nullptr;
+    QLabel* m_tagLabel = nullptr;
+    QLineEdit* m_tag = nullptr;
+    QLabel* m_unitLabel = nullptr;
+    QLineEdit* m_unit = nullptr;
+    QLabel* m_colorLabel = nullptr;
+    ColourSwatch* m_colorSwatch = nullptr;
+    QPushButton* m_colorChange = nullptr;
+    QLabel* m_lineLabel = nullptr;
+    QComboBox* m_line = nullptr;
+    QLabel* m_decimalLabel = nullptr;
+    QComboBox* m_decimal = nullptr;
+
+    std::array<QLabel*, kRowCount> m_rowLabels{};
+
+    QComboBox* m_analogType = nullptr;
+    QLineEdit* m_inputLow = nullptr;
+    QLineEdit* m_inputHigh = nullptr;
+    QLineEdit* m_engLow = nullptr;
+    QLineEdit* m_engHigh = nullptr;
+    QLineEdit* m_plotLow = nullptr;
+    QLineEdit* m_plotHigh = nullptr;
+    QLineEdit* m_scaleShift = nullptr;
+    QComboBox* m_scaleMode = nullptr;
+    QComboBox* m_expScale = nullptr;
+    QComboBox* m_logExp = nullptr;
+    QComboBox* m_squareRoot = nullptr;
+    ColourSwatch* m_overviewSwatch = nullptr;
+    QPushButton* m_overviewChange = nullptr;
+    QComboBox* m_cjc = nullptr;
+    QComboBox* m_burnout = nullptr;
+    QLineEdit* m_offText = nullptr;
+    QLineEdit* m_onText = nullptr;
+
+    QComboBox* m_calcType = nullptr;
+    QLineEdit* m_samples = nullptr;
+    QLineEdit* m_timeConst = nullptr;
+    QComboBox* m_resetTime = nullptr;
+    QComboBox* m_resetDi = nullptr;
+    QLineEdit* m_resetHour = nullptr;
+    QComboBox* m_sumScale = nullptr;
+    QComboBox* m_resetTrigger = nullptr;
+    QComboBox* m_resetAnalog = nullptr;
+    QLineEdit* m_limit = nullptr;
+    QLineEdit* m_deadband = nullptr;
+    QLineEdit* m_refTemp = nullptr;
+    QLineEdit* m_zValue = nullptr;
+    QLineEdit* m_interval = nullptr;
+    QComboBox* m_language = nullptr;
+    QComboBox* m_input1 = nullptr;
+    QComboBox* m_input2 = nullptr;
+    QLineEdit* m_k1 = nullptr;
+    QLineEdit* m_k2 = nullptr;
+    QLineEdit* m_a1 = nullptr;
+    QLineEdit* m_a2 = nullptr;
+    QLineEdit* m_a3 = nullptr;
+    QLineEdit* m_initial = nullptr;
+};

@@ -1,0 +1,54 @@
+#include "ui/editors/pens/TagPicker.h"
+
+#include <QComboBox>
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+// Pens that the editors show: input pens 0..N and function pens 1..12, each only when enabled.
+bool isCandidate(const SettingImage& image, int q) {
+    const bool shown =
+        q < kInputPenSlots ? q <= image.sysInputChannels : q - kInputPenSlots < kFunctionPensInUse;
+    return shown && image.penEnable[q] == 1;
+}
+
+} // namespace
+
+TagPicker::TagPicker(const SettingImage& image, const DeviceText& codec,
+                     const LocalCodePage& codePage, const QString& which, int calcType, int pen,
+                     int source, QWidget* parent)
+    : ListPicker(codec.locale().uiLang, "Tag select", "ﾀｸﾞ選択", parent), m_source(source) {
+
+    const auto tag = [&](int q) { return codePage.toUi(codec.readField(image.penTag[q])); };
+    // An F value calculation cannot take its own value as X2.
+    const bool skipSelf = calcType == 10 && which == QStringLiteral("X2");
+    for (int q = 0; q < kPenCount; ++q) {
+        if (isCandidate(image, q) && !(skipSelf && q == pen)) {
+            list()->addItem(tag(q));
+            m_sources.push_back(q);
+        }
+    }
+    const bool noPrevious =
+        pen >= kInputPenSlots && (calcType == 3 || calcType == 4 || calcType == 10);
+    if (!noPrevious) {
+        for (int q = 0; q < kPenCount; ++q) {
+            if (isCandidate(image, q)) {
+                list()->addItem(QStringLiteral("*") + tag(q));
+                m_sources.push_back(q + kPreviousValue);
+            }
+        }
+    }
+    const auto found = std::find(m_sources.begin(), m_sources.end(), source);
+    list()->setCurrentIndex(
+        found == m_sources.end() ? -1 : static_cast<int>(std::distance(m_sources.begin(), found)));
+}
+
+void TagPicker::done(int result) {
+    const int index = list()->currentIndex();
+    if (result == QDialog::Accepted && index >= 0 && index < static_cast<int>(m_sources.size())) {
+        m_source = m_sources[static_cast<std::size_t>(index)];
+    }
+    ListPicker::done(result);
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+// The CSV export dialog: nine section boxes, "Output" writes the report of the chosen sections to
+// a file the user picks, "Close" ends the dialog. The settings record is only read.
+
+#include "core/platform/Locale.h"
+#include "core/record/SettingImage.h"
+#include "core/report/CsvReport.h"
+#include "ui/widgets/Dialog.h"
+
+#include <array>
+
+class QCheckBox;
+class QPushButton;
+
+class CsvExportDialog : public Dialog {
+    Q_OBJECT
+public:
+    enum : int { IdClose = 1, IdOutput = 1084 };
+    // The check boxes in report order (index = CsvSection).
+    static const std::array<int, kCsvSectionCount> kSectionIds;
+
+    CsvExportDialog(const SettingImage& image, const Locale& locale, QWidget* parent = nullptr);
+    ~CsvExportDialog() override;
+
+    // The sections whose boxes are checked.
+    CsvSections checkedSections() const;
+
+public slots:
+    // "Output": ask for the file, confirm an overwrite, write the report.
+    void WriteCsvReport();
+
+private:
+    void buildDialog();
+
+    const SettingImage& m_image;
+    Locale m_locale;
+    std::array<QCheckBox*, kCsvSectionCount> m_boxes{};
+    QPushButton* m_output = nullptr;
+    QPushButton* m_close = nullptr;
+};

@@ -1,0 +1,138 @@
+#pragma once
+
+// The online operations of the GUI: one link exchange at a time, run on a worker thread behind a
+// modal progress window so that the program keeps painting. Everything the user sees (the
+// password prompt, the WriteAll question, the outcome message) happens on the UI thread; the
+// worker asks for it and waits.
+
+#include "core/link/LinkExchange.h"
+#include "core/record/SettingImage.h"
+#include "ui/widgets/Dialog.h"
+
+#include <QMutex>
+#include <QWaitCondition>
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+
+class QLabel;
+class QProgressBar;
+
+class LocalCodePage;
+
+// The command that has the password prompt shown on the UI thread.
+constexpr int PasswordCommand = 110;
+constexpr int kPasswordPollMs = 200;
+
+enum class PasswordState : int {
+    Idle = 0,    // no handshake running
+    Pending = 1, // the exchange waits for the prompt
+    Entered = 2, // the user gave a password (in LinkPassword)
+    Cancelled = -1,
+};
+
+// The password handshake between the exchange (worker thread) and the prompt (UI thread).
+class PasswordHandshake {
+public:
+    PasswordHandshake() = default;
+    ~PasswordHandshake();
+    PasswordHandshake(const PasswordHandshake&) = delete;
+    PasswordHandshake& operator=(const PasswordHandshake&) = delete;
+
+    // Exchange side: the state becomes pending before the command is sent.
+    void begin();
+    // Waits in steps of kPasswordPollMs while the state is pending, then reads it and sets it back
+    // to idle: the password when one was entered. LinkPassword is cleared once handed over.
+    std::optional<QByteArray> await();
+
+    // UI side: the password typed (local-text bytes, at most 6 are kept), or the prompt cancelled.
+    void enter(const std::string& local);
+    void cancel();
+
+    PasswordState state() const;
+    // Zero-fills LinkPassword.
+    void clear();
+
+private:
+    void settle(PasswordState state);
+
+    mutable QMutex m_mutex;
+    QWaitCondition m_changed;
+    PasswordState m_passwordState = PasswordState::Idle;
+    // LinkPassword: the password zero-padded to six bytes, plus a zero byte.
+    std::array<char, 7> m_linkPassword{};
+};
+
+// The modal window shown while an exchange runs: what is being done, and "Block n of m". It also
+// handles the commands the exchange sends to the UI thread.
+class OnlineProgressDlg : public Dialog {
+    Q_OBJECT
+public:
+    static constexpr int kActionLabelId = 1001;
+    static constexpr int kBlockLabelId = 1002;
+    static constexpr int kProgressBarId = 1003;
+
+    OnlineProgressDlg(int uiLang, const LocalCodePage& codePage, PasswordHandshake& handshake,
+                      LinkOperation operation, const QString& address, QWidget* parent = nullptr);
+
+    // Commands from the exchange; PasswordCommand runs the prompt and settles the handshake.
+    void OnCommand(int id);
+    void OnPasswordCommand();
+    // The WriteAll question: true on OK.
+    bool askWriteAll(const QString& question);
+    void showProgress(int done, int count);
+    // The exchange is over: the window closes.
+    void finish();
+
+    QString blockText() const;
+    void setProgressObserver(std::function<void(OnlineProgressDlg&, int, int)> observer) {
+        m_progressObserver = std::move(observer);
+    }
+
+public slots:
+    // Neither Escape nor the close box ends the window while the exchange runs.
+    void reject() override;
+
+private:
+    const LocalCodePage& m_codePage;
+    PasswordHandshake& m_handshake;
+    QLabel* m_action = nullptr;
+    QLabel* m_blocks = nullptr;
+    QProgressBar* m_bar = nullptr;
+    std::function<void(OnlineProgressDlg&, int, int)> m_progressObserver;
+    bool m_running = true;
+};
+
+class OnlineRunner {
+public:
+    // `parent` is the window the progress window and the outcome message belong to.
+    OnlineRunner(QWidget* parent, int uiLang, const LocalCodePage& codePage,
+                 LinkOptions options = {});
+
+    // Runs one operation with `image` (the address and, for writes, the bytes to send) and shows
+    // its outcome. A successful Read replaces `image` with the received record (which keeps the
+    // address it was read from) and calls `reload` before the success message; any other outcome
+    // leaves `image` unchanged. Returns the outcome without the received record.
+    LinkOutcome run(LinkOperation operation, SettingImage& image,
+                    const std::function<void()>& reload = {});
+
+    // Called on the UI thread after the window showed a progress step.
+    void
+    setProgressObserver(std::function<void(OnlineProgressDlg&, int done, int count)> observer) {
+        m_progressObserver = std::move(observer);
+    }
+
+private:
+    QWidget* m_parent;
+    int m_uiLang;
+    const LocalCodePage& m_codePage;
+    LinkOptions m_options;
+    std::function<void(OnlineProgressDlg&, int, int)> m_progressObserver;
+};
+
+// The one-call form for the online buttons.
+LinkOutcome runOnline(QWidget* parent, LinkOperation operation, SettingImage& image, int uiLang,
+                      const LocalCodePage& codePage, const LinkOptions& options = {},
+                      const std::function<void()>& reload = {});

@@ -1,0 +1,38 @@
+#pragma once
+
+// The password prompt of the recorder link: one masked edit of at most six bytes in the local
+// code page, opened empty and focused every time.
+
+#include "ui/widgets/Dialog.h"
+
+#include <string>
+
+class QLineEdit;
+class QPushButton;
+
+class LocalCodePage;
+
+class PasswordDialog : public Dialog {
+    Q_OBJECT
+public:
+    static constexpr int kPasswordBytes = 6;
+
+    PasswordDialog(int uiLang, const LocalCodePage& codePage, QWidget* parent = nullptr);
+
+    // The typed password as local-text bytes (at most kPasswordBytes).
+    std::string password() const;
+    void clearPassword();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // Refuses what was just typed or pasted once the text no longer fits in six bytes.
+    void OnEditPassword(const QString& text);
+    qsizetype localSize(const QString& text) const;
+
+    const LocalCodePage& m_codePage;
+    QLineEdit* m_edit = nullptr;
+    QPushButton* m_ok = nullptr;
+    QPushButton* m_cancel = nullptr;
+};

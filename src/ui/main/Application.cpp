@@ -1,0 +1,191 @@
+#include "ui/main/Application.h"
+
+#include "core/platform/Profile.h"
+#include "core/platform/SingleInstance.h"
+#include "ui/main/EditorHooks.h"
+#include "ui/main/MainWindow.h"
+#include "ui/widgets/Prompter.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QPixmap>
+#include <QTimer>
+#include <QTranslator>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+double msSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
+}
+
+// Notices the first paint of the window and calls back once painting has finished.
+class FirstPaint : public QObject {
+public:
+    FirstPaint(QWidget* window, std::function<void()> painted)
+        : QObject(window), m_painted(std::move(painted)) {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !m_seen) {
+            m_seen = true;
+            // Queued, so that the paint itself is part of the time.
+            QTimer::singleShot(0, this, m_painted);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_painted;
+    bool m_seen = false;
+};
+
+} // namespace
+
+std::optional<Application::Options> Application::parseArguments(const QStringList& arguments,
+                                                                QString& error) {
+    Options options;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& arg = arguments.at(i);
+        if (arg == u"--language-id") {
+            bool ok = false;
+            const int id = i + 1 < arguments.size() ? arguments.at(i + 1).toInt(&ok) : 0;
+            if (!ok || id <= 0) {
+                error = QStringLiteral("--language-id needs a language id such as 1041 or 1033");
+                return std::nullopt;
+            }
+            options.languageId = id;
+            ++i;
+        } else if (arg == u"--measure-startup") {
+            options.measureStartup = true;
+        } else if (arg == u"--grab") {
+            if (i + 1 >= arguments.size() || arguments.at(i + 1).isEmpty()) {
+                error = QStringLiteral("--grab needs the name of a PNG file");
+                return std::nullopt;
+            }
+            options.grabPath = arguments.at(++i);
+        } else if (!arg.startsWith(u'-') && options.openPath.isEmpty()) {
+            options.openPath = arg;
+        } else {
+            error = QStringLiteral("unknown option: %1\nusage: queldbld [--language-id N] "
+                                   "[--measure-startup] [--grab FILE.png] [SETTING-FILE]")
+                        .arg(arg);
+            return std::nullopt;
+        }
+    }
+    return options;
+}
+
+Application::Application() : Application(Options{}) {}
+
+Application::Application(Options options)
+    : m_options(std::move(options)), m_images(std::make_unique<ImageSet>()) {}
+
+Application::~Application() {
+    if (m_translator) {
+        QCoreApplication::removeTranslator(m_translator.get());
+    }
+}
+
+bool Application::InitInstance() {
+    // The toolkit's application object stands for the common controls, COM, the framework, the
+    // sockets and control hosting: each of them needs nothing more here.
+    if (!acquireSingleInstance()) {
+        Prompter::instance().plain(nullptr, QStringLiteral("Already it is triggered!!"));
+        m_exitCode = 1;
+        return false;
+    }
+    QCoreApplication::setApplicationName(QString::fromUtf16(Profile::kKey));
+    chooseLanguage();
+    // The recorder link keeps no state between exchanges, so there is nothing to reset.
+    runMainWindow();
+    return false;
+}
+
+int Application::ExitInstance() {
+    return m_exitCode;
+}
+
+bool Application::acquireSingleInstance() {
+    m_instance = std::make_unique<SingleInstance>(QString::fromUtf16(kSingleInstanceName),
+                                                  m_options.lockFolder);
+    return m_instance->tryAcquire(100);
+}
+
+void Application::chooseLanguage() {
+    // The system's language, not the user's, decides; it stays fixed for the run.
+    const int languageId = m_options.languageId.value_or(systemDefaultLanguageId());
+    m_locale = localeFromLanguageId(languageId);
+    m_codec = std::make_unique<DeviceText>(m_locale);
+    m_codePage = std::make_unique<LocalCodePage>(m_locale);
+    if (m_locale.japanese()) {
+        loadToolkitTranslations();
+    }
+}
+
+void Application::loadToolkitTranslations() {
+    // The toolkit's own folder, or a "translations" folder beside a deployed program.
+    const QString folders[] = {QLibraryInfo::path(QLibraryInfo::TranslationsPath),
+                               QCoreApplication::applicationDirPath() +
+                                   QStringLiteral("/translations")};
+    for (const QString& folder : folders) {
+        auto translator = std::make_unique<QTranslator>();
+        if (translator->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"),
+                             QStringLiteral("_"), folder)) {
+            QCoreApplication::installTranslator(translator.get());
+            m_translator = std::move(translator);
+            m_toolkitTranslated = true;
+            return;
+        }
+    }
+}
+
+int Application::runMainWindow() {
+    if (!m_codec) {
+        chooseLanguage();
+    }
+    MainWindow dlg(*m_images, *m_codec, *m_codePage, standardBuilderHooks());
+    if (!m_options.openPath.isEmpty()) {
+        // Once the window is up, so that a refusal is shown over it.
+        QTimer::singleShot(0, &dlg,
+                           [&dlg, path = m_options.openPath] { dlg.OpenSettingFile(path); });
+    }
+    if (!m_options.grabPath.isEmpty()) {
+        new FirstPaint(&dlg, [this, &dlg] {
+            m_grabSaved = dlg.grab().save(m_options.grabPath);
+            if (!m_grabSaved) {
+                std::fprintf(stderr, "queldbld: cannot save %s\n", qPrintable(m_options.grabPath));
+                m_exitCode = 1;
+            }
+            dlg.done(QDialog::Accepted);
+        });
+    } else if (m_options.measureStartup) {
+        new FirstPaint(&dlg, [this, &dlg] {
+            m_startupMs = msSince(m_options.started);
+            // The cost of one reload as the change handlers run it.
+            constexpr int kRounds = 50;
+            QElapsedTimer timer;
+            timer.start();
+            for (int i = 0; i < kRounds; ++i) {
+                dlg.LoadSettings();
+                dlg.UpdateLayout();
+            }
+            const double reloadMs = static_cast<double>(timer.nsecsElapsed()) / 1e6 / kRounds;
+            std::printf("startup to window shown and painted: %.1f ms\n"
+                        "LoadSettings + UpdateLayout: %.3f ms\n",
+                        *m_startupMs, reloadMs);
+            std::fflush(stdout);
+            dlg.done(QDialog::Accepted);
+        });
+    }
+    return dlg.exec();
+}

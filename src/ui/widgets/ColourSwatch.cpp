@@ -1,0 +1,22 @@
+#include "ui/widgets/ColourSwatch.h"
+
+#include "ui/widgets/ColourRef.h"
+
+#include <QPainter>
+
+ColourSwatch::ColourSwatch(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void ColourSwatch::setColour(std::uint32_t colour) {
+    if (colour != m_colour) {
+        m_colour = colour;
+        update();
+    }
+}
+
+void ColourSwatch::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::black);
+    painter.fillRect(rect().adjusted(1, 1, -1, -1), colourFromRef(m_colour));
+}

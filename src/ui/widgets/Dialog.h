@@ -1,0 +1,61 @@
+#pragma once
+
+// Base of every dialog: controls keep their numeric ids so that code and tests find them by id,
+// and with a Japanese UI the dialog replaces its English construction texts as it opens.
+
+#include <QDialog>
+#include <QHash>
+#include <QPointer>
+#include <QString>
+
+#include <string_view>
+#include <vector>
+
+// A UTF-8 constant text (labels, messages, list entries) as UI text.
+inline QString utf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+class Dialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit Dialog(int uiLang, QWidget* parent = nullptr);
+
+    int uiLang() const { return m_uiLang; }
+    bool japanese() const { return m_uiLang == 0; }
+
+    // The control registered under an id, or nullptr.
+    QWidget* control(int id) const;
+    template <class T> T* control(int id) const { return qobject_cast<T*>(control(id)); }
+
+    // Picks the text of a Japanese/English pair by the UI language (UTF-8 literals).
+    QString tr2(const char* japanese, const char* english) const;
+
+    // Runs the dialog modally through the application's Prompter (so tests can script it).
+    int runModal();
+
+    // Applies the Japanese texts once (called as the dialog opens; harmless to call again).
+    void applyLanguage();
+
+protected:
+    // Registers a control under its id (also sets its object name to "id<id>").
+    template <class T> T* reg(int id, T* widget) {
+        registerControl(id, widget);
+        return widget;
+    }
+    void registerControl(int id, QWidget* widget);
+
+    // The Japanese title and control texts, put in place of the English ones as the dialog opens.
+    void setJapaneseTitle(const QString& title);
+    // Labels, buttons (push, check, radio) and group boxes.
+    void setJapaneseText(QWidget* widget, const QString& text);
+
+    void showEvent(QShowEvent* event) override;
+
+private:
+    int m_uiLang;
+    QHash<int, QPointer<QWidget>> m_controls;
+    QString m_japaneseTitle;
+    std::vector<std::pair<QPointer<QWidget>, QString>> m_japaneseTexts;
+    bool m_languageApplied = false;
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+// An IP address control: four octet fields, the first the most significant, with a blank state.
+
+#include <QWidget>
+
+#include <array>
+
+class QLineEdit;
+
+class IpAddressEdit : public QWidget {
+    Q_OBJECT
+public:
+    explicit IpAddressEdit(QWidget* parent = nullptr);
+
+    void setAddress(const std::array<int, 4>& octets);
+    // Blank fields read as 0.
+    std::array<int, 4> address() const;
+    bool isBlank() const;
+    void clear();
+    // Octet field 0..3 (0 the most significant), or nullptr.
+    QLineEdit* field(int index) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+signals:
+    // Emitted on a user's edit only.
+    void edited();
+
+private:
+    std::array<QLineEdit*, 4> m_fields{};
+};

@@ -1,0 +1,122 @@
+#include "ui/widgets/Prompter.h"
+
+#include "ui/widgets/ColourRef.h"
+
+#include <QColor>
+#include <QColorDialog>
+#include <QDialog>
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace {
+
+Prompter* s_installed = nullptr;
+
+QMessageBox::Icon boxIcon(MessageIcon icon) {
+    switch (icon) {
+    case MessageIcon::None:
+        return QMessageBox::NoIcon;
+    case MessageIcon::Information:
+        return QMessageBox::Information;
+    case MessageIcon::Exclamation:
+        return QMessageBox::Warning;
+    case MessageIcon::Question:
+        return QMessageBox::Question;
+    case MessageIcon::Stop:
+        return QMessageBox::Critical;
+    }
+    return QMessageBox::NoIcon;
+}
+
+std::optional<QString> runFileDialog(QWidget* parent, const FileRequest& request, bool save) {
+    QFileDialog dialog(parent, request.title, request.directory, request.filter);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    // The program asks its own overwrite question about the final name (after its extension).
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (save) {
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    }
+    if (!request.defaultSuffix.isEmpty()) {
+        dialog.setDefaultSuffix(request.defaultSuffix);
+    }
+    if (!request.fileName.isEmpty()) {
+        dialog.selectFile(request.fileName);
+    }
+    if (dialog.exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    const QStringList files = dialog.selectedFiles();
+    if (files.isEmpty() || files.front().isEmpty()) {
+        return std::nullopt;
+    }
+    return files.front();
+}
+
+} // namespace
+
+Prompter::~Prompter() = default;
+
+Prompter& Prompter::instance() {
+    static QtPrompter toolkit;
+    return s_installed != nullptr ? *s_installed : toolkit;
+}
+
+void Prompter::install(Prompter* prompter) {
+    s_installed = prompter;
+}
+
+Answer QtPrompter::message(QWidget* parent, const QString& text, MessageButtons buttons,
+                           MessageIcon icon) {
+    QMessageBox box(boxIcon(icon), QStringLiteral("QUELDBLD"), text, QMessageBox::NoButton, parent);
+    switch (buttons) {
+    case MessageButtons::Ok:
+        box.setStandardButtons(QMessageBox::Ok);
+        box.setDefaultButton(QMessageBox::Ok);
+        break;
+    case MessageButtons::OkCancel:
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        box.setDefaultButton(QMessageBox::Ok);
+        break;
+    case MessageButtons::YesNo:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::Yes);
+        break;
+    case MessageButtons::YesNoCancel:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        box.setDefaultButton(QMessageBox::Yes);
+        break;
+    }
+    switch (box.exec()) {
+    case QMessageBox::Ok:
+        return Answer::Ok;
+    case QMessageBox::Yes:
+        return Answer::Yes;
+    case QMessageBox::No:
+        return Answer::No;
+    case QMessageBox::Cancel:
+        return Answer::Cancel;
+    default:
+        // Closed without a button (a yes/no box cannot be closed that way).
+        return buttons == MessageButtons::Ok ? Answer::Ok : Answer::Cancel;
+    }
+}
+
+std::optional<QString> QtPrompter::openFileName(QWidget* parent, const FileRequest& request) {
+    return runFileDialog(parent, request, false);
+}
+
+std::optional<QString> QtPrompter::saveFileName(QWidget* parent, const FileRequest& request) {
+    return runFileDialog(parent, request, true);
+}
+
+std::optional<std::uint32_t> QtPrompter::colour(QWidget* parent, std::uint32_t initial) {
+    const QColor chosen = QColorDialog::getColor(colourFromRef(initial), parent);
+    if (!chosen.isValid()) {
+        return std::nullopt;
+    }
+    return colourRef(chosen);
+}
+
+int QtPrompter::runModal(QDialog& dialog) {
+    return dialog.exec();
+}

@@ -1,0 +1,205 @@
+#pragma once
+
+// The table of the grid editors: one row per pen, one column per setting, with fixed heading
+// rows above and a fixed label column at the left that stay in view while the table scrolls.
+// Rows and columns are counted with the heading rows and the label column included, as the
+// editors count them. The editors work on a current cell: setRow/setCol pick it, and text,
+// colour and alignment act on it. A column may carry an edit mask (what and how much can be
+// typed) or a list ("#key;text|..."), whose cells hold the key while the grid shows the text.
+//
+// Events: clicked (a click on a pen cell, which is then current), mouseDown (any button going
+// down over the grid), cellEdited (after the user finished editing a cell, never after a change
+// made from code) and editKey (each character typed into the cell editor; setting it to a null
+// character discards it).
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+class QAbstractItemView;
+class QTableWidgetItem;
+
+class SettingsGrid : public QWidget {
+    Q_OBJECT
+public:
+    explicit SettingsGrid(QWidget* parent = nullptr);
+    ~SettingsGrid() override;
+
+    // Shape. The counts include the fixed rows and columns; one fixed column at most (the
+    // labels).
+    void setRows(int rows);
+    void setCols(int cols);
+    void setFixedRows(int rows);
+    void setFixedCols(int cols);
+    int rows() const { return m_rows; }
+    int cols() const { return m_cols; }
+    int fixedRows() const { return m_fixedRows; }
+    int fixedCols() const { return m_fixedCols; }
+
+    // The current cell. Setting it also makes it the whole selection.
+    void setRow(int row);
+    void setCol(int col);
+    int row() const { return m_row; }
+    int col() const { return m_col; }
+    // The other end of the selection (equal to row/col when one cell is selected).
+    int rowSel() const { return m_rowSel; }
+    int colSel() const { return m_colSel; }
+
+    // Text of the current cell; in a list column the key of its item.
+    void setText(const QString& text);
+    QString text() const;
+    // Background colour of the current cell as a colour reference 0x00BBGGRR.
+    void setCellBackColor(std::uint32_t colourRef);
+    // Alignment code of the current cell: 0..8 are left/centre/right by top/centre/bottom
+    // (4 = centred both ways), 9 the general alignment.
+    void setCellAlignment(int code);
+
+    // Whether the user may edit cells at all (1) or they are read-only (0).
+    void setEditable(bool editable);
+    bool editable() const { return m_editable; }
+
+    // Column width in twips (1/1440 inch).
+    void setColWidth(int col, int twips);
+    // "&" any character, "9" a digit, "#" a digit or sign; the placeholders before the first
+    // ";" are the most that can be typed. An empty mask means no limit.
+    void setColEditMask(int col, const QString& mask);
+    // Items "#key;text" separated by "|"; an empty text removes the list.
+    void setColComboList(int col, const QString& list);
+
+    // Merging of equal adjacent heading cells: a mode other than 0 turns it on; the row and
+    // column flags (index -1 for all) allow it along heading rows and down columns.
+    void setMergeCells(int mode);
+    void setMergeRow(int row, bool allow);
+    void setMergeCol(int col, bool allow);
+
+    // Any cell without moving the current cell.
+    QString textAt(int row, int col) const;
+    // What the cell shows: the item text of a list key, else the text.
+    QString shownTextAt(int row, int col) const;
+    std::optional<std::uint32_t> backColorAt(int row, int col) const;
+    // The heading cells shown as one with the heading cell at (row, col): first and last row and
+    // column (in grid counting), or nullopt outside the heading rows.
+    struct Span {
+        int firstRow, lastRow, firstCol, lastCol;
+    };
+    std::optional<Span> headingSpan(int row, int col) const;
+
+    // Makes (row, col) current again and brings the table's cursor back to it, also when the
+    // user ended the edit by clicking elsewhere.
+    void refocusCell(int row, int col);
+
+    // Where input goes: the cell area (pen cells), the label column and the headings, each in
+    // its own coordinates; keys go to the table when no editor is open, else to the editor.
+    QWidget* cellViewport() const;
+    QWidget* labelViewport() const;
+    QWidget* headingViewport() const;
+    QAbstractItemView* table() const;
+    // The cell's rectangle in cellViewport coordinates (labelViewport for the label column).
+    QRect cellRect(int row, int col) const;
+    // The open cell editor (a line edit or a combo box), or nullptr.
+    QWidget* activeEditor() const;
+
+signals:
+    void clicked();
+    // button: 1 left, 2 right, 4 middle; shift: 1 Shift, 2 Ctrl, 4 Alt; x, y in pixels of the
+    // grid.
+    void mouseDown(int button, int shift, float x, float y);
+    void cellEdited(int row, int col);
+    void editKey(int row, int col, QChar& key);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    class Table;
+    class Heading;
+    class Delegate;
+    class EditorFilter;
+    friend class Table;
+    friend class Heading;
+    friend class Delegate;
+    friend class EditorFilter;
+
+    struct ListItem {
+        QString key;
+        QString text;
+    };
+    struct ColumnSpec {
+        QString mask; // placeholders only
+        bool masked = false;
+        std::vector<ListItem> list;
+    };
+
+    void reshape();
+    bool isDataCell(int row, int col) const;
+    QTableWidgetItem* dataItem(int row, int col) const;
+    QTableWidgetItem* ensureItem(int row, int col);
+    QString& headingText(int row, int col);
+    QString headingTextAt(int row, int col) const;
+    QString shownFor(int col, const QString& raw) const;
+    const ColumnSpec* spec(int col) const;
+    bool mergesDown(int row, int col) const;
+    bool mergesAlong(int row) const;
+    bool singleRowHeading(int row, int col) const;
+    int pixels(int twips) const;
+
+    // Cursor bookkeeping between the user's input and the table's own selection.
+    void placeCursor(int row, int col, int rowSel, int colSel);
+    void scheduleSync(bool scroll = false);
+    void syncView();
+    void emitMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPointF atGrid);
+    bool filterEditorEvent(QWidget* editor, QEvent* event);
+    QString filterTyped(const QString& typed);
+    bool m_replaying = false;
+    void editorCreated(QWidget* editor, int row, int col);
+    void editorCommitted(QWidget* editor, int row, int col, const QString& raw);
+    void editorClosed(QWidget* editor);
+
+    Table* m_table = nullptr;
+    Heading* m_heading = nullptr;
+    Delegate* m_delegate = nullptr;
+    EditorFilter* m_editorFilter = nullptr;
+
+    int m_rows = 0;
+    int m_cols = 0;
+    int m_fixedRows = 0;
+    int m_fixedCols = 0;
+    int m_row = 0;
+    int m_col = 0;
+    int m_rowSel = 0;
+    int m_colSel = 0;
+    bool m_editable = true;
+
+    std::vector<ColumnSpec> m_specs;           // by grid column
+    std::vector<std::vector<QString>> m_heads; // [heading row][grid column]
+    std::vector<std::vector<int>> m_headAlign; // alignment codes of the heading cells
+    std::vector<int> m_colTwips;               // by grid column
+
+    int m_mergeMode = 0;
+    bool m_mergeAllRows = false;
+    bool m_mergeAllCols = false;
+    std::vector<int> m_mergeRows;
+    std::vector<int> m_mergeCols;
+
+    // Input state.
+    bool m_closing = false;
+    bool m_syncing = false;
+    bool m_syncPending = false;
+    bool m_scrollOnSync = false;
+    int m_mouseDepth = 0;    // inside the table's own mouse handling
+    int m_refocusSerial = 0; // counts refocusCell calls
+    int m_pressSerial = 0;   // m_refocusSerial when the current press began
+    int m_pressRow = -1;     // the pen cell a left press began on
+    int m_pressCol = -1;
+    int m_labelAnchor = -1; // the row a press on the labels began on
+    Qt::KeyboardModifiers m_keyModifiers;
+    Qt::KeyboardModifiers m_labelModifiers;
+    QPointer<QWidget> m_editor;
+    int m_editRow = -1;
+    int m_editCol = -1;
+    bool m_editCommitted = false;
+};

@@ -1,0 +1,56 @@
+#include "core/platform/Profile.h"
+
+#include "support/IsolatedProfile.h"
+
+#include <QDir>
+#include <QSettings>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The profile of these tests lives in Qt's test folders, never the user's.
+class TestPaths : public ::testing::Environment {
+    void SetUp() override { testsupport::isolateProfile(); }
+};
+[[maybe_unused]] auto* const s_testPaths = ::testing::AddGlobalTestEnvironment(new TestPaths);
+
+QSettings store() {
+#ifdef Q_OS_WIN
+    const QSettings::Format format = QSettings::NativeFormat;
+#else
+    const QSettings::Format format = QSettings::IniFormat;
+#endif
+    return {format, QSettings::UserScope, QStringLiteral("QUELDBLD"), QStringLiteral("QUELDBLD")};
+}
+
+class ProfileTest : public ::testing::Test {
+protected:
+    void SetUp() override { store().clear(); }
+    void TearDown() override { store().clear(); }
+};
+
+TEST_F(ProfileTest, EntryRoundTripsThroughANewProfileObject) {
+    EXPECT_EQ(Profile().readString(QStringLiteral("DRIVE"), QStringLiteral("D")),
+              QStringLiteral("D"));
+    ASSERT_TRUE(Profile().writeString(QStringLiteral("DRIVE"), QStringLiteral("F")));
+    EXPECT_EQ(Profile().readString(QStringLiteral("DRIVE"), QStringLiteral("D")),
+              QStringLiteral("F"));
+    ASSERT_TRUE(Profile().writeString(QStringLiteral("DRIVE"), QString()));
+    EXPECT_EQ(Profile().readString(QStringLiteral("DRIVE"), QStringLiteral("D")), QString());
+}
+
+TEST_F(ProfileTest, EntryIsInSectionQueldbldOfTheProgramsStore) {
+    ASSERT_TRUE(Profile().writeString(QStringLiteral("DRIVE"), QStringLiteral("E")));
+    const QSettings settings = store();
+    EXPECT_EQ(settings.value(QStringLiteral("QUELDBLD/DRIVE")).toString(), QStringLiteral("E"));
+#ifndef Q_OS_WIN
+    // An INI file named after the key, and never the user's own.
+    EXPECT_TRUE(settings.fileName().endsWith(QStringLiteral("/QUELDBLD/QUELDBLD.ini")))
+        << settings.fileName().toStdString();
+    EXPECT_FALSE(settings.fileName().startsWith(QDir::homePath() + QStringLiteral("/.config")));
+#endif
+}
+
+} // namespace

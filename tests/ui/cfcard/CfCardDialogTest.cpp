@@ -1,0 +1,341 @@
+#include "ui/cfcard/CfCardDialog.h"
+
+#include "core/platform/Profile.h"
+
+#include "support/KeyInput.h"
+#include "support/QtPrinters.h"
+#include "support/ScriptedPrompter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <thread>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using testsupport::ScriptedPrompter;
+
+constexpr qint64 kMiB = 1048576;
+constexpr int kEnglish = 1;
+constexpr int kJapanese = 0;
+
+class FakeVolume final : public Volume {
+public:
+    std::optional<VolumeSpace> answer;
+    std::optional<VolumeSpace> space(const QString&) const override { return answer; }
+};
+
+// A file whose writes first pass through a hook.
+class HookedFile final : public QFile {
+public:
+    HookedFile(const QString& path, std::function<void()> beforeWrite)
+        : QFile(path), m_beforeWrite(std::move(beforeWrite)) {}
+
+protected:
+    qint64 writeData(const char* data, qint64 len) override {
+        m_beforeWrite();
+        return QFile::writeData(data, len);
+    }
+
+private:
+    std::function<void()> m_beforeWrite;
+};
+
+// Records, at each question, whether a worker was still writing.
+class WatchingPrompter final : public ScriptedPrompter {
+public:
+    std::function<bool()> workerRunning;
+    std::vector<bool> runningAtQuestion;
+
+    Answer message(QWidget* parent, const QString& text, MessageButtons buttons,
+                   MessageIcon icon) override {
+        if (buttons == MessageButtons::OkCancel && workerRunning) {
+            runningAtQuestion.push_back(workerRunning());
+        }
+        return ScriptedPrompter::message(parent, text, buttons, icon);
+    }
+};
+
+// Waits (events running) until done() holds; bounded, so a fault fails instead of hanging.
+bool waitFor(const std::function<bool()>& done) {
+    for (int i = 0; i < 3000 && !done(); ++i) {
+        QTest::qWait(10);
+    }
+    return done();
+}
+
+qint64 fileSize(const QString& path) {
+    return QFileInfo(path).size();
+}
+
+QByteArray head(const QString& path, qint64 n) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.read(n) : QByteArray();
+}
+
+class CfCardDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.isValid());
+        m_image.penEnable[0] = 1;
+        m_image.penEnable[1] = 1;
+        m_image.storeSamplingMs = 1000;
+        m_image.sysInputChannels = 2;
+        // A 64 MiB card with 8 MiB free: a 6 MiB data file and 125 A file entries.
+        m_volume.answer = VolumeSpace{64 * kMiB, 8 * kMiB};
+        m_profile.writeString(u"DRIVE"_s, u"Q"_s);
+        m_profile.writeString(u"ROOT_Q"_s, m_dir.path());
+    }
+    void TearDown() override { m_profile.writeString(u"ROOT_Q"_s, QString()); }
+
+    std::unique_ptr<CfCardDialog> dialog(int uiLang = kEnglish, CfFileFactory files = {}) {
+        return std::make_unique<CfCardDialog>(m_image, uiLang, nullptr, &m_volume,
+                                              std::move(files));
+    }
+    // The first run's data file holds its second MiB back until the run is cancelled.
+    CfFileFactory holdSecondMiB() {
+        return [this, runs = 0](const QString& path) mutable -> std::unique_ptr<QFile> {
+            if (!path.endsWith(u".QDD70"_s) || ++runs > 1) {
+                return std::make_unique<QFile>(path);
+            }
+            return std::make_unique<HookedFile>(path, [this, writes = 0]() mutable {
+                if (++writes == 2) {
+                    for (int i = 0; i < 1000 && m_dlg->creationState().CfCreating == 1; ++i) {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                    }
+                }
+            });
+        };
+    }
+
+    QString path(const char* name) const { return m_dir.filePath(QString::fromLatin1(name)); }
+    QPushButton* button(int id) const { return m_dlg->control<QPushButton>(id); }
+    QLineEdit* edit(int id) const { return m_dlg->control<QLineEdit>(id); }
+    void clickCreate() { button(CfCardDialog::IdCreate)->click(); }
+    bool runEnded() {
+        return waitFor([this] { return m_dlg->creationState().CfCreating == 0; });
+    }
+
+    QTemporaryDir m_dir;
+    SettingImage m_image{};
+    FakeVolume m_volume;
+    Profile m_profile;
+    WatchingPrompter m_prompter;
+    testsupport::PrompterScope m_scope{m_prompter};
+    std::unique_ptr<CfCardDialog> m_dlg;
+};
+
+TEST_F(CfCardDialogTest, CreateWritesTheFourFilesAndReportsSuccess) {
+    m_dlg = dialog();
+    EXPECT_EQ(edit(CfCardDialog::IdDrive)->text(), u"Q"_s);
+    EXPECT_TRUE(edit(CfCardDialog::IdProgress)->text().isEmpty());
+    EXPECT_FALSE(edit(CfCardDialog::IdProgress)->isEnabled());
+
+    clickCreate();
+    EXPECT_EQ(button(CfCardDialog::IdCreate)->text(), u"Cancel"_s);
+    EXPECT_FALSE(button(CfCardDialog::IdClose)->isEnabled());
+    ASSERT_TRUE(runEnded());
+
+    ASSERT_EQ(m_prompter.messages.size(), 1u);
+    EXPECT_EQ(m_prompter.messages[0].text, u"Data file create successful!"_s);
+    EXPECT_EQ(m_prompter.messages[0].icon, MessageIcon::Information);
+    EXPECT_EQ(edit(CfCardDialog::IdProgress)->text(), u"6MB/6MB"_s);
+    EXPECT_EQ(button(CfCardDialog::IdCreate)->text(), u"Create"_s);
+    EXPECT_TRUE(button(CfCardDialog::IdClose)->isEnabled());
+
+    const CfDataHeader header = cfDataFileHeader(m_image, 6);
+    EXPECT_EQ(fileSize(path(kCfDataFileName)), 6 * kMiB);
+    EXPECT_EQ(head(path(kCfDataFileName), 33),
+              QByteArray(header.data(), qsizetype(header.size())) + char(0xFF));
+    EXPECT_EQ(fileSize(path(kCfCFileName)), 8);
+    EXPECT_EQ(fileSize(path(kCfAFileName)), qint64(cfAFileSize(125)));
+    EXPECT_EQ(fileSize(path(kCfMFileName)), qint64(kCfMFileSize));
+}
+
+TEST_F(CfCardDialogTest, FailuresBeforeTheRunWriteNothing) {
+    struct Case {
+        const char* name;
+        std::optional<VolumeSpace> space;
+        QString drive;
+        QString message;
+    };
+    const Case cases[] = {
+        {"3 MiB free", VolumeSpace{64 * kMiB, 3 * kMiB}, u"Q"_s,
+         u"Data File Create Error(No Space)!"_s},
+        {"space unknown", std::nullopt, u"Q"_s, u"Data File Create Error!"_s},
+        {"empty drive", VolumeSpace{64 * kMiB, 8 * kMiB}, QString(), u"Drive input error!"_s},
+        {"digit", VolumeSpace{64 * kMiB, 8 * kMiB}, u"1"_s, u"Drive input error!"_s},
+        {"two letters", VolumeSpace{64 * kMiB, 8 * kMiB}, u"AB"_s, u"Drive input error!"_s},
+    };
+    for (const Case& c : cases) {
+        m_prompter.reset();
+        m_volume.answer = c.space;
+        m_dlg = dialog();
+        // As if the text came from elsewhere than the one-character edit.
+        edit(CfCardDialog::IdDrive)->setMaxLength(2);
+        edit(CfCardDialog::IdDrive)->setText(c.drive);
+        clickCreate();
+        ASSERT_EQ(m_prompter.messages.size(), 1u) << c.name;
+        EXPECT_EQ(m_prompter.messages[0].text, c.message) << c.name;
+        EXPECT_EQ(m_prompter.messages[0].buttons, MessageButtons::Ok) << c.name;
+        EXPECT_FALSE(m_dlg->workerRunning()) << c.name;
+        EXPECT_EQ(m_dlg->creationState().CfCreating, 0) << c.name;
+        EXPECT_TRUE(button(CfCardDialog::IdClose)->isEnabled()) << c.name;
+        EXPECT_EQ(button(CfCardDialog::IdCreate)->text(), u"Create"_s) << c.name;
+        EXPECT_TRUE(QDir(m_dir.path()).isEmpty()) << c.name;
+    }
+}
+
+TEST_F(CfCardDialogTest, AMissingCardFolderEndsInTheCreateError) {
+    // The volume answers, but the folder the letter names is not there.
+    m_profile.writeString(u"ROOT_Q"_s, m_dir.filePath(u"missing"_s));
+    m_dlg = dialog();
+    clickCreate();
+    ASSERT_TRUE(runEnded());
+    ASSERT_EQ(m_prompter.messages.size(), 1u);
+    EXPECT_EQ(m_prompter.messages[0].text, u"Data File Create Error!"_s);
+    EXPECT_EQ(m_dlg->creationState().CfStatus, kCfStatusFailed);
+    EXPECT_TRUE(button(CfCardDialog::IdClose)->isEnabled());
+    EXPECT_EQ(button(CfCardDialog::IdCreate)->text(), u"Create"_s);
+    EXPECT_FALSE(QFileInfo::exists(m_dir.filePath(u"missing"_s)));
+}
+
+TEST_F(CfCardDialogTest, AnExistingDataFileIsReplacedOnlyAfterOk) {
+    const QByteArray old("old data");
+    {
+        QFile file(path(kCfDataFileName));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(old);
+    }
+    m_dlg = dialog();
+    m_prompter.answer(Answer::Cancel);
+    clickCreate();
+    ASSERT_EQ(m_prompter.messages.size(), 1u);
+    EXPECT_EQ(m_prompter.messages[0].text, u"Data file is exist. Initialize ok?"_s);
+    EXPECT_EQ(m_prompter.messages[0].buttons, MessageButtons::OkCancel);
+    EXPECT_EQ(m_prompter.messages[0].icon, MessageIcon::Exclamation);
+    EXPECT_EQ(m_dlg->creationState().CfStatus, kCfStatusDeclined);
+    EXPECT_FALSE(m_dlg->workerRunning());
+    EXPECT_EQ(head(path(kCfDataFileName), 100), old);
+    EXPECT_FALSE(QFileInfo::exists(path(kCfMFileName)));
+
+    m_prompter.answer(Answer::Ok);
+    clickCreate();
+    ASSERT_TRUE(runEnded());
+    ASSERT_EQ(m_prompter.messages.size(), 3u);
+    EXPECT_EQ(m_prompter.messages[1].buttons, MessageButtons::OkCancel);
+    EXPECT_EQ(m_prompter.messages[2].text, u"Data file create successful!"_s);
+    EXPECT_EQ(fileSize(path(kCfDataFileName)), 6 * kMiB);
+}
+
+TEST_F(CfCardDialogTest, CancelStopsTheFillingWithoutSuccess) {
+    m_dlg = dialog(kEnglish, holdSecondMiB());
+    clickCreate();
+    ASSERT_TRUE(waitFor([this] { return m_dlg->creationState().CfProgressMb >= 1; }));
+    clickCreate(); // now "Cancel"
+    EXPECT_EQ(button(CfCardDialog::IdCreate)->text(), u"Create"_s);
+    EXPECT_TRUE(button(CfCardDialog::IdClose)->isEnabled());
+    ASSERT_TRUE(waitFor([this] { return !m_dlg->workerRunning(); }));
+    QTest::qWait(2 * CfCardDialog::kTimerMs); // the timer has its chance to (wrongly) report
+
+    EXPECT_TRUE(m_prompter.messages.empty());
+    EXPECT_NE(m_dlg->creationState().CfStatus, kCfStatusDone);
+    const qint64 written = m_dlg->creationState().CfProgressMb;
+    EXPECT_LT(written, 6);
+    EXPECT_EQ(fileSize(path(kCfDataFileName)), written * kMiB);
+    const CfDataHeader header = cfDataFileHeader(m_image, 6);
+    EXPECT_EQ(head(path(kCfDataFileName), 32), QByteArray(header.data(), qsizetype(header.size())));
+    EXPECT_EQ(fileSize(path(kCfCFileName)), 8);
+    EXPECT_EQ(fileSize(path(kCfAFileName)), qint64(cfAFileSize(125)));
+    EXPECT_EQ(fileSize(path(kCfMFileName)), qint64(kCfMFileSize));
+}
+
+TEST_F(CfCardDialogTest, ANewStartWaitsForTheCancelledWorker) {
+    m_prompter.workerRunning = [this] { return m_dlg->workerRunning(); };
+    m_dlg = dialog(kEnglish, holdSecondMiB());
+    clickCreate();
+    ASSERT_TRUE(waitFor([this] { return m_dlg->creationState().CfProgressMb >= 1; }));
+    clickCreate(); // cancel; the worker still completes its files
+    m_prompter.answer(Answer::Ok);
+    clickCreate(); // the data file of the cancelled run exists: the question comes
+    ASSERT_EQ(m_prompter.runningAtQuestion.size(), 1u);
+    EXPECT_FALSE(m_prompter.runningAtQuestion[0]) << "two workers on the same files";
+    ASSERT_TRUE(runEnded());
+    EXPECT_EQ(m_prompter.messageTexts().last(), u"Data file create successful!"_s);
+    EXPECT_EQ(fileSize(path(kCfDataFileName)), 6 * kMiB);
+}
+
+TEST_F(CfCardDialogTest, ClosingDuringARunCancelsAndWaits) {
+    m_dlg = dialog(kEnglish, holdSecondMiB());
+    m_dlg->show();
+    clickCreate();
+    ASSERT_TRUE(waitFor([this] { return m_dlg->creationState().CfProgressMb >= 1; }));
+    QTest::keyClick(m_dlg.get(), Qt::Key_Escape);
+    EXPECT_FALSE(m_dlg->isVisible());
+    EXPECT_FALSE(m_dlg->workerRunning());
+    EXPECT_EQ(m_dlg->creationState().CfCreating, 0);
+    EXPECT_EQ(fileSize(path(kCfMFileName)), qint64(kCfMFileSize));
+    QTest::qWait(2 * CfCardDialog::kTimerMs);
+    EXPECT_TRUE(m_prompter.messages.empty());
+}
+
+TEST_F(CfCardDialogTest, TheDriveLetterIsRememberedForTheNextOpening) {
+    m_dlg = dialog();
+    edit(CfCardDialog::IdDrive)->clear();
+    testsupport::typeText(edit(CfCardDialog::IdDrive), u"e"_s);
+    EXPECT_EQ(m_profile.readString(u"DRIVE"_s), u"e"_s);
+    m_dlg = dialog();
+    EXPECT_EQ(edit(CfCardDialog::IdDrive)->text(), u"e"_s);
+
+    // Nothing remembered: "D".
+    edit(CfCardDialog::IdDrive)->clear();
+    EXPECT_EQ(m_profile.readString(u"DRIVE"_s, u"x"_s), QString());
+    m_dlg = dialog();
+    EXPECT_EQ(edit(CfCardDialog::IdDrive)->text(), u"D"_s);
+}
+
+TEST_F(CfCardDialogTest, CardRootOfALetter) {
+#ifdef Q_OS_WIN
+    EXPECT_EQ(cfCardRoot('q'), u"Q:/"_s);
+#else
+    EXPECT_EQ(cfCardRoot('Q'), m_dir.path());
+    EXPECT_EQ(cfCardRoot('R'), u"/mnt/r/"_s);
+#endif
+}
+
+TEST_F(CfCardDialogTest, JapaneseTexts) {
+    m_dlg = dialog(kJapanese);
+    m_dlg->show();
+    EXPECT_EQ(m_dlg->windowTitle(), u"CF ﾃﾞｰﾀﾌｧｲﾙ作成"_s);
+    EXPECT_EQ(m_dlg->control<QLabel>(CfCardDialog::IdDriveLabel)->text(), u"ﾄﾞﾗｲﾌﾞ"_s);
+    EXPECT_EQ(button(CfCardDialog::IdCreate)->text(), u"作成"_s);
+    EXPECT_EQ(button(CfCardDialog::IdClose)->text(), u"閉じる"_s);
+
+    clickCreate();
+    EXPECT_EQ(button(CfCardDialog::IdCreate)->text(), u"ｷｬﾝｾﾙ"_s);
+    ASSERT_TRUE(runEnded());
+    EXPECT_EQ(button(CfCardDialog::IdCreate)->text(), u"作成"_s);
+
+    m_volume.answer = std::nullopt;
+    clickCreate();
+    EXPECT_EQ(
+        m_prompter.messageTexts(),
+        QStringList({u"ﾃﾞｰﾀﾌｧｲﾙ作成成功！"_s, u"ﾃﾞｰﾀﾌｧｲﾙが存在します。初期化してよろしいですか？"_s,
+                     u"データファイル作成エラー！"_s}));
+}
+
+} // namespace

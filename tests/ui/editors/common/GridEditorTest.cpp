@@ -1,0 +1,526 @@
+// What the three grid editors share: opening, the context menu and row copy, the editing cycle
+// (spaces, range messages, device lengths, colours) and OK / Cancel.
+
+#include "ui/editors/alarms/AlarmGrid.h"
+#include "ui/editors/pens/FunctionPenGrid.h"
+#include "ui/editors/pens/InputPenGrid.h"
+
+#include "support/GridTestSupport.h"
+
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <string>
+
+using namespace gridtest;
+using testsupport::defaultPrompter;
+
+namespace {
+
+using Open = std::function<std::unique_ptr<GridEditor>(Environment&)>;
+
+template <class Dialog> Open opener() {
+    return [](Environment& env) -> std::unique_ptr<GridEditor> { return openDialog<Dialog>(env); };
+}
+
+QString q(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+bool sameImage(const SettingImage& a, const SettingImage& b) {
+    return std::memcmp(&a, &b, sizeof(SettingImage)) == 0;
+}
+
+// --- Number texts ------------------------------------------------------------------------------
+
+TEST(BUN_FrameworkTest, ATypedNumberFillsSevenBytes) {
+    char field[8] = {'9', '9', '9', '9', '9', '9', '9', 'x'};
+    GridCells::writeTypedNumber(field, "1234567");
+    EXPECT_EQ(std::string(field, 8), std::string("123456\0x", 8))
+        << "six characters over seven zeroed bytes";
+}
+
+// --- Opening -----------------------------------------------------------------------------------
+
+TEST(BUN_FrameworkTest, DialogsOpenInTheUiLanguage) {
+    struct Case {
+        const char* name;
+        Open open;
+        int uiLang;
+        const char* title;
+        const char* cancel;
+        int headingRow, headingCol;
+        const char* heading;
+        int labelRow;
+        const char* label;
+        int listRow, listCol;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"input pens, English", opener<InputPenGrid>(), English, "Input pen setting(Bundle)",
+         "Cancel", 0, 1, "Tag", 13, "Input pen 13", 1, 3, "Enable"},
+        {"input pens, Japanese", opener<InputPenGrid>(), Japanese, "入力ﾍﾟﾝ設定（一括）", "ｷｬﾝｾﾙ",
+         0, 1, "ﾀｸﾞ名", 13, "入力ﾍﾟﾝ 13", 1, 3, "有効"},
+        {"function pens, English", opener<FunctionPenGrid>(), English,
+         "Function pen setting(Bundle)", "Cancel", 0, 7, "Function", 12, "Function pen 12", 1, 7,
+         "Add / Subtract"},
+        {"function pens, Japanese", opener<FunctionPenGrid>(), Japanese, "演算ﾍﾟﾝ設定（一括）",
+         "ｷｬﾝｾﾙ", 0, 7, "演算種別", 12, "演算ﾍﾟﾝ 12", 1, 7, "加減算"},
+        {"alarms, English", opener<AlarmGrid>(), English, "Alarm setting(Bundle)", "Cancel", 1, 2,
+         "Setpoint1", 15, "Function pen 1", 2, 16, "Disable"},
+        {"alarms, Japanese", opener<AlarmGrid>(), Japanese, "ｱﾗｰﾑ設定（一括）", "ｷｬﾝｾﾙ", 0, 40,
+         "ｵﾌｱﾗｰﾑ", 15, "演算ﾍﾟﾝ 1", 2, 16, "無し"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Environment env(c.uiLang);
+        const auto dialog = c.open(env);
+        const SettingsGrid& grid = dialog->grid();
+        EXPECT_EQ(dialog->windowTitle(), q(c.title));
+        EXPECT_EQ(dialog->control<QPushButton>(GridEditor::IdCancel)->text(), q(c.cancel));
+        EXPECT_EQ(dialog->control<QPushButton>(GridEditor::IdOk)->text(), q("OK"));
+        EXPECT_EQ(dialog->control(GridEditor::IdGrid), &grid);
+        EXPECT_EQ(grid.textAt(c.headingRow, c.headingCol), q(c.heading));
+        EXPECT_EQ(grid.textAt(c.labelRow, 0), q(c.label));
+        EXPECT_EQ(grid.shownTextAt(c.listRow, c.listCol), q(c.shown));
+        EXPECT_TRUE(grid.editable()) << "editable after opening";
+        EXPECT_EQ(dialog->copyFirstRow(), -1);
+    }
+}
+
+TEST(BUN_FrameworkTest, PenCellsShowTheirColumnGroupOrTheirStoredColour) {
+    struct Case {
+        const char* name;
+        Open open;
+        int row, col;
+        std::optional<Colour> colour;
+    };
+    Environment env;
+    EditImage& im = *env.image;
+    im.penColor[0] = 0x00010203;
+    im.penOverviewColor[24] = 0x00040506;
+    im.penAlarm[0].zoneColor[0] = 0x00070809;
+    im.penAlarm[0].discColor[0] = 0x000A0B0C;
+    const Case cases[] = {
+        {"input type", opener<InputPenGrid>(), 1, 7, GridCells::kLightBlue},
+        {"input sensor range", opener<InputPenGrid>(), 1, 8, GridCells::kPaleBlue},
+        {"input OFF description", opener<InputPenGrid>(), 1, 24, GridCells::kLightYellow},
+        {"input tag", opener<InputPenGrid>(), 1, 1, std::nullopt},
+        {"input colour", opener<InputPenGrid>(), 1, 4, 0x00010203},
+        {"function samples", opener<FunctionPenGrid>(), 1, 8, GridCells::kLightBlue},
+        {"function X1", opener<FunctionPenGrid>(), 1, 22, std::nullopt},
+        {"function ON description", opener<FunctionPenGrid>(), 1, 37, GridCells::kLightYellow},
+        {"function overview colour", opener<FunctionPenGrid>(), 1, 35, 0x00040506},
+        {"alarm tag", opener<AlarmGrid>(), 2, 1, GridCells::kPaleBlue},
+        {"alarm message", opener<AlarmGrid>(), 2, 32, GridCells::kLightBlue},
+        {"alarm normal state", opener<AlarmGrid>(), 2, 38, GridCells::kLightYellow},
+        {"alarm zone colour", opener<AlarmGrid>(), 2, 33, 0x00070809},
+        {"alarm OFF colour", opener<AlarmGrid>(), 2, 41, 0x000A0B0C},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto dialog = c.open(env);
+        EXPECT_EQ(dialog->grid().backColorAt(c.row, c.col), c.colour);
+    }
+}
+
+// --- Context menu, copy and paste --------------------------------------------------------------
+
+class BUN_CopyPasteTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (int p = 0; p < 13; ++p) {
+            env.setTag(p, "P" + std::to_string(p + 1));
+            env.image->penScaleShift[p] = p;
+        }
+        dialog = openDialog<InputPenGrid>(env);
+    }
+
+    // Selects grid rows by their labels and chooses a menu item.
+    std::optional<QStringList> onRows(int first, int last, const char* item) {
+        dragLabels(grid(), first, last);
+        return menuChoice(*dialog, first, 2, item);
+    }
+    SettingsGrid& grid() { return dialog->grid(); }
+
+    Environment env;
+    std::unique_ptr<MenuScripted<InputPenGrid>> dialog;
+};
+
+TEST_F(BUN_CopyPasteTest, MenuNeedsWholePenRowsAndPasteNeedsACopy) {
+    const QStringList copyOnly{q("Copy")};
+    const QStringList copyAndPaste{q("Copy"), q("Paste")};
+
+    // Some cells of rows: from the first column, not to the last.
+    dragCells(grid(), 2, 1, 3, 5);
+    EXPECT_FALSE(menuChoice(*dialog, 2, 1, "").has_value());
+    // From the last column back to the first.
+    clickCell(grid(), 2, 25);
+    shiftClickCell(grid(), 3, 1);
+    EXPECT_FALSE(menuChoice(*dialog, 3, 1, "").has_value());
+
+    EXPECT_EQ(onRows(2, 3, ""), copyOnly);
+    EXPECT_EQ(dialog->copyFirstRow(), -1) << "closing the menu copies nothing";
+    EXPECT_EQ(onRows(2, 3, "Copy"), copyOnly);
+    EXPECT_EQ(dialog->copyFirstRow(), 1);
+    EXPECT_EQ(dialog->copyRowCount(), 2);
+
+    // Whole rows selected over the cells, from column 1 to the last, count too.
+    clickCell(grid(), 5, 1);
+    shiftClickCell(grid(), 6, 25);
+    EXPECT_EQ(menuChoice(*dialog, 6, 25, ""), copyAndPaste);
+
+    // A dialog opened afresh offers no Paste.
+    auto again = openDialog<InputPenGrid>(env);
+    dragLabels(again->grid(), 2, 2);
+    EXPECT_EQ(menuChoice(*again, 2, 2, ""), copyOnly);
+}
+
+TEST_F(BUN_CopyPasteTest, PasteReadsTheSourceRowsAtPasteTimeInAscendingOrder) {
+    env.image->penEnable[0] = 1;
+    env.image->penEnable[1] = 0;
+    onRows(1, 3, "Copy");
+    onRows(2, 2, "Paste");
+    for (int p = 1; p <= 3; ++p) {
+        EXPECT_EQ(env.tag(p), "P1") << "pen " << p;
+        EXPECT_EQ(env.image->penScaleShift[p], 0) << "pen " << p;
+        EXPECT_EQ(env.image->penEnable[p], 1) << "pen " << p;
+        EXPECT_EQ(grid().textAt(p + 1, 1), q("P1")) << "the grid is refilled";
+    }
+    EXPECT_EQ(env.tag(0), "P1");
+    EXPECT_EQ(env.tag(4), "P5");
+}
+
+TEST_F(BUN_CopyPasteTest, RowsSelectedBottomToTopPasteNothing) {
+    onRows(3, 1, "Copy");
+    EXPECT_EQ(dialog->copyRowCount(), -1);
+    const EditImage before = *env.image;
+    EXPECT_EQ(onRows(5, 5, "Paste"), (QStringList{q("Copy"), q("Paste")}));
+    EXPECT_TRUE(sameImage(before, *env.image));
+}
+
+TEST_F(BUN_CopyPasteTest, PasteOntoTheCopiedRowDoesNothingAndPasteCanBeRepeated) {
+    onRows(2, 2, "Copy");
+    const EditImage before = *env.image;
+    onRows(2, 2, "Paste");
+    EXPECT_TRUE(sameImage(before, *env.image));
+
+    onRows(4, 4, "Paste");
+    onRows(6, 6, "Paste");
+    EXPECT_EQ(env.tag(3), "P2");
+    EXPECT_EQ(env.tag(5), "P2");
+    EXPECT_EQ(env.tag(4), "P5");
+}
+
+TEST_F(BUN_CopyPasteTest, PasteStopsAtTheLastPenRow) {
+    const EditImage before = *env.image;
+    onRows(1, 3, "Copy");
+    onRows(12, 12, "Paste");
+    EXPECT_EQ(env.tag(11), "P1");
+    EXPECT_EQ(env.tag(12), "P2");
+    EXPECT_EQ(std::memcmp(&before.penTag[13], &env.image->penTag[13], sizeof before.penTag[13]), 0)
+        << "pen 14 is no pen row";
+}
+
+TEST_F(BUN_CopyPasteTest, PasteCopiesTheTextsButNotTheirDoubles) {
+    EditImage& im = *env.image;
+    setNumberText(im.inInputLowText[0], "-5.5");
+    im.inInputLow[0] = -5.5;
+    im.inInputLow[1] = 7.0;
+    im.inAnalogType[0] = 3;
+    onRows(1, 1, "Copy");
+    onRows(2, 2, "Paste");
+    EXPECT_EQ(numberText(im.inInputLowText[1]), "-5.5");
+    EXPECT_EQ(im.inAnalogType[1], 3);
+    EXPECT_EQ(im.inInputLow[1], 7.0) << "the doubles follow at OK";
+}
+
+// --- The editing cycle -------------------------------------------------------------------------
+
+TEST(BUN_FrameworkTest, TypedTextsAreStoredAndShownWithoutSpaces) {
+    struct Case {
+        const char* name;
+        Open open;
+        int row, col;
+        const char* typed;
+        const char* shown;
+        std::function<std::string(const Environment&)> stored;
+    };
+    const Case cases[] = {
+        {"input tag", opener<InputPenGrid>(), 1, 1, "A B C", "ABC",
+         [](const Environment& e) { return e.tag(0); }},
+        {"input plot low (no space can be typed)", opener<InputPenGrid>(), 1, 14, "1 2.5", "12.5",
+         [](const Environment& e) { return numberText(e.image->penPlotLowText[0]); }},
+        {"function unit", opener<FunctionPenGrid>(), 2, 2, "k W", "kW",
+         [](const Environment& e) { return e.codec.readField(e.image->penUnit[25]); }},
+        {"alarm message", opener<AlarmGrid>(), 2, 20, " Hi gh ", "High",
+         [](const Environment& e) {
+             return e.codec.readField(e.image->penAlarm[0].transitionMessage[1]);
+         }},
+        {"alarm setpoint", opener<AlarmGrid>(), 3, 2, "1 0", "10",
+         [](const Environment& e) { return numberText(e.image->penAlarm[1].setpointText[0]); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Environment env;
+        const auto dialog = c.open(env);
+        ASSERT_TRUE(typeInCell(dialog->grid(), c.row, c.col, q(c.typed)));
+        EXPECT_EQ(dialog->grid().textAt(c.row, c.col), q(c.shown));
+        EXPECT_EQ(c.stored(env), c.shown);
+        EXPECT_TRUE(defaultPrompter().messages.empty());
+    }
+}
+
+TEST(BUN_FrameworkTest, AListCellStoresTheKeyOfTheChosenItem) {
+    struct Case {
+        const char* name;
+        Open open;
+        int row, col;
+        const char* item;
+        std::function<int(const EditImage&)> stored;
+        int expected;
+    };
+    const Case cases[] = {
+        {"enable", opener<InputPenGrid>(), 13, 3, "Enable",
+         [](const EditImage& im) { return im.penEnable[12]; }, 1},
+        {"line thickness", opener<InputPenGrid>(), 1, 5, "Thick",
+         [](const EditImage& im) { return int(im.penLineThickness[0]); }, 1},
+        {"log mode", opener<InputPenGrid>(), 1, 17, "Log2",
+         [](const EditImage& im) { return im.penScaleMode[0]; }, 2},
+        {"calculation", opener<FunctionPenGrid>(), 3, 7, "XOR",
+         [](const EditImage& im) { return im.fnCalcType[2]; }, 14},
+        {"sum scale", opener<FunctionPenGrid>(), 1, 13, "Day",
+         [](const EditImage& im) { return im.fnSumScale[0]; }, 4},
+        {"normal state", opener<AlarmGrid>(), 2, 38, "Off",
+         [](const EditImage& im) { return im.penAlarm[0].discNormalState; }, 2},
+        {"transition output", opener<AlarmGrid>(), 2, 31, "Enable",
+         [](const EditImage& im) { return int(im.penAlarm[0].transitionOutput[7]); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Environment env;
+        const auto dialog = c.open(env);
+        ASSERT_TRUE(chooseInCell(dialog->grid(), c.row, c.col, q(c.item)));
+        EXPECT_EQ(c.stored(*env.image), c.expected);
+        EXPECT_EQ(dialog->grid().textAt(c.row, c.col), QString::number(c.expected));
+        EXPECT_EQ(dialog->grid().shownTextAt(c.row, c.col), q(c.item));
+    }
+}
+
+TEST(BUN_FrameworkTest, AnOutOfRangeValueIsRefusedAndItsCellBecomesCurrentAgain) {
+    struct Case {
+        const char* name;
+        Open open;
+        std::function<void(EditImage&)> setup;
+        int row, col;
+        const char* bad;
+        const char* good;
+        const char* message;
+        std::function<std::string(const EditImage&)> field;
+    };
+    const auto noSetup = [](EditImage&) {};
+    const Case cases[] = {
+        {"input scale shift", opener<InputPenGrid>(), noSetup, 1, 16, "101", "-100",
+         "Scale shift is -100-100!",
+         [](const EditImage& im) { return std::to_string(im.penScaleShift[0]); }},
+        {"input log plot position", opener<InputPenGrid>(), noSetup, 2, 19, "9", "-9",
+         "Log Start Number is -9-8!",
+         [](const EditImage& im) { return std::to_string(im.penLogPlotExp[1]); }},
+        {"function scale shift", opener<FunctionPenGrid>(), noSetup, 1, 31, "-101", "100",
+         "Scale shift is -100-100!",
+         [](const EditImage& im) { return std::to_string(im.penScaleShift[24]); }},
+        {"function log plot position", opener<FunctionPenGrid>(), noSetup, 1, 34, "99", "8",
+         "Log Start Number is -9-8!",
+         [](const EditImage& im) { return std::to_string(im.penLogPlotExp[24]); }},
+        {"reset hour", opener<FunctionPenGrid>(), noSetup, 2, 12, "24", "23", "Time is 0-23!",
+         [](const EditImage& im) { return std::to_string(im.fnResetHour[1]); }},
+        {"A1 of a power pen", opener<FunctionPenGrid>(),
+         [](EditImage& im) {
+             im.penEnable[24] = 1;
+             im.fnCalcType[0] = 8;
+         },
+         1, 26, "100", "-99.99", "A1 is available to use from -99.99 to 99.99.",
+         [](const EditImage& im) { return numberText(im.fnA1Text[0]); }},
+        {"low-end cutout", opener<FunctionPenGrid>(),
+         [](EditImage& im) {
+             im.penEnable[24] = 1;
+             im.fnCalcType[0] = 9;
+         },
+         1, 28, "-1", "0", "Low-end cutout is is available to use from 0 to 999999.",
+         [](const EditImage& im) { return numberText(im.fnA3Text[0]); }},
+        {"alarm delay", opener<AlarmGrid>(), noSetup, 2, 40, "61", "60",
+         "Deadband are available to use from 0 to 60.",
+         [](const EditImage& im) { return std::to_string(im.penAlarm[0].discDelaySec[0]); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Environment env;
+        c.setup(*env.image);
+        const auto dialog = c.open(env);
+        SettingsGrid& grid = dialog->grid();
+        const std::string before = c.field(*env.image);
+        defaultPrompter().reset();
+
+        // The edit ends with a click on another cell; the grid goes back to the refused one.
+        ASSERT_TRUE(
+            typeInCell(grid, c.row, c.col, q(c.bad), {EndEdit::ClickElsewhere, c.row + 1, 3}));
+        EXPECT_EQ(defaultPrompter().messageTexts(), QStringList{q(c.message)});
+        EXPECT_EQ(c.field(*env.image), before);
+        EXPECT_EQ(grid.row(), c.row);
+        EXPECT_EQ(grid.col(), c.col);
+        EXPECT_EQ(grid.textAt(c.row, c.col), q(c.bad)) << "the cell keeps what was typed";
+
+        defaultPrompter().reset();
+        ASSERT_TRUE(typeInCell(grid, c.row, c.col, q(c.good)));
+        EXPECT_TRUE(defaultPrompter().messages.empty());
+        EXPECT_EQ(c.field(*env.image), c.good);
+    }
+}
+
+TEST(BUN_FrameworkTest, TextsAreCutToTheirDeviceFields) {
+    struct Case {
+        const char* name;
+        Open open;
+        int row, col;
+        const char* typed;
+        const char* kept;
+        const char* message; // empty: cut without a message
+        const char* cell;    // what the cell shows afterwards
+        std::function<std::string(const Environment&)> stored;
+    };
+    const auto tag = [](int p) { return [p](const Environment& e) { return e.tag(p); }; };
+    const Case cases[] = {
+        {"tag", opener<InputPenGrid>(), 1, 1, "ABCDEFGHIJ", "ABCDEFGH",
+         "Tag is limited to 8 characters.", "ABCDEFGHIJ", tag(0)},
+        {"tag that fits", opener<InputPenGrid>(), 1, 1, "ABCDEFGH", "ABCDEFGH", "", "ABCDEFGH",
+         tag(0)},
+        {"unit", opener<InputPenGrid>(), 2, 2, "ABCDEF", "ABCD", "Unit is limited to 4 characters.",
+         "ABCDEF", [](const Environment& e) { return e.codec.readField(e.image->penUnit[1]); }},
+        {"OFF description", opener<InputPenGrid>(), 1, 24, "ABCDEFG", "ABCDE",
+         "OFF Description is limited to 5 characters.", "ABCDEFG",
+         [](const Environment& e) { return e.codec.readField(e.image->penOffText[0]); }},
+        {"function tag", opener<FunctionPenGrid>(), 1, 1, "FUNCTION1", "FUNCTION",
+         "Tag is limited to 8 characters.", "FUNCTION1", tag(24)},
+        {"function ON description", opener<FunctionPenGrid>(), 1, 37, "ABCDEFG", "ABCDE",
+         "ON Description is limited to 5 characters.", "ABCDEFG",
+         [](const Environment& e) { return e.codec.readField(e.image->penOnText[24]); }},
+        {"alarm message", opener<AlarmGrid>(), 2, 18, "ABCDEFGHIJKLMNO", "ABCDEFGHIJKL", "",
+         "ABCDEFGHIJKL",
+         [](const Environment& e) {
+             return e.codec.readField(e.image->penAlarm[0].transitionMessage[0]);
+         }},
+        {"alarm message at ON", opener<AlarmGrid>(), 2, 48, "ABCDEFGHIJKLM", "ABCDEFGHIJKL", "",
+         "ABCDEFGHIJKL",
+         [](const Environment& e) {
+             return e.codec.readField(e.image->penAlarm[0].discMessage[1]);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Environment env;
+        const auto dialog = c.open(env);
+        SettingsGrid& grid = dialog->grid();
+        defaultPrompter().reset();
+        ASSERT_TRUE(
+            typeInCell(grid, c.row, c.col, q(c.typed), {EndEdit::ClickElsewhere, c.row + 1, 3}));
+        EXPECT_EQ(c.stored(env), c.kept);
+        EXPECT_EQ(grid.textAt(c.row, c.col), q(c.cell));
+        if (*c.message != '\0') {
+            EXPECT_EQ(defaultPrompter().messageTexts(), QStringList{q(c.message)});
+            EXPECT_EQ(grid.row(), c.row);
+            EXPECT_EQ(grid.col(), c.col);
+        } else {
+            EXPECT_TRUE(defaultPrompter().messages.empty());
+        }
+    }
+}
+
+TEST(BUN_FrameworkTest, ATagCountsDeviceCharactersNotBytes) {
+    Environment env(Japanese);
+    const auto dialog = openDialog<InputPenGrid>(env);
+    ASSERT_TRUE(typeInCell(dialog->grid(), 1, 1, q("入力入力入力入力")));
+    EXPECT_TRUE(defaultPrompter().messages.empty());
+    EXPECT_EQ(env.codePage.toUi(env.tag(0)), q("入力入力入力入力"));
+
+    ASSERT_TRUE(typeInCell(dialog->grid(), 1, 1, q("温度計測温度計測温")));
+    EXPECT_EQ(env.codePage.toUi(env.tag(0)), q("温度計測温度計測"));
+    EXPECT_EQ(defaultPrompter().messageTexts(),
+              QStringList{q("ﾀｸﾞ名は、8文字以内で入力して下さい。")});
+}
+
+TEST(BUN_FrameworkTest, ColourCellsOpenTheColourDialog) {
+    struct Case {
+        const char* name;
+        Open open;
+        int row, col;
+        std::function<Colour&(EditImage&)> field;
+    };
+    const Case cases[] = {
+        {"pen colour", opener<InputPenGrid>(), 2, 4,
+         [](EditImage& im) -> Colour& { return im.penColor[1]; }},
+        {"overview colour", opener<InputPenGrid>(), 1, 21,
+         [](EditImage& im) -> Colour& { return im.penOverviewColor[0]; }},
+        {"function pen colour", opener<FunctionPenGrid>(), 1, 4,
+         [](EditImage& im) -> Colour& { return im.penColor[24]; }},
+        {"function overview colour", opener<FunctionPenGrid>(), 12, 35,
+         [](EditImage& im) -> Colour& { return im.penOverviewColor[35]; }},
+        {"zone colour", opener<AlarmGrid>(), 3, 37,
+         [](EditImage& im) -> Colour& { return im.penAlarm[1].zoneColor[4]; }},
+        {"colour at ON", opener<AlarmGrid>(), 2, 46,
+         [](EditImage& im) -> Colour& { return im.penAlarm[0].discColor[1]; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Environment env;
+        c.field(*env.image) = 0x00112233;
+        const auto dialog = c.open(env);
+        auto& prompter = defaultPrompter();
+        prompter.reset();
+        prompter.colourAnswer(0x00445566);
+        clickCell(dialog->grid(), c.row, c.col);
+        EXPECT_EQ(prompter.colourCalls, std::vector<std::uint32_t>{0x00112233});
+        EXPECT_EQ(c.field(*env.image), 0x00445566u);
+        EXPECT_EQ(dialog->grid().backColorAt(c.row, c.col),
+                  std::optional<std::uint32_t>(0x00445566));
+
+        prompter.colourAnswer(std::nullopt);
+        clickCell(dialog->grid(), c.row, c.col);
+        EXPECT_EQ(c.field(*env.image), 0x00445566u) << "a cancelled colour dialog changes nothing";
+    }
+}
+
+// --- OK and Cancel -----------------------------------------------------------------------------
+
+TEST(BUN_FrameworkTest, OpenersReportOkAndCancel) {
+    using OpenOn = std::function<bool(Environment&)>;
+    const OpenOn openers[] = {
+        [](Environment& e) { return InputPenGrid::openOn(*e.image, e.codec, e.codePage); },
+        [](Environment& e) { return FunctionPenGrid::openOn(*e.image, e.codec, e.codePage); },
+        [](Environment& e) { return AlarmGrid::openOn(*e.image, e.codec, e.codePage); },
+    };
+    const auto press = [](int id) {
+        return [id](QDialog& d) {
+            static_cast<Dialog&>(d).control<QPushButton>(id)->click();
+            return d.result();
+        };
+    };
+    for (const OpenOn& open : openers) {
+        Environment env;
+        // Factory function pens have valid plot ranges, so every check passes.
+        defaultPrompter().modal(press(GridEditor::IdOk));
+        EXPECT_TRUE(open(env));
+        defaultPrompter().modal(press(GridEditor::IdCancel));
+        EXPECT_FALSE(open(env));
+        EXPECT_TRUE(defaultPrompter().messages.empty());
+    }
+    EXPECT_EQ(defaultPrompter().modalCalls.size(), 6u);
+    EXPECT_EQ(defaultPrompter().modalCalls[0].className, q("InputPenGrid"));
+    EXPECT_EQ(defaultPrompter().modalCalls[4].className, q("AlarmGrid"));
+}
+
+} // namespace

@@ -1,0 +1,314 @@
+#include "ui/link/OnlineRunner.h"
+
+#include "core/platform/LocalCodePage.h"
+#include "core/platform/Locale.h"
+#include "ui/link/PasswordDialog.h"
+
+#include "RecorderSim.h"
+#include "support/KeyInput.h"
+#include "support/QtPrinters.h"
+#include "support/ScriptedPrompter.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTcpServer>
+
+#include <gtest/gtest.h>
+
+#include "support/ImagePatterns.h"
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using testsupport::patterned;
+using testsupport::sameBytes;
+using testsupport::setAddress;
+
+bool sameImage(const SettingImage& a, const SettingImage& b) {
+    return sameBytes(a, b, 0, kSettingImageSize);
+}
+
+// Answers the password prompt: types `password` and presses OK, or presses Cancel.
+testsupport::ScriptedPrompter::ModalScript promptAnswer(std::optional<QString> password,
+                                                        bool* openedEmpty = nullptr) {
+    return [password, openedEmpty](QDialog& dialog) {
+        auto* prompt = qobject_cast<PasswordDialog*>(&dialog);
+        if (prompt == nullptr) {
+            ADD_FAILURE() << "not the password prompt";
+            return int(QDialog::Rejected);
+        }
+        auto* edit = prompt->control<QLineEdit>(1015);
+        if (openedEmpty != nullptr) {
+            *openedEmpty = edit->text().isEmpty() && dialog.focusWidget() == edit;
+        }
+        if (!password) {
+            prompt->control<QPushButton>(2)->click();
+            return dialog.result();
+        }
+        testsupport::typeText(edit, *password);
+        prompt->control<QPushButton>(1)->click();
+        return dialog.result();
+    };
+}
+
+class OnlineRunnerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        local = patterned(7);
+        setAddress(local.netIpAddress, {127, 0, 0, 1});
+        onRecorder = patterned(13);
+        setAddress(onRecorder.netIpAddress, {192, 168, 1, 10});
+        setAddress(onRecorder.netSubnetMask, {255, 255, 0, 0});
+        startRecorder({});
+    }
+
+    void startRecorder(RecorderSimOptions options) {
+        options.port = 0;
+        recorder = std::make_unique<RecorderSim>(options);
+        recorder->setImage(onRecorder);
+        QString error;
+        ASSERT_TRUE(recorder->start(&error)) << error.toStdString();
+        port = recorder->port();
+    }
+
+    LinkOutcome run(LinkOperation operation, int uiLang = English) {
+        LinkOptions options;
+        options.port = port;
+        options.receiveTimeoutMs = 500;
+        OnlineRunner runner(nullptr, uiLang, codePage, options);
+        runner.setProgressObserver([this](OnlineProgressDlg& window, int done, int count) {
+            progress.emplace_back(done, count);
+            lastBlockText = window.blockText();
+        });
+        return runner.run(operation, local, [this] {
+            ++reloads;
+            messagesAtReload = prompter.messages.size();
+        });
+    }
+
+    // The requests after the password enquiry.
+    QList<QByteArray> transfer() const { return recorder->requests().mid(1); }
+
+    testsupport::ScriptedPrompter prompter;
+    testsupport::PrompterScope scope{prompter};
+    const LocalCodePage codePage{localeFromLanguageId(1033)};
+    SettingImage local;
+    SettingImage onRecorder;
+    std::unique_ptr<RecorderSim> recorder;
+    std::uint16_t port = 0;
+    std::vector<std::pair<int, int>> progress;
+    QString lastBlockText;
+    int reloads = 0;
+    std::size_t messagesAtReload = 0;
+};
+
+void expectOnlyMessage(const testsupport::ScriptedPrompter& prompter, const char* text,
+                       MessageIcon icon) {
+    ASSERT_EQ(prompter.messages.size(), 1u) << prompter.messageTexts().join(u" | "_s).toStdString();
+    EXPECT_EQ(prompter.messages[0].text, QString::fromUtf8(text));
+    EXPECT_EQ(prompter.messages[0].buttons, MessageButtons::Ok);
+    EXPECT_EQ(prompter.messages[0].icon, icon);
+}
+
+TEST_F(OnlineRunnerTest, ReadReplacesTheImageKeepingItsAddressAndShowsProgress) {
+    const LinkOutcome outcome = run(LinkOperation::Read);
+
+    EXPECT_EQ(outcome.result, LinkResult::Success);
+    EXPECT_FALSE(outcome.received);
+    expectOnlyMessage(prompter, "Read successful!", MessageIcon::Information);
+    EXPECT_EQ(reloads, 1);
+    EXPECT_EQ(messagesAtReload, 0u) << "the window is reloaded before the message";
+
+    const std::size_t ip = offsetof(SettingImage, netIpAddress);
+    EXPECT_TRUE(sameBytes(local, onRecorder, 0, ip));
+    EXPECT_TRUE(sameBytes(local, onRecorder, ip + 16, kSettingImageSize));
+    EXPECT_EQ(std::vector<int>(std::begin(local.netIpAddress), std::end(local.netIpAddress)),
+              (std::vector<int>{127, 0, 0, 1}));
+    EXPECT_EQ(local.netSubnetMask[1], 255) << "the other network fields come from the recorder";
+
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.front(), std::make_pair(0, 82));
+    EXPECT_EQ(progress.back(), std::make_pair(82, 82));
+    EXPECT_EQ(progress.size(), 83u);
+    EXPECT_EQ(lastBlockText, u"Block 82 of 82"_s);
+}
+
+TEST_F(OnlineRunnerTest, FailedReadChangesNothing) {
+    recorder->setFaults({.closeAfterBlocks = 5});
+    const SettingImage before = local;
+
+    const LinkOutcome outcome = run(LinkOperation::Read);
+
+    EXPECT_EQ(outcome.result, LinkResult::CommunicationError);
+    expectOnlyMessage(prompter, "Communication error!", MessageIcon::Exclamation);
+    EXPECT_TRUE(sameImage(local, before));
+    EXPECT_EQ(reloads, 0);
+}
+
+TEST_F(OnlineRunnerTest, PasswordIsAskedOnTheUiThreadForEveryExchange) {
+    startRecorder({.password = "abc"});
+
+    prompter.modal(promptAnswer(u"abc"_s));
+    ASSERT_EQ(run(LinkOperation::WriteRuntime).result, LinkResult::Success);
+    EXPECT_EQ(recorder->requests().value(1), QByteArray("58QK:PW:abc\0\0\0", 14))
+        << "three characters go as three bytes and three zero bytes";
+    EXPECT_TRUE(sameBytes(recorder->image(), local, 0, kRuntimePartSize));
+
+    // Nothing remembers the accepted password: the next exchange asks again, from an empty field.
+    bool openedEmpty = false;
+    prompter.reset();
+    prompter.modal(promptAnswer(u"abc"_s, &openedEmpty));
+    ASSERT_EQ(run(LinkOperation::RemoteStop).result, LinkResult::Success);
+    ASSERT_EQ(prompter.modalCalls.size(), 1u);
+    EXPECT_EQ(prompter.modalCalls[0].className, u"PasswordDialog"_s);
+    EXPECT_EQ(prompter.modalCalls[0].title, u"Enter Password"_s);
+    EXPECT_TRUE(openedEmpty);
+    expectOnlyMessage(prompter, "Remote stop successful!", MessageIcon::Information);
+}
+
+TEST_F(OnlineRunnerTest, CancelledPromptEndsSilentlyAndChangesNothing) {
+    startRecorder({.password = "abc"});
+    prompter.modal(promptAnswer(std::nullopt));
+    const SettingImage before = local;
+
+    const LinkOutcome outcome = run(LinkOperation::Read);
+
+    EXPECT_EQ(outcome.result, LinkResult::PasswordCancelled);
+    EXPECT_EQ(prompter.modalCalls.size(), 1u);
+    EXPECT_TRUE(prompter.messages.empty());
+    EXPECT_TRUE(sameImage(local, before));
+    EXPECT_EQ(reloads, 0);
+    EXPECT_EQ(recorder->requests(), QList<QByteArray>{"58QK:PE:"}) << "no password, no block";
+}
+
+TEST_F(OnlineRunnerTest, WrongPasswordIsReported) {
+    startRecorder({.password = "abc"});
+    prompter.modal(promptAnswer(u"abd"_s));
+
+    EXPECT_EQ(run(LinkOperation::WriteAll).result, LinkResult::PasswordFailed);
+    expectOnlyMessage(prompter, "Password failed!", MessageIcon::Exclamation);
+    EXPECT_TRUE(sameImage(recorder->image(), onRecorder));
+}
+
+TEST_F(OnlineRunnerTest, WriteAllAsksFirstAndCancelSendsNoBlock) {
+    prompter.answer(Answer::Cancel);
+
+    EXPECT_EQ(run(LinkOperation::WriteAll).result, LinkResult::WriteCancelled);
+
+    ASSERT_EQ(prompter.messages.size(), 2u);
+    EXPECT_EQ(prompter.messages[0].text, u"Are you sure you want to reset data file?"_s);
+    EXPECT_EQ(prompter.messages[0].buttons, MessageButtons::OkCancel);
+    EXPECT_EQ(prompter.messages[0].icon, MessageIcon::Information);
+    EXPECT_EQ(prompter.messages[1].text, u"Cansel Write!"_s);
+    EXPECT_EQ(prompter.messages[1].icon, MessageIcon::Exclamation);
+    EXPECT_TRUE(transfer().isEmpty());
+    EXPECT_TRUE(sameImage(recorder->image(), onRecorder));
+}
+
+TEST_F(OnlineRunnerTest, WriteAllConfirmedSendsTheWholeImage) {
+    prompter.answer(Answer::Ok);
+    const SettingImage before = local;
+
+    EXPECT_EQ(run(LinkOperation::WriteAll).result, LinkResult::Success);
+
+    EXPECT_EQ(prompter.messageTexts(), (QStringList{u"Are you sure you want to reset data file?"_s,
+                                                    u"Write successful!"_s}));
+    EXPECT_EQ(prompter.messages[1].icon, MessageIcon::Information);
+    EXPECT_TRUE(sameImage(recorder->image(), local));
+    EXPECT_TRUE(sameImage(local, before)) << "a write leaves the program's image alone";
+    EXPECT_EQ(progress.back(), std::make_pair(82, 82));
+    EXPECT_EQ(reloads, 0);
+}
+
+struct OutcomeCase {
+    const char* name;
+    LinkOperation operation;
+    RecorderState state;
+    int uiLang;
+    const char* message;
+    MessageIcon icon;
+};
+
+void PrintTo(const OutcomeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class OnlineOutcomeTest : public OnlineRunnerTest,
+                          public ::testing::WithParamInterface<OutcomeCase> {};
+
+TEST_P(OnlineOutcomeTest, ShowsTheOutcomesMessageWithItsIcon) {
+    const OutcomeCase& c = GetParam();
+    recorder->setState(c.state);
+    const SettingImage before = local;
+
+    run(c.operation, c.uiLang);
+
+    expectOnlyMessage(prompter, c.message, c.icon);
+    if (c.operation != LinkOperation::Read) {
+        EXPECT_TRUE(sameImage(local, before));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, OnlineOutcomeTest,
+    ::testing::Values(OutcomeCase{"RemoteStart", LinkOperation::RemoteStart, RecorderState::Normal,
+                                  English, "Remote start successful!", MessageIcon::Information},
+                      OutcomeCase{"RemoteStopJapanese", LinkOperation::RemoteStop,
+                                  RecorderState::Normal, Japanese, "ﾘﾓｰﾄｽﾄｯﾌﾟ成功！",
+                                  MessageIcon::Information},
+                      OutcomeCase{"ReadJapanese", LinkOperation::Read, RecorderState::Normal,
+                                  Japanese, "読み込み成功！！", MessageIcon::Information},
+                      OutcomeCase{"WriteRuntimeInInitialSetting", LinkOperation::WriteRuntime,
+                                  RecorderState::InitialSetting, English,
+                                  "QUELD is now initial setting!", MessageIcon::Exclamation},
+                      OutcomeCase{"RemoteStartInInitialSetting", LinkOperation::RemoteStart,
+                                  RecorderState::InitialSetting, English,
+                                  "QUELD is now initial setting!", MessageIcon::Exclamation}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(OnlineRunnerTest, RecordingRecorderRefusesWriteAll) {
+    recorder->setState(RecorderState::Recording);
+    prompter.answer(Answer::Ok);
+
+    EXPECT_EQ(run(LinkOperation::WriteAll).result, LinkResult::Running);
+    EXPECT_EQ(prompter.messages.back().text, u"QUELD is running!"_s);
+    EXPECT_EQ(prompter.messages.back().icon, MessageIcon::Exclamation);
+}
+
+TEST_F(OnlineRunnerTest, NoRecorderGivesThePlainConnectError) {
+    QTcpServer unused;
+    ASSERT_TRUE(unused.listen(QHostAddress::LocalHost));
+    port = unused.serverPort();
+    unused.close(); // nothing listens there any more: the connection is refused
+
+    EXPECT_EQ(run(LinkOperation::RemoteStart).result, LinkResult::SocketConnectError);
+    expectOnlyMessage(prompter, "Socket connect error!", MessageIcon::None);
+}
+
+TEST_F(OnlineRunnerTest, JapaneseProgressWindow) {
+    run(LinkOperation::Read, Japanese);
+
+    EXPECT_EQ(lastBlockText, u"ブロック 82 / 82"_s);
+}
+
+TEST(PasswordHandshake, KeepsSixBytesAndReturnsToIdle) {
+    PasswordHandshake handshake;
+    handshake.begin();
+    EXPECT_EQ(handshake.state(), PasswordState::Pending);
+    handshake.enter("secret!");
+    EXPECT_EQ(handshake.state(), PasswordState::Entered);
+    EXPECT_EQ(handshake.await(), QByteArray("secret"));
+    EXPECT_EQ(handshake.state(), PasswordState::Idle);
+
+    handshake.begin();
+    handshake.cancel();
+    EXPECT_EQ(handshake.await(), std::nullopt);
+    EXPECT_EQ(handshake.state(), PasswordState::Idle);
+}
+
+} // namespace

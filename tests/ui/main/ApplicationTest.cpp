@@ -1,0 +1,192 @@
+#include "ui/main/Application.h"
+#include "ui/main/MainWindow.h"
+
+#include "support/QtPrinters.h"
+#include "support/ScriptedPrompter.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "core/files/SettingFile.h"
+#include "core/record/FactoryDefaults.h"
+#include <QFile>
+#include <gtest/gtest.h>
+#include <tuple>
+
+using namespace Qt::StringLiterals;
+using testsupport::defaultPrompter;
+
+namespace {
+
+Application::Options optionsFor(int languageId, const QString& lockFolder) {
+    Application::Options options;
+    options.languageId = languageId;
+    options.lockFolder = lockFolder;
+    return options;
+}
+
+TEST(Application, CommandLine) {
+    struct Case {
+        QStringList args;
+        bool ok;
+        std::optional<int> languageId;
+        bool measure;
+        QString grab;
+        QString open = {};
+    };
+    const Case cases[] = {
+        {{}, true, std::nullopt, false, {}},
+        {{u"--language-id"_s, u"1041"_s}, true, 1041, false, {}},
+        {{u"--measure-startup"_s, u"--language-id"_s, u"2052"_s}, true, 2052, true, {}},
+        {{u"--grab"_s, u"w.png"_s}, true, std::nullopt, false, u"w.png"_s},
+        {{u"--language-id"_s}, false, std::nullopt, false, {}},
+        {{u"--language-id"_s, u"ja"_s}, false, std::nullopt, false, {}},
+        {{u"--grab"_s}, false, std::nullopt, false, {}},
+        {{u"--verbose"_s}, false, std::nullopt, false, {}},
+        {{u"a.QDP70"_s}, true, std::nullopt, false, {}, u"a.QDP70"_s},
+        {{u"a.QDP70"_s, u"b.QDP70"_s}, false, std::nullopt, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(u' ').toStdString());
+        QString error;
+        const auto options =
+            Application::parseArguments(QStringList{u"queldbld"_s} + c.args, error);
+        ASSERT_EQ(options.has_value(), c.ok);
+        EXPECT_EQ(error.isEmpty(), c.ok);
+        if (options) {
+            EXPECT_EQ(options->languageId, c.languageId);
+            EXPECT_EQ(options->measureStartup, c.measure);
+            EXPECT_EQ(options->grabPath, c.grab);
+            EXPECT_EQ(options->openPath, c.open);
+        }
+    }
+}
+
+TEST(Application, LanguageComesFromTheSystemLanguageId) {
+    struct Case {
+        int id;
+        int uiLang;
+        bool korean, simplified, traditional;
+    };
+    const Case cases[] = {
+        {1041, Japanese, false, false, false}, {1042, English, true, false, false},
+        {2052, English, false, true, false},   {1028, English, false, false, true},
+        {1033, English, false, false, false},  {1031, English, false, false, false},
+    };
+    QTemporaryDir locks;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        Application app(optionsFor(c.id, locks.path()));
+        app.chooseLanguage();
+        EXPECT_EQ(app.uiLang(), c.uiLang);
+        EXPECT_EQ(app.locale().korean, c.korean);
+        EXPECT_EQ(app.locale().chineseSimplified, c.simplified);
+        EXPECT_EQ(app.locale().chineseTraditional, c.traditional);
+        // With a Japanese UI the toolkit's own buttons speak Japanese too.
+        EXPECT_EQ(app.toolkitTranslated(), c.uiLang == Japanese);
+        const QString cancel = QCoreApplication::translate("QPlatformTheme", "Cancel");
+        EXPECT_EQ(cancel == u"Cancel"_s, c.uiLang != Japanese) << cancel.toStdString();
+    }
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), u"Cancel"_s)
+        << "the translation leaves with its application object";
+}
+
+TEST(Application, SecondInstanceIsTurnedAwayFirstIsUnaffected) {
+    testsupport::ScriptedPrompter& prompter = defaultPrompter();
+    QTemporaryDir locks;
+    auto first = std::make_unique<Application>(optionsFor(1033, locks.path()));
+    ASSERT_TRUE(first->acquireSingleInstance());
+
+    Application second(optionsFor(1033, locks.path()));
+    EXPECT_FALSE(second.InitInstance());
+    EXPECT_EQ(second.ExitInstance(), 1);
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_EQ(prompter.messages[0].text, u"Already it is triggered!!"_s);
+    EXPECT_EQ(prompter.messages[0].buttons, MessageButtons::Ok);
+    EXPECT_EQ(prompter.messages[0].icon, MessageIcon::None);
+    EXPECT_EQ(MainWindow::mainWindow(), nullptr) << "no window for the second copy";
+    EXPECT_TRUE(first->acquireSingleInstance()) << "the first still holds its lock";
+
+    // Once the first has ended, a new start succeeds.
+    first.reset();
+    Application third(optionsFor(1033, locks.path()));
+    EXPECT_TRUE(third.acquireSingleInstance());
+}
+
+TEST(Application, RunsTheMainWindowUntilItIsClosed) {
+    testsupport::ScriptedPrompter& prompter = defaultPrompter();
+    QTemporaryDir locks;
+    Application app(optionsFor(1041, locks.path()));
+    bool sawWindow = false;
+    QTimer::singleShot(0, [&] {
+        MainWindow* dlg = MainWindow::mainWindow();
+        ASSERT_NE(dlg, nullptr);
+        sawWindow = dlg->isVisible();
+        EXPECT_EQ(dlg->uiLang(), Japanese);
+        dlg->control<QPushButton>(1154)->click(); // the question is answered OK
+    });
+    EXPECT_FALSE(app.InitInstance());
+    EXPECT_TRUE(sawWindow);
+    EXPECT_EQ(app.ExitInstance(), 0);
+    EXPECT_EQ(prompter.messageTexts(), QStringList{QString::fromUtf8("終了してよろしいですか？")});
+    EXPECT_EQ(MainWindow::mainWindow(), nullptr);
+    // The window put the factory values into the program's record.
+    EXPECT_EQ(app.images().setting.sysInputChannels, 12);
+    EXPECT_EQ(app.images().setting.storeSamplingMs, 500);
+}
+
+TEST(Application, ASettingFileGivenAtStartIsReadAsTheWindowOpens) {
+    testsupport::ScriptedPrompter& prompter = defaultPrompter();
+    QTemporaryDir dir;
+    SettingImage six;
+    factoryReset(six, DeviceText(localeFromLanguageId(1033)));
+    six.sysInputChannels = 6;
+    const QString good = dir.filePath(u"six.QDP70"_s);
+    ASSERT_TRUE(writeSettingFile(good, six).ok());
+    const QString bad = dir.filePath(u"bad.QDP70"_s);
+    {
+        QFile file(bad);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(40760, 'x'));
+    }
+    for (const auto& [path, channels, message] :
+         {std::tuple{good, 6, QString()}, {bad, 12, u"This is not QUELD setting file!"_s}}) {
+        prompter.reset();
+        Application::Options options = optionsFor(1033, dir.path());
+        options.openPath = path;
+        Application app(options);
+        // Later than the file's own reading, which is queued as the window opens.
+        QTimer::singleShot(100,
+                           [] { MainWindow::mainWindow()->control<QPushButton>(1154)->click(); });
+        app.InitInstance();
+        EXPECT_EQ(app.images().setting.sysInputChannels, channels) << path.toStdString();
+        const QStringList shown = prompter.messageTexts();
+        EXPECT_EQ(shown.size(), message.isEmpty() ? 1 : 2);
+        EXPECT_EQ(shown.contains(message), !message.isEmpty());
+    }
+}
+
+TEST(Application, MeasuresAndPicturesTheWindow) {
+    QTemporaryDir dir;
+    Application::Options options = optionsFor(1033, dir.path());
+    options.measureStartup = true;
+    {
+        Application app(options);
+        app.InitInstance();
+        ASSERT_TRUE(app.startupMs().has_value());
+        EXPECT_GT(*app.startupMs(), 0.0);
+    }
+    options.measureStartup = false;
+    options.grabPath = dir.filePath(u"window.png"_s);
+    Application app(options);
+    app.InitInstance();
+    EXPECT_EQ(app.ExitInstance(), 0);
+    const QImage picture(options.grabPath);
+    EXPECT_GT(picture.width(), 400);
+    EXPECT_GT(picture.height(), 300);
+}
+
+} // namespace

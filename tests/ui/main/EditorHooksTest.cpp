@@ -1,0 +1,95 @@
+#include "ui/main/EditorHooks.h"
+
+#include "core/platform/LocalCodePage.h"
+#include "core/record/FactoryDefaults.h"
+
+#include "RecorderSim.h"
+#include "support/ScriptedPrompter.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The main window as the program builds it, with every editor and operation it has.
+class StandardWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RecorderSimOptions options;
+        options.port = 0;
+        m_sim = std::make_unique<RecorderSim>(options);
+        ASSERT_TRUE(m_sim->start());
+        LinkOptions link;
+        link.port = m_sim->port();
+        link.receiveTimeoutMs = 1000;
+        m_dlg =
+            std::make_unique<MainWindow>(m_images, m_codec, m_codePage, standardBuilderHooks(link));
+        m_dlg->show();
+        const std::int32_t loopback[4] = {127, 0, 0, 1};
+        std::memcpy(m_images.setting.netIpAddress, loopback, sizeof loopback);
+        m_dlg->LoadSettings();
+        m_dlg->UpdateLayout();
+    }
+
+    void click(int id) { QTest::mouseClick(m_dlg->control<QPushButton>(id), Qt::LeftButton); }
+
+    testsupport::ScriptedPrompter& m_prompter = testsupport::defaultPrompter();
+    Locale m_locale = localeFromLanguageId(kLangEnglishUs);
+    DeviceText m_codec{m_locale};
+    LocalCodePage m_codePage{m_locale};
+    ImageSet m_images;
+    std::unique_ptr<RecorderSim> m_sim;
+    std::unique_ptr<MainWindow> m_dlg;
+};
+
+TEST_F(StandardWindow, EveryButtonWithAnEditorOrOperationIsEnabled) {
+    for (int id : {1165, 1084, 1086, 1088, 1090, 1092, 1161, 1163, 1328, 1330, 1332, 1334, 1336,
+                   1340, 1342, 1346, 1361}) {
+        EXPECT_TRUE(m_dlg->control(id)->isEnabled()) << id;
+    }
+}
+
+TEST_F(StandardWindow, ReadReplacesTheSettingsAndReloadsTheWindow) {
+    SettingImage onRecorder;
+    factoryReset(onRecorder, m_codec);
+    onRecorder.sysInputChannels = 6;
+    onRecorder.netIpAddress[0] = 10;
+    m_sim->setImage(onRecorder);
+
+    click(1328);
+    ASSERT_NE(m_prompter.lastMessage(), nullptr);
+    EXPECT_EQ(m_prompter.lastMessage()->text, u"Read successful!"_s);
+    EXPECT_EQ(m_images.setting.sysInputChannels, 6);
+    EXPECT_EQ(m_images.setting.netIpAddress[0], 127); // the address it was read from
+    EXPECT_EQ(m_dlg->control<QComboBox>(1114)->currentText(), u"6 ch"_s);
+}
+
+TEST_F(StandardWindow, EditorsOpenOnTheEditCopyAndCancelChangesNothing) {
+    const SettingImage before = m_images.setting;
+    for (const auto& [button, dialog] : {std::pair{1084, "PenEditor"},
+                                         {1092, "AlarmEditor"},
+                                         {1165, "CommentDialog"},
+                                         {1163, "DisplayGroupsDialog"},
+                                         {1088, "InputPenGrid"},
+                                         {1090, "FunctionPenGrid"},
+                                         {1161, "AlarmGrid"}}) {
+        m_prompter.modal([](QDialog& d) {
+            d.reject();
+            return int(QDialog::Rejected);
+        });
+        click(button);
+        ASSERT_FALSE(m_prompter.modalCalls.empty()) << button;
+        EXPECT_EQ(m_prompter.modalCalls.back().className, QString::fromUtf8(dialog)) << button;
+    }
+    EXPECT_EQ(std::memcmp(&before, &m_images.setting, sizeof before), 0);
+}
+
+} // namespace

@@ -1,0 +1,1107 @@
+#include "ui/main/MainWindow.h"
+
+#include "core/files/SettingFile.h"
+#include "core/record/FactoryDefaults.h"
+#include "support/QtPrinters.h"
+#include "support/ScriptedPrompter.h"
+#include "ui/widgets/IpAddressEdit.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimeEdit>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <set>
+
+using namespace Qt::StringLiterals;
+using testsupport::defaultPrompter;
+
+namespace {
+
+// Ids of the controls that come and go in the storing method group.
+const std::set<int> kStoringRowControls = {1124, 1071, 1066, 1073, 1064, 1126,
+                                           1075, 1065, 1077, 1068, 1079, 1069};
+constexpr int kRowLabelIds[6] = {1050, 1052, 1054, 1056, 1057, 1122};
+
+QString q(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+bool sameBytes(const SettingImage& a, const SettingImage& b) {
+    return std::memcmp(&a, &b, sizeof(SettingImage)) == 0;
+}
+
+// One main window on its own record, shown and active so that focus can be checked.
+class Window {
+public:
+    explicit Window(int uiLang = English, EditorHooks hooks = {})
+        : m_locale(localeFromLanguageId(uiLang == Japanese ? kLangJapanese : kLangEnglishUs)),
+          m_codec(m_locale), m_codePage(m_locale), m_images(std::make_unique<ImageSet>()),
+          m_dlg(std::make_unique<MainWindow>(*m_images, m_codec, m_codePage, std::move(hooks))) {
+        m_dlg->show();
+        QApplication::setActiveWindow(m_dlg.get());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(m_dlg.get()));
+    }
+
+    MainWindow& dlg() { return *m_dlg; }
+    SettingImage& image() { return m_images->setting; }
+    const DeviceText& codec() const { return m_codec; }
+
+    template <class T = QWidget> T* ctl(int id) {
+        T* w = m_dlg->control<T>(id);
+        EXPECT_NE(w, nullptr) << "control " << id;
+        return w;
+    }
+    QComboBox* list(int id) { return ctl<QComboBox>(id); }
+    QLineEdit* edit(int id) { return ctl<QLineEdit>(id); }
+    QStringList items(int id) {
+        QStringList texts;
+        for (int i = 0; i < list(id)->count(); ++i) {
+            texts << list(id)->itemText(i);
+        }
+        return texts;
+    }
+
+    // A user's choice in a drop-down list.
+    void choose(int id, int index) {
+        QComboBox* box = list(id);
+        box->setCurrentIndex(index);
+        emit box->activated(index);
+    }
+    // A user's typing into an edit, replacing what it held.
+    void type(int id, const QString& text) {
+        QLineEdit* e = edit(id);
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClick(e, Qt::Key_Delete);
+        QTest::keyClicks(e, text);
+    }
+    void click(int id) { QTest::mouseClick(ctl<QPushButton>(id), Qt::LeftButton); }
+    bool shown(int id) { return !ctl(id)->isHidden(); }
+    bool enabled(int id) { return ctl(id)->isEnabled(); }
+    bool focused(int id) { return QApplication::focusWidget() == ctl(id); }
+    void reload() {
+        m_dlg->LoadSettings();
+        m_dlg->UpdateLayout();
+    }
+
+private:
+    Locale m_locale;
+    DeviceText m_codec;
+    LocalCodePage m_codePage;
+    std::unique_ptr<ImageSet> m_images;
+    std::unique_ptr<MainWindow> m_dlg;
+};
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    testsupport::ScriptedPrompter& prompter = defaultPrompter();
+};
+
+// --- Loading ----------------------------------------------------------------------------------
+
+TEST_F(MainWindowTest, FactoryWindowShowsTheFactorySettings) {
+    Window w;
+    EXPECT_EQ(w.dlg().windowTitle(), u"QUELDBLD V1.00.03"_s);
+    EXPECT_FALSE(w.dlg().windowIcon().isNull());
+    EXPECT_EQ(w.list(1114)->currentText(), u"12 ch"_s);
+    EXPECT_EQ(w.items(1114), (QStringList{u"2 ch"_s, u"6 ch"_s, u"12 ch"_s}));
+    EXPECT_EQ(w.list(1004)->currentText(), u"500msec"_s);
+    EXPECT_EQ(w.list(1034)->count(), 7);
+    // The trigger pens are exactly the enabled analog inputs.
+    QStringList tags;
+    for (int i = 1; i <= 12; ++i) {
+        tags << QStringLiteral("INPUT%1").arg(i, 2, 10, QLatin1Char('0'));
+    }
+    EXPECT_EQ(w.items(1065), tags);
+    EXPECT_EQ(w.edit(1015)->text(), u"0"_s);
+    EXPECT_EQ(w.edit(1066)->text(), u"100.0"_s);
+    EXPECT_EQ(w.edit(1068)->text(), u"1200"_s);
+    EXPECT_EQ(w.ctl<IpAddressEdit>(1018)->address(), (std::array<int, 4>{192, 168, 0, 1}));
+    EXPECT_EQ(w.ctl<IpAddressEdit>(1501)->address(), (std::array<int, 4>{255, 255, 255, 0}));
+    EXPECT_TRUE(w.ctl<IpAddressEdit>(1503)->isBlank());
+    for (int id : {1500, 1501, 1502, 1503}) {
+        EXPECT_FALSE(w.enabled(id)) << id;
+    }
+    EXPECT_EQ(w.ctl<QDateEdit>(1073)->date(), QDate(2006, 1, 1));
+    EXPECT_EQ(w.ctl<QTimeEdit>(1075)->time(), QTime(0, 0, 0));
+    EXPECT_EQ(w.ctl<QTimeEdit>(1075)->displayFormat(), u"HH:mm:ss"_s);
+    // Typed text is never accepted by the lists; the numbers are right-aligned.
+    EXPECT_FALSE(w.list(1001)->isEditable());
+    EXPECT_TRUE(w.edit(1068)->alignment() & Qt::AlignRight);
+}
+
+TEST_F(MainWindowTest, ValuesOutsideTheirListsAreMappedOrLeftUnselected) {
+    Window w;
+    SettingImage& s = w.image();
+    s.storeSamplingMs = 250;  // not a storing period: the first
+    s.sysInputChannels = 7;   // not a channel count: the first
+    s.dispGraphDirection = 9; // past the end: nothing selected
+    s.dispChartSpeed = 5;     // at 100 ms shown as the fastest four's last
+    s.netGatewayEnable = 0;
+    s.netGateway[0] = 10;
+    w.reload();
+    EXPECT_EQ(w.list(1004)->currentText(), u"100msec."_s);
+    EXPECT_EQ(w.list(1114)->currentIndex(), 0);
+    EXPECT_EQ(w.list(1036)->currentIndex(), -1);
+    EXPECT_EQ(w.items(1034), (QStringList{u"4"_s, u"1"_s, u"1/5"_s, u"1/32"_s}));
+    EXPECT_EQ(w.list(1034)->currentText(), u"1/32"_s);
+    EXPECT_TRUE(w.ctl<IpAddressEdit>(1503)->isBlank());
+
+    s.netGatewayEnable = 1;
+    s.netGateway[0] = 10;
+    s.netGateway[1] = 0;
+    s.netGateway[2] = 0;
+    s.netGateway[3] = 254;
+    w.reload();
+    EXPECT_EQ(w.ctl<IpAddressEdit>(1503)->address(), (std::array<int, 4>{10, 0, 0, 254}));
+}
+
+TEST_F(MainWindowTest, TriggerPenListHoldsOnlyNumericPensInUse) {
+    Window w;
+    SettingImage& s = w.image();
+    s.sysInputChannels = 6;
+    for (int p = 0; p < kPenCount; ++p) {
+        s.penEnable[p] = 1;
+    }
+    s.penEnable[2] = 0;      // disabled input
+    s.fnCalcType[0] = 10;    // F value: numeric
+    s.fnCalcType[1] = 11;    // AND: logic
+    s.fnCalcType[2] = 15;    // anemoscope
+    s.penEnable[24 + 3] = 0; // disabled function pen
+    s.trigPenIndex = 24;
+    w.reload();
+    std::vector<int> expected = {0, 1, 3, 4, 5, 24};
+    for (int p = 24 + 4; p < kPenCount; ++p) {
+        expected.push_back(p);
+    }
+    EXPECT_EQ(w.dlg().triggerPenMap(), expected);
+    EXPECT_EQ(w.list(1065)->currentIndex(), 5);
+    EXPECT_EQ(w.list(1065)->currentText(), u"FUNC01"_s);
+
+    // A trigger pen that is not listed leaves the first entry selected and is stored as it.
+    s.trigPenIndex = 2;
+    w.reload();
+    EXPECT_EQ(w.list(1065)->currentIndex(), 0);
+    ASSERT_EQ(w.dlg().StoreSettings(true), 0);
+    EXPECT_EQ(s.trigPenIndex, 0);
+
+    // With no pen to list, the stored trigger pen is 0.
+    for (int p = 0; p < kPenCount; ++p) {
+        s.penEnable[p] = 0;
+    }
+    s.trigPenIndex = 30;
+    w.reload();
+    EXPECT_EQ(w.list(1065)->count(), 0);
+    ASSERT_EQ(w.dlg().StoreSettings(true), 0);
+    EXPECT_EQ(s.trigPenIndex, 0);
+}
+
+TEST_F(MainWindowTest, StartTimeBeforeNineteenHundredShowsTimeZero) {
+    Window w;
+    w.image().timedYear = 1899;
+    w.reload();
+    const QDateTime zero = QDateTime::fromSecsSinceEpoch(0);
+    EXPECT_EQ(w.ctl<QDateEdit>(1073)->date(), zero.date());
+    EXPECT_EQ(w.ctl<QTimeEdit>(1075)->time(), zero.time());
+
+    // Out-of-range fields are normalised as the runtime does (the 32nd of January).
+    SettingImage& s = w.image();
+    s.timedYear = 2024;
+    s.timedMonth = 1;
+    s.timedDay = 32;
+    s.timedHour = 23;
+    s.timedMinute = 59;
+    s.timedSecond = 58;
+    w.reload();
+    EXPECT_EQ(w.ctl<QDateEdit>(1073)->date(), QDate(2024, 2, 1));
+    EXPECT_EQ(w.ctl<QTimeEdit>(1075)->time(), QTime(23, 59, 58));
+}
+
+// --- Layout of the storing method group -------------------------------------------------------
+
+struct LayoutCase {
+    int storeMode;
+    int signalOrRepeat; // trigger signal for modes 2 and 3, repeat for mode 4
+    std::array<const char*, 6> labels;
+    std::set<int> shown;
+};
+
+TEST_F(MainWindowTest, StoringMethodShowsItsRowsAndControls) {
+    const LayoutCase cases[] = {
+        {0, 0, {"", "", "", "", "", ""}, {}},
+        {1, 0, {"", "", "", "", "", ""}, {}},
+        {2, 1, {"Discrete/Analog", "", "Condition", "", "", ""}, {1124, 1126}},
+        {2,
+         0,
+         {"Discrete/Analog", "Threshold", "Condition", "Pen number", "", ""},
+         {1124, 1066, 1064, 1065}},
+        {3,
+         1,
+         {"Discrete/Analog", "", "Condition", "", "Pretrigger", "Posttrigger"},
+         {1124, 1126, 1068, 1069}},
+        {3,
+         0,
+         {"Discrete/Analog", "Threshold", "Condition", "Pen number", "Pretrigger", "Posttrigger"},
+         {1124, 1066, 1064, 1065, 1068, 1069}},
+        {4,
+         0,
+         {"Condition", "Date", "Time", "Storing hours", "Storing minutes", ""},
+         {1071, 1073, 1075, 1077, 1079}},
+        {4,
+         1,
+         {"Condition", "", "Time", "Storing hours", "Storing minutes", ""},
+         {1071, 1075, 1077, 1079}},
+    };
+    Window w;
+    const QSize size = w.dlg().size();
+    for (const LayoutCase& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "storeMode " << c.storeMode << " / " << c.signalOrRepeat);
+        w.choose(1048, c.storeMode);
+        if (c.storeMode == 2 || c.storeMode == 3) {
+            w.choose(1124, c.signalOrRepeat);
+        } else if (c.storeMode == 4) {
+            w.choose(1071, c.signalOrRepeat);
+        }
+        for (int i = 0; i < 6; ++i) {
+            const QString text = q(c.labels[i]);
+            QLabel* label = w.ctl<QLabel>(kRowLabelIds[i]);
+            EXPECT_EQ(!label->isHidden(), !text.isEmpty()) << "row " << i + 2;
+            if (!text.isEmpty()) {
+                EXPECT_EQ(label->text(), text) << "row " << i + 2;
+            }
+        }
+        for (int id : kStoringRowControls) {
+            EXPECT_EQ(w.shown(id), c.shown.count(id) == 1) << "control " << id;
+        }
+        QApplication::processEvents();
+        EXPECT_EQ(w.dlg().size(), size) << "the window keeps its size and arrangement";
+    }
+}
+
+TEST_F(MainWindowTest, DiscreteConditionsFollowTheStoringMethod) {
+    Window w;
+    w.choose(1048, 2);
+    EXPECT_EQ(w.items(1126), (QStringList{u"ON"_s, u"OFF"_s}));
+    w.choose(1048, 3);
+    EXPECT_EQ(w.items(1126), (QStringList{u"Up"_s, u"Down"_s}));
+    w.choose(1048, 4);
+    EXPECT_EQ(w.items(1126), (QStringList{u"Up"_s, u"Down"_s}));
+}
+
+TEST_F(MainWindowTest, PretriggerIsGreyedAboveOneSecond) {
+    Window w;
+    w.choose(1048, 3);
+    const std::pair<int, bool> intervals[] = {{2, true}, {3, false}, {0, true}, {7, false}};
+    for (const auto& [position, editable] : intervals) {
+        w.choose(1004, position);
+        EXPECT_TRUE(w.shown(1068)) << position;
+        EXPECT_EQ(w.enabled(1068), editable) << position;
+        EXPECT_EQ(w.enabled(1057), editable) << position;
+    }
+}
+
+TEST_F(MainWindowTest, ListsThatOnlyRenewTheLayout) {
+    Window w;
+    // Horizontal charts always show their digital values.
+    w.choose(1040, 0);
+    w.choose(1036, 1);
+    EXPECT_FALSE(w.enabled(1040));
+    EXPECT_FALSE(w.enabled(1029));
+    EXPECT_EQ(w.image().dispDigitalMode, 1);
+    EXPECT_EQ(w.list(1040)->currentIndex(), 1);
+    w.choose(1036, 0);
+    EXPECT_TRUE(w.enabled(1040));
+
+    EXPECT_FALSE(w.shown(1108));
+    EXPECT_FALSE(w.shown(1101));
+    w.choose(1103, 1);
+    EXPECT_TRUE(w.shown(1108));
+    EXPECT_TRUE(w.shown(1101));
+    EXPECT_EQ(w.image().errOutputEnable, 1);
+}
+
+// --- The 100 ms rules -------------------------------------------------------------------------
+
+TEST_F(MainWindowTest, HundredMillisecondsAllowsVoltagesAndNoFValue) {
+    Window w;
+    SettingImage& s = w.image();
+    s.sysTempUnit = 1;
+    s.inAnalogType[0] = 9;  // K thermocouple
+    s.inAnalogType[1] = 21; // Pt100
+    s.inAnalogType[2] = 3;  // a voltage type stays
+    s.inAnalogType[3] = -1; // compared unsigned: replaced
+    s.inAnalogType[12] = 9; // the ON/OFF input of 12 channels is no analog input
+    setNumberText(s.inInputLowText[0], "-270");
+    s.inInputLow[0] = -270;
+    s.fnCalcType[0] = 10;
+    s.fnCalcType[23] = 10;
+    s.fnCalcType[1] = 3;
+    s.dispChartSpeed = 6;
+    w.reload();
+    EXPECT_TRUE(w.enabled(1006));
+
+    w.choose(1004, 0);
+    for (int p : {0, 1, 3}) {
+        SCOPED_TRACE(p);
+        EXPECT_EQ(s.inAnalogType[p], 0);
+        EXPECT_EQ(numberText(s.inInputLowText[p]), "0.0");
+        EXPECT_EQ(numberText(s.inEngLowText[p]), "0.0");
+        EXPECT_EQ(numberText(s.inInputHighText[p]), "12.0");
+        EXPECT_EQ(numberText(s.inEngHighText[p]), "12.0");
+        EXPECT_EQ(s.inInputLow[p], 0.0);
+        EXPECT_EQ(s.inEngLow[p], 0.0);
+        EXPECT_EQ(s.inInputHigh[p], 12.0);
+        EXPECT_EQ(s.inEngHigh[p], 12.0);
+    }
+    EXPECT_EQ(s.inAnalogType[2], 3);
+    EXPECT_EQ(s.inAnalogType[12], 9);
+    EXPECT_EQ(s.fnCalcType[0], 0);
+    EXPECT_EQ(s.fnCalcType[23], 0);
+    EXPECT_EQ(s.fnCalcType[1], 3);
+    EXPECT_EQ(s.storeSamplingMs, 100);
+    // Four chart speeds remain; the stored speed follows what is shown.
+    EXPECT_EQ(w.list(1034)->count(), 4);
+    EXPECT_EQ(w.list(1034)->currentIndex(), 3);
+    EXPECT_EQ(s.dispChartSpeed, 3);
+    for (int id : {1099, 1110, 1106, 1112, 1010, 1006}) {
+        EXPECT_FALSE(w.enabled(id)) << id;
+    }
+
+    w.choose(1004, 1);
+    EXPECT_EQ(w.list(1034)->count(), 7);
+    for (int id : {1099, 1110, 1106, 1112, 1010, 1006}) {
+        EXPECT_TRUE(w.enabled(id)) << id;
+    }
+}
+
+TEST_F(MainWindowTest, ChartSpeedChoiceIsKept) {
+    Window w;
+    w.choose(1034, 6);
+    EXPECT_EQ(w.image().dispChartSpeed, 6);
+    EXPECT_EQ(w.list(1034)->currentText(), u"1/960"_s);
+}
+
+// --- Channel switch ---------------------------------------------------------------------------
+
+TEST_F(MainWindowTest, DisplayPenNumberFollowsTheChannelCount) {
+    struct Case {
+        int fromChannel; // list positions: 0 = 2 ch, 1 = 6 ch, 2 = 12 ch
+        int toChannel;
+        int before;
+        int after;
+    };
+    const Case cases[] = {
+        {2, 0, 2, 1}, {2, 0, 0, 1}, {2, 0, 1, 1}, {2, 0, 3, 3}, {0, 2, 1, 0}, {0, 2, 2, 1},
+        {0, 2, 3, 2}, {0, 1, 0, 0}, {2, 1, 2, 2}, {1, 0, 2, 1}, {1, 0, 0, 1}, {0, 0, 2, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.fromChannel << " -> " << c.toChannel << ", pens " << c.before);
+        Window w;
+        w.choose(1114, c.fromChannel);
+        w.choose(1059, c.before);
+        w.choose(1114, c.toChannel);
+        EXPECT_EQ(w.list(1059)->currentIndex(), c.after);
+        EXPECT_EQ(w.image().dispPenCount, c.after);
+        EXPECT_EQ(w.image().sysInputChannels, channelsForIndex(c.toChannel));
+    }
+}
+
+TEST_F(MainWindowTest, FewerChannelsDisableUnusedInputsButKeepTheOnOffInput) {
+    Window w;
+    SettingImage& s = w.image();
+    for (int p = 0; p < kInputPenSlots; ++p) {
+        s.penEnable[p] = 1;
+    }
+    s.penEnable[24] = 1;
+    w.reload();
+    w.choose(1114, 1);
+    EXPECT_EQ(s.sysInputChannels, 6);
+    for (int p = 0; p <= 6; ++p) {
+        EXPECT_EQ(s.penEnable[p], 1) << p;
+    }
+    for (int p = 7; p < kInputPenSlots; ++p) {
+        EXPECT_EQ(s.penEnable[p], 0) << p;
+    }
+    EXPECT_EQ(s.penEnable[24], 1);
+    // The ON/OFF input is no trigger pen.
+    EXPECT_EQ(w.dlg().triggerPenMap(), (std::vector<int>{0, 1, 2, 3, 4, 5, 24}));
+
+    // A disabled ON/OFF input stays disabled.
+    s.penEnable[2] = 0;
+    w.reload();
+    w.choose(1114, 0);
+    EXPECT_EQ(s.penEnable[2], 0);
+    EXPECT_EQ(s.penEnable[1], 1);
+    EXPECT_EQ(s.penEnable[3], 0);
+}
+
+// --- Keystroke filters ------------------------------------------------------------------------
+
+TEST_F(MainWindowTest, NumericEditsKeepOnlyTheirCharacters) {
+    struct Case {
+        int id;
+        const char* typed;
+        const char* kept;
+    };
+    const Case cases[] = {
+        {1015, "1a2", "12"},         {1015, "123", "12"},         {1068, "1a2", "12"},
+        {1068, "12345", "1234"},     {1069, "-7x8", "78"},        {1066, "-1.5e3", "-1.5e3"},
+        {1066, "1x+2.5E", "1+2.5E"}, {1066, "1234567", "123456"}, {1077, "2h4", "24"},
+        {1079, "5 9", "59"},
+    };
+    Window w;
+    w.choose(1048, 3);
+    for (const Case& c : cases) {
+        if (c.id == 1077 || c.id == 1079) {
+            w.choose(1048, 4);
+        }
+        w.type(c.id, q(c.typed));
+        EXPECT_EQ(w.edit(c.id)->text(), q(c.kept)) << c.id << " " << c.typed;
+    }
+}
+
+TEST_F(MainWindowTest, FilterKeepsTheCursorWhereTheUserTyped) {
+    Window w;
+    w.choose(1048, 3);
+    QLineEdit* pre = w.edit(1068);
+    w.type(1068, u"12"_s);
+    pre->setCursorPosition(1);
+    QTest::keyClicks(pre, u"x9"_s);
+    EXPECT_EQ(pre->text(), u"192"_s);
+    EXPECT_EQ(pre->cursorPosition(), 2);
+}
+
+TEST_F(MainWindowTest, LoadedTextLongerThanItsLimitIsShownWhole) {
+    Window w;
+    w.image().trigPretrigger = 12345;
+    // A threshold filling all eight bytes, with no zero after it.
+    std::memcpy(w.image().trigThresholdText, "-1.5e+03", 8);
+    w.reload();
+    EXPECT_EQ(w.edit(1068)->text(), u"12345"_s);
+    EXPECT_EQ(w.edit(1066)->text(), u"-1.5e+03"_s);
+    ASSERT_EQ(w.dlg().StoreSettings(true), 0);
+    EXPECT_EQ(w.image().trigPretrigger, 12345);
+    EXPECT_EQ(std::memcmp(w.image().trigThresholdText, "-1.5e+03", 8), 0);
+    EXPECT_EQ(w.image().trigThreshold, -1500.0);
+}
+
+// --- Checks -----------------------------------------------------------------------------------
+
+struct CheckCase {
+    const char* name;
+    int storeMode;
+    int signal;
+    int editId; // the edit to fill with `text` (0: none)
+    const char* text;
+    const char* english;
+    int focus;
+};
+
+TEST_F(MainWindowTest, ChecksReportTheFirstFaultAndStoreNothing) {
+    const CheckCase cases[] = {
+        {"screen saver", 1, 0, 1015, "", "The Screen saver is not set.", 1015},
+        {"remote trigger threshold", 2, 0, 1066, "", "The Threshold is not set.", 1066},
+        {"event threshold", 3, 0, 1066, "", "The Threshold is not set.", 1066},
+        {"pretrigger empty", 3, 1, 1068, "", "The Pretrigger is not set.", 1068},
+        {"pretrigger range", 3, 1, 1068, "1201", "available to use from 0 to 1200.", 1068},
+        {"posttrigger empty", 3, 1, 1069, "", "The Posttrigger is not set.", 1069},
+        {"posttrigger range", 3, 1, 1069, "9999", "available to use from 0 to 1200.", 1069},
+        {"hours empty", 4, 0, 1077, "", "The Storing hours is not set.", 1077},
+        {"hours range", 4, 0, 1077, "24", "Hour are available to use from 0 to 23.", 1077},
+        {"minutes empty", 4, 0, 1079, "", "The Storing minutes is not set.", 1079},
+        {"minutes range", 4, 0, 1079, "60", "Minute are available to use from 0 to 59.", 1079},
+    };
+    for (const CheckCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompter.reset();
+        Window w;
+        w.choose(1048, c.storeMode);
+        if (c.storeMode == 2 || c.storeMode == 3) {
+            w.choose(1124, c.signal);
+        }
+        w.type(c.editId, q(c.text));
+        w.list(1001)->setCurrentIndex(1); // a change the failed store must not take
+        const SettingImage before = w.image();
+        w.ctl(1114)->setFocus();
+
+        EXPECT_EQ(w.dlg().StoreSettings(false), 1);
+        ASSERT_EQ(prompter.messages.size(), 1u);
+        EXPECT_EQ(prompter.messages[0].text, q(c.english));
+        EXPECT_EQ(prompter.messages[0].buttons, MessageButtons::Ok);
+        EXPECT_EQ(prompter.messages[0].icon, MessageIcon::None);
+        EXPECT_TRUE(w.focused(c.focus));
+        EXPECT_TRUE(sameBytes(before, w.image()));
+    }
+}
+
+TEST_F(MainWindowTest, ValuesInsideTheirRangesPass) {
+    Window w;
+    w.choose(1048, 3);
+    w.choose(1124, 1);
+    w.type(1066, QString()); // a discrete trigger needs no threshold
+    w.type(1068, u"0"_s);
+    w.type(1069, u"1200"_s);
+    EXPECT_EQ(w.dlg().StoreSettings(false), 0);
+    w.choose(1048, 4);
+    w.type(1077, u"23"_s);
+    w.type(1079, u"59"_s);
+    EXPECT_EQ(w.dlg().StoreSettings(false), 0);
+    EXPECT_TRUE(prompter.messages.empty());
+    EXPECT_EQ(w.image().timedDurationHours, 23);
+    EXPECT_EQ(w.image().timedDurationMinutes, 59);
+}
+
+TEST_F(MainWindowTest, GreyedPretriggerIsStillChecked) {
+    Window w;
+    w.choose(1004, 3); // 2 s
+    w.choose(1048, 3);
+    ASSERT_FALSE(w.enabled(1068));
+    ASSERT_TRUE(w.shown(1068));
+    // Every reload writes a number into it, so only code can leave it empty while greyed.
+    w.edit(1068)->clear();
+    EXPECT_EQ(w.dlg().StoreSettings(false), 1);
+    EXPECT_EQ(prompter.messageTexts(), QStringList{u"The Pretrigger is not set."_s});
+}
+
+TEST_F(MainWindowTest, ChecksSpeakJapanese) {
+    Window w(Japanese);
+    w.type(1015, QString());
+    EXPECT_EQ(w.dlg().StoreSettings(false), 1);
+    EXPECT_EQ(prompter.messageTexts(), QStringList{q("ｽｸﾘｰﾝｾｰﾊﾞｰが設定されていません。")});
+}
+
+// --- Store and load ---------------------------------------------------------------------------
+
+TEST_F(MainWindowTest, EveryFieldMakesTheRoundTrip) {
+    Window w;
+    // Through the window, as a user sets it.
+    w.choose(1114, 1); // 6 ch
+    w.choose(1004, 2); // 1 s
+    w.choose(1048, 3); // Event recording
+    w.choose(1124, 0); // Analog
+    w.choose(1034, 5);
+    w.choose(1103, 1);
+    w.choose(1071, 1);
+    const std::pair<int, int> choices[] = {{1001, 1}, {1006, 1}, {1007, 1}, {1008, 1}, {1134, 0},
+                                           {1038, 2}, {1040, 1}, {1042, 1}, {1094, 0}, {1059, 3},
+                                           {1118, 4}, {1130, 1}, {1138, 4}, {1064, 2}, {1126, 1},
+                                           {1065, 3}, {1108, 1}, {1110, 2}, {1112, 2}};
+    for (const auto& [id, index] : choices) {
+        w.list(id)->setCurrentIndex(index);
+    }
+    w.type(1015, u"15"_s);
+    w.type(1066, u"-2.5"_s);
+    w.type(1068, u"300"_s);
+    w.type(1069, u"450"_s);
+    w.ctl<QDateEdit>(1073)->setDate(QDate(2024, 2, 29));
+    w.ctl<QTimeEdit>(1075)->setTime(QTime(13, 45, 30));
+    w.list(1048)->setCurrentIndex(4); // show the duration edits without reloading
+    w.dlg().UpdateLayout();
+    auto* ip = w.ctl<IpAddressEdit>(1018);
+    const char* octets[] = {"10", "1", "2", "3"};
+    for (int i = 0; i < 4; ++i) {
+        ip->field(i)->selectAll();
+        QTest::keyClicks(ip->field(i), q(octets[i]));
+    }
+    w.list(1048)->setCurrentIndex(3);
+    w.edit(1077)->setText(u"7"_s);
+    w.edit(1079)->setText(u"30"_s);
+
+    // The subnet mask and gateway are shown only, never stored.
+    const SettingImage shownOnly = w.image();
+    ASSERT_EQ(w.dlg().StoreSettings(false), 0);
+    const SettingImage& s = w.image();
+    EXPECT_EQ(s.sysInputChannels, 6);
+    EXPECT_EQ(s.sysOperationMode, 1);
+    EXPECT_EQ(s.storeSamplingMs, 1000);
+    EXPECT_EQ(s.sysTempUnit, 1);
+    EXPECT_EQ(s.sysStartMode, 1);
+    EXPECT_EQ(s.storeDataForm, 1);
+    EXPECT_EQ(s.storeOverwrite, 0);
+    EXPECT_EQ(s.dispScreenSaverMin, 15);
+    EXPECT_EQ(s.netIpAddress[0], 10);
+    EXPECT_EQ(s.netIpAddress[1], 1);
+    EXPECT_EQ(s.netIpAddress[2], 2);
+    EXPECT_EQ(s.netIpAddress[3], 3);
+    EXPECT_EQ(std::memcmp(s.netSubnetMask, shownOnly.netSubnetMask, sizeof s.netSubnetMask), 0);
+    EXPECT_EQ(std::memcmp(s.netGateway, shownOnly.netGateway, sizeof s.netGateway), 0);
+    EXPECT_EQ(s.netGatewayEnable, shownOnly.netGatewayEnable);
+    EXPECT_EQ(s.dispChartSpeed, 5);
+    EXPECT_EQ(s.dispGraphDirection, 0);
+    EXPECT_EQ(s.dispDigitalType, 2);
+    EXPECT_EQ(s.dispDigitalMode, 1);
+    EXPECT_EQ(s.dispDataFileUsage, 1);
+    EXPECT_EQ(s.dispTouchBeep, 0);
+    EXPECT_EQ(s.dispPenCount, 3);
+    EXPECT_EQ(s.dispPenCountOv, 4);
+    EXPECT_EQ(s.dispAutoPenSwitch, 1);
+    EXPECT_EQ(s.dispChartColor, 4);
+    EXPECT_EQ(s.storeMode, 3);
+    EXPECT_EQ(s.trigSignalKind, 0);
+    EXPECT_EQ(s.trigAnalogCondition, 2);
+    EXPECT_EQ(s.trigDiscreteCondition, 1);
+    EXPECT_EQ(s.trigPenIndex, 3);
+    EXPECT_EQ(std::memcmp(s.trigThresholdText, "-2.5\0\0\0\0", 8), 0);
+    EXPECT_EQ(s.trigThreshold, -2.5);
+    EXPECT_EQ(s.trigPretrigger, 300);
+    EXPECT_EQ(s.trigPosttrigger, 450);
+    EXPECT_EQ(s.timedRepeat, 1);
+    EXPECT_EQ(s.timedYear, 2024);
+    EXPECT_EQ(s.timedMonth, 2);
+    EXPECT_EQ(s.timedDay, 29);
+    EXPECT_EQ(s.timedHour, 13);
+    EXPECT_EQ(s.timedMinute, 45);
+    EXPECT_EQ(s.timedSecond, 30);
+    EXPECT_EQ(s.timedDurationHours, 7);
+    EXPECT_EQ(s.timedDurationMinutes, 30);
+    EXPECT_EQ(s.errOutputEnable, 1);
+    EXPECT_EQ(s.errContactLogic, 1);
+    EXPECT_EQ(s.hwAdcSpeed, 2);
+    EXPECT_EQ(s.hwLineFilter, 2);
+
+    // A fresh window loads exactly what was stored and stores it back unchanged.
+    const SettingImage stored = s;
+    Window other;
+    other.image() = stored;
+    other.reload();
+    ASSERT_EQ(other.dlg().StoreSettings(false), 0);
+    EXPECT_TRUE(sameBytes(stored, other.image()));
+    EXPECT_EQ(other.list(1065)->currentText(), u"INPUT04"_s);
+}
+
+TEST_F(MainWindowTest, EmptyNumbersStoreAsZero) {
+    Window w;
+    w.type(1015, QString());
+    w.choose(1048, 3);
+    w.type(1066, QString());
+    ASSERT_EQ(w.dlg().StoreSettings(true), 0);
+    EXPECT_EQ(w.image().dispScreenSaverMin, 0);
+    EXPECT_EQ(w.image().trigThreshold, 0.0);
+    EXPECT_EQ(std::memcmp(w.image().trigThresholdText, "\0\0\0\0\0\0\0\0", 8), 0);
+}
+
+// --- Closing ----------------------------------------------------------------------------------
+
+TEST_F(MainWindowTest, CloseAsksBeforeEnding) {
+    Window w;
+    prompter.answer(Answer::Cancel);
+    w.click(1154);
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_EQ(prompter.messages[0].text, u"Are you sure you want to stop?"_s);
+    EXPECT_EQ(prompter.messages[0].buttons, MessageButtons::OkCancel);
+    EXPECT_EQ(prompter.messages[0].icon, MessageIcon::Exclamation);
+    EXPECT_TRUE(w.dlg().isVisible());
+
+    prompter.answer(Answer::Ok);
+    w.click(1154);
+    EXPECT_FALSE(w.dlg().isVisible());
+    EXPECT_EQ(w.dlg().result(), QDialog::Accepted);
+}
+
+TEST_F(MainWindowTest, EscapeAsksAndEnterDoesNothing) {
+    Window w;
+    w.edit(1015)->setFocus();
+    QTest::keyClick(w.edit(1015), Qt::Key_Return);
+    QTest::keyClick(w.list(1001), Qt::Key_Enter);
+    EXPECT_TRUE(prompter.messages.empty());
+    EXPECT_TRUE(prompter.fileCalls.empty());
+    EXPECT_TRUE(w.dlg().isVisible());
+
+    prompter.answer(Answer::Cancel);
+    QTest::keyClick(w.edit(1015), Qt::Key_Escape);
+    EXPECT_EQ(prompter.messageTexts(), QStringList{u"Are you sure you want to stop?"_s});
+    EXPECT_TRUE(w.dlg().isVisible());
+
+    // The close box asks the same.
+    prompter.answer(Answer::Cancel);
+    EXPECT_FALSE(w.dlg().close());
+    EXPECT_EQ(prompter.messages.size(), 2u);
+    EXPECT_TRUE(w.dlg().isVisible());
+
+    prompter.answer(Answer::Ok);
+    QTest::keyClick(w.edit(1015), Qt::Key_Escape);
+    EXPECT_FALSE(w.dlg().isVisible());
+    EXPECT_EQ(w.dlg().result(), QDialog::Rejected);
+}
+
+TEST_F(MainWindowTest, ClosingQuestionInJapanese) {
+    Window w(Japanese);
+    prompter.answer(Answer::Cancel);
+    w.click(1154);
+    EXPECT_EQ(prompter.messageTexts(), QStringList{q("終了してよろしいですか？")});
+}
+
+// --- Languages --------------------------------------------------------------------------------
+
+TEST_F(MainWindowTest, TextsInBothLanguages) {
+    struct Case {
+        int id;
+        const char* english;
+        const char* japanese;
+    };
+    const Case cases[] = {
+        {1425, "Basic setting", "基本情報"},
+        {1000, "System", "ｼｽﾃﾑ設定"},
+        {1081, "Pen && Alarm", "設定操作ﾎﾞﾀﾝ群"},
+        {1373, "Hardware configuration", "ﾊｰﾄﾞｳｪｱｺﾝﾌｨｷﾞｭﾚｰｼｮﾝ"},
+        {1063, "Input channel", "入力ﾁｬﾈﾙ数"},
+        {1014, "Min.", "分"},
+        {1116, "                         (OV)", "         (OV)"},
+        {1128, "Auto pen switching", "１ペン表示の自動切替"},
+        {1101, "Contact logic", "異常時出力信号"},
+        {1086, "Function pen setting (Individual)", "演算ﾍﾟﾝ設定（個別）"},
+        {1346, "Export setting to CSV", "設定ﾌｧｲﾙ CSV出力"},
+        {1336, "Remote stop", "ﾘﾓｰﾄｽﾄｯﾌﾟ"},
+        {1154, "Close", "閉じる"},
+    };
+    const auto textOf = [](QWidget* widget) {
+        if (auto* box = qobject_cast<QGroupBox*>(widget)) {
+            return box->title();
+        }
+        if (auto* label = qobject_cast<QLabel*>(widget)) {
+            return label->text();
+        }
+        return qobject_cast<QPushButton*>(widget)->text();
+    };
+    Window en;
+    Window ja(Japanese);
+    for (const Case& c : cases) {
+        EXPECT_EQ(textOf(en.ctl(c.id)), q(c.english)) << c.id;
+        EXPECT_EQ(textOf(ja.ctl(c.id)), q(c.japanese)) << c.id;
+    }
+    EXPECT_EQ(ja.dlg().windowTitle(), u"QUELDBLD V1.00.03"_s);
+    EXPECT_EQ(ja.items(1001), (QStringList{q("デモ"), q("通常")}));
+    EXPECT_EQ(ja.items(1114), (QStringList{u"2 ch"_s, u"6 ch"_s, u"12 ch"_s}));
+    EXPECT_EQ(ja.list(1004)->currentText(), q("500ミリ秒"));
+    EXPECT_EQ(ja.list(1065)->itemText(0), q("入力ペン：０１"));
+
+    ja.choose(1048, 3);
+    ja.choose(1124, 0);
+    const char* rows[] = {"検出信号", "条件", "比較", "対象ﾍﾟﾝ番号", "プレトリガ", "ポストトリガ"};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(ja.ctl<QLabel>(kRowLabelIds[i])->text(), q(rows[i]));
+    }
+    EXPECT_EQ(ja.items(1126), (QStringList{q("立上り"), q("立下り")}));
+    ja.choose(1048, 4);
+    ja.choose(1071, 0);
+    const char* timed[] = {"方法", "指定日", "指定時間", "収録時間", "収録分"};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(ja.ctl<QLabel>(kRowLabelIds[i])->text(), q(timed[i]));
+    }
+}
+
+// --- Setting files ----------------------------------------------------------------------------
+
+class MainWindowFileTest : public MainWindowTest {
+protected:
+    QString path(const char* name) const { return QDir(dir.path()).filePath(q(name)); }
+    static QByteArray contents(const QString& file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    static void put(const QString& file, const QByteArray& bytes) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    static QByteArray bytesOf(const SettingImage& image) {
+        return QByteArray(reinterpret_cast<const char*>(&image), sizeof image);
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(MainWindowFileTest, ReadingReloadsTheWindow) {
+    Window w;
+    SettingImage file = w.image();
+    file.sysInputChannels = 6;
+    file.storeMode = 4;
+    file.timedRepeat = 1;
+    file.dispScreenSaverMin = 30;
+    put(path("site.QDP70"), bytesOf(file));
+
+    prompter.file(path("site.QDP70"));
+    w.click(1340);
+    ASSERT_EQ(prompter.fileCalls.size(), 1u);
+    EXPECT_FALSE(prompter.fileCalls[0].save);
+    EXPECT_EQ(prompter.fileCalls[0].request.fileName, u"*.QDP70"_s);
+    EXPECT_EQ(prompter.fileCalls[0].request.filter, u"Parameter Files (*.QDP70)"_s);
+    EXPECT_TRUE(prompter.messages.empty());
+    EXPECT_TRUE(sameBytes(w.image(), file));
+    EXPECT_EQ(w.list(1114)->currentText(), u"6 ch"_s);
+    EXPECT_EQ(w.edit(1015)->text(), u"30"_s);
+    EXPECT_TRUE(w.shown(1071));
+    EXPECT_FALSE(w.shown(1073));
+    EXPECT_EQ(w.ctl<QLabel>(1050)->text(), u"Condition"_s);
+}
+
+TEST_F(MainWindowFileTest, ReadFailuresChangeNothing) {
+    Window w;
+    put(path("other.QDP70"), QByteArray(kSettingImageSize, 'x'));
+    const SettingImage before = w.image();
+
+    prompter.file(path("other.QDP70"));
+    w.click(1340);
+    EXPECT_EQ(prompter.messageTexts(), QStringList{u"This is not QUELD setting file!"_s});
+    EXPECT_EQ(prompter.messages[0].buttons, MessageButtons::Ok);
+
+    prompter.reset();
+    prompter.file(path("missing.QDP70"));
+    w.click(1340);
+    EXPECT_EQ(prompter.messageTexts(), QStringList{u"Unable to read!"_s});
+
+    prompter.reset();
+    prompter.file(std::nullopt);
+    w.click(1340);
+    EXPECT_TRUE(prompter.messages.empty());
+    EXPECT_TRUE(sameBytes(before, w.image()));
+}
+
+TEST_F(MainWindowFileTest, WritingAddsTheExtensionAndAsksOnlyAboutTheFinalName) {
+    Window w;
+    w.type(1015, u"12"_s);
+    put(path("plant"), "bare name, not replaced");
+
+    prompter.file(path("plant"));
+    w.click(1342);
+    ASSERT_EQ(prompter.fileCalls.size(), 1u);
+    EXPECT_TRUE(prompter.fileCalls[0].save);
+    EXPECT_EQ(prompter.fileCalls[0].request.fileName, u"temp.QDP70"_s);
+    EXPECT_TRUE(prompter.fileCalls[0].request.filter.isEmpty());
+    EXPECT_TRUE(prompter.fileCalls[0].request.defaultSuffix.isEmpty());
+    EXPECT_TRUE(prompter.messages.empty()); // the bare name's file is not the one written
+    EXPECT_EQ(contents(path("plant")), "bare name, not replaced");
+    const QByteArray written = contents(path("plant.QDP70"));
+    ASSERT_EQ(written.size(), qsizetype(kSettingImageSize));
+    EXPECT_EQ(written, bytesOf(w.image()));
+    EXPECT_EQ(w.image().dispScreenSaverMin, 12); // stored before writing
+
+    // Writing again asks about plant.QDP70; Cancel keeps the file, OK replaces it.
+    put(path("plant.QDP70"), "older");
+    prompter.reset();
+    prompter.file(path("plant"));
+    prompter.answer(Answer::Cancel);
+    w.click(1342);
+    EXPECT_EQ(prompter.messageTexts(), QStringList{u"Are you sure you want to rewrite?"_s});
+    EXPECT_EQ(prompter.messages[0].buttons, MessageButtons::OkCancel);
+    EXPECT_EQ(prompter.messages[0].icon, MessageIcon::Exclamation);
+    EXPECT_EQ(contents(path("plant.QDP70")), "older");
+
+    prompter.reset();
+    prompter.file(path("plant.qdp70"));
+    put(path("plant.qdp70"), "older");
+    prompter.answer(Answer::Ok);
+    w.click(1342);
+    EXPECT_EQ(prompter.messages.size(), 1u);
+    EXPECT_EQ(contents(path("plant.qdp70")), bytesOf(w.image()));
+}
+
+TEST_F(MainWindowFileTest, WritingStopsAtAFailedCheckOrCancel) {
+    Window w;
+    w.type(1015, QString());
+    w.click(1342);
+    EXPECT_EQ(prompter.messageTexts(), QStringList{u"The Screen saver is not set."_s});
+    EXPECT_TRUE(prompter.fileCalls.empty());
+
+    prompter.reset();
+    w.type(1015, u"1"_s);
+    prompter.file(std::nullopt);
+    w.click(1342);
+    EXPECT_EQ(prompter.fileCalls.size(), 1u);
+    EXPECT_TRUE(prompter.messages.empty());
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
+}
+
+TEST_F(MainWindowFileTest, AFailedWriteIsReported) {
+    Window w;
+    prompter.file(path("no-such-folder/plant"));
+    w.click(1342);
+    EXPECT_EQ(prompter.messageTexts(), QStringList{u"Unable to write!"_s});
+}
+
+TEST_F(MainWindowFileTest, FileMessagesInJapanese) {
+    Window w(Japanese);
+    put(path("other.QDP70"), QByteArray(64, 'x'));
+    prompter.file(path("other.QDP70"));
+    w.click(1340);
+    EXPECT_EQ(prompter.messageTexts(), QStringList{q("QUELD設定ファイルではありません！")});
+
+    prompter.reset();
+    put(path("plant.QDP70"), "older");
+    prompter.file(path("plant.QDP70"));
+    prompter.answer(Answer::Cancel);
+    w.click(1342);
+    EXPECT_EQ(prompter.messageTexts(), QStringList{q("上書きしてよろしいですか？")});
+}
+
+// --- Openers ----------------------------------------------------------------------------------
+
+TEST_F(MainWindowTest, EditorButtonsWaitForTheirEditors) {
+    Window w;
+    for (int id : {1165, 1084, 1086, 1088, 1090, 1092, 1161, 1163, 1328, 1330, 1332, 1334, 1336,
+                   1346, 1361}) {
+        EXPECT_FALSE(w.enabled(id)) << id;
+    }
+    for (int id : {1340, 1342, 1154}) {
+        EXPECT_TRUE(w.enabled(id)) << id;
+    }
+
+    EditorHooks hooks;
+    hooks.comment = [](MainWindow&, EditImage&) { return false; };
+    hooks.linkExchange = [](MainWindow&, LinkOperation) {};
+    Window withHooks(English, hooks);
+    EXPECT_TRUE(withHooks.enabled(1165));
+    for (int id : {1328, 1330, 1332, 1334, 1336}) {
+        EXPECT_TRUE(withHooks.enabled(id)) << id;
+    }
+    EXPECT_FALSE(withHooks.enabled(1084));
+}
+
+TEST_F(MainWindowTest, PenEditorsWorkOnTheEditCopy) {
+    int firstPen = -1;
+    std::int32_t seenMode = -1;
+    bool ok = true;
+    EditorHooks hooks;
+    hooks.penIndividual = [&](MainWindow&, EditImage& edit, int first) {
+        firstPen = first;
+        seenMode = edit.sysOperationMode;
+        DeviceText(Locale{}).writeField(edit.penTag[0], "BOILER");
+        return ok;
+    };
+    Window w(English, hooks);
+    // Stored before: the editor sees what the window shows.
+    w.list(1001)->setCurrentIndex(1);
+    w.click(1084);
+    EXPECT_EQ(firstPen, 0);
+    EXPECT_EQ(seenMode, 1);
+    EXPECT_EQ(w.list(1065)->itemText(0), u"BOILER"_s); // reloaded after OK
+
+    w.click(1086);
+    EXPECT_EQ(firstPen, 24);
+
+    // Cancelled: the copy is dropped.
+    ok = false;
+    DeviceText(Locale{}).writeField(w.image().penTag[0], "INPUT01");
+    const SettingImage before = w.image();
+    w.click(1084);
+    EXPECT_TRUE(sameBytes(before, w.image()));
+}
+
+TEST_F(MainWindowTest, InputBundleLimitsTemperatureDecimals) {
+    EditorHooks hooks;
+    hooks.inputPenBundle = [](MainWindow&, EditImage& edit) {
+        edit.inAnalogType[0] = 9; // thermocouple
+        edit.penDecimalPlace[0] = 3;
+        edit.inAnalogType[1] = 21; // RTD
+        edit.penDecimalPlace[1] = 1;
+        edit.inAnalogType[2] = 3; // voltage
+        edit.penDecimalPlace[2] = 3;
+        edit.inAnalogType[20] = 9; // not in use, limited too
+        edit.penDecimalPlace[20] = 2;
+        return true;
+    };
+    Window w(English, hooks);
+    w.click(1088);
+    EXPECT_EQ(w.image().penDecimalPlace[0], 1);
+    EXPECT_EQ(w.image().penDecimalPlace[1], 1);
+    EXPECT_EQ(w.image().penDecimalPlace[2], 3);
+    EXPECT_EQ(w.image().penDecimalPlace[20], 1);
+}
+
+TEST_F(MainWindowTest, AlarmEditorsTakeTheRecordAsItStands) {
+    std::int32_t seenMode = -1;
+    EditorHooks hooks;
+    hooks.alarmIndividual = [&](MainWindow&, EditImage& edit, int first) {
+        EXPECT_EQ(first, 0);
+        seenMode = edit.sysOperationMode;
+        edit.penAlarm[0].normalZone = 4;
+        return true;
+    };
+    Window w(English, hooks);
+    w.list(1001)->setCurrentIndex(1); // not stored before an alarm editor
+    w.click(1092);
+    EXPECT_EQ(seenMode, 0);
+    EXPECT_EQ(w.image().penAlarm[0].normalZone, 4);
+    EXPECT_EQ(w.list(1001)->currentIndex(), 1); // the window keeps what it shows
+}
+
+TEST_F(MainWindowTest, DisplayPensNeedThePassingChecks) {
+    int calls = 0;
+    EditorHooks hooks;
+    hooks.displayPens = [&](MainWindow&, std::int32_t channels, std::int32_t penCount,
+                            std::int32_t samplingMs, std::int32_t(&groups)[4][8]) {
+        ++calls;
+        EXPECT_EQ(channels, 12);
+        EXPECT_EQ(penCount, 3);
+        EXPECT_EQ(samplingMs, 500);
+        EXPECT_EQ(groups[0][7], 8);
+        groups[3][0] = 25;
+        return true;
+    };
+    Window w(English, hooks);
+    w.choose(1059, 3);
+    w.type(1015, QString());
+    w.click(1163);
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(prompter.messageTexts(), QStringList{u"The Screen saver is not set."_s});
+
+    w.type(1015, u"5"_s);
+    w.click(1163);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(w.image().dispGroupPen[3][0], 25);
+}
+
+TEST_F(MainWindowTest, OnlineReadSkipsTheChecksTheOthersNeedThem) {
+    std::vector<LinkOperation> ran;
+    EditorHooks hooks;
+    hooks.linkExchange = [&](MainWindow&, LinkOperation op) { ran.push_back(op); };
+    Window w(English, hooks);
+    w.type(1015, QString());
+    for (int id : {1328, 1330, 1332, 1334, 1336}) {
+        w.click(id);
+    }
+    EXPECT_EQ(ran, std::vector<LinkOperation>{LinkOperation::Read});
+    EXPECT_EQ(prompter.messages.size(), 4u);
+
+    w.type(1015, u"3"_s);
+    ran.clear();
+    for (int id : {1330, 1332, 1334, 1336}) {
+        w.click(id);
+    }
+    EXPECT_EQ(ran,
+              (std::vector<LinkOperation>{LinkOperation::WriteAll, LinkOperation::WriteRuntime,
+                                          LinkOperation::RemoteStart, LinkOperation::RemoteStop}));
+    EXPECT_EQ(w.image().dispScreenSaverMin, 3);
+}
+
+TEST_F(MainWindowTest, CsvExportChecksFirstCfDataDoesNot) {
+    int csv = 0;
+    int cf = 0;
+    EditorHooks hooks;
+    hooks.exportCsv = [&](MainWindow&, const SettingImage&) { ++csv; };
+    hooks.createCfData = [&](MainWindow&, const SettingImage&) { ++cf; };
+    Window w(English, hooks);
+    w.type(1015, QString());
+    w.click(1346);
+    w.click(1361);
+    EXPECT_EQ(csv, 0);
+    EXPECT_EQ(cf, 1);
+    EXPECT_EQ(prompter.messages.size(), 1u);
+}
+
+} // namespace

@@ -1,0 +1,303 @@
+#include "ui/widgets/SettingsGrid.h"
+
+#include "support/GridTestSupport.h"
+#include "support/KeyInput.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QScrollBar>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+using gridtest::clickCell;
+using gridtest::EndEdit;
+using gridtest::settle;
+using gridtest::typeInCell;
+
+namespace {
+
+// A grid of 2 heading rows and a label column over 6 pen rows and 8 setting columns, with a
+// list in column 1, masks in columns 2 to 4, and a record of its events.
+class SettingsGridTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        grid = std::make_unique<SettingsGrid>();
+        grid->resize(420, 260);
+        grid->setCols(9);
+        grid->setFixedCols(1);
+        grid->setRows(8);
+        grid->setFixedRows(2);
+        for (int c = 0; c < 9; ++c) {
+            grid->setColWidth(c, 1200);
+        }
+        grid->setColComboList(1, QStringLiteral("#0;Disable|#1;Enable"));
+        grid->setColEditMask(2, QStringLiteral("99;q; "));
+        grid->setColEditMask(3, QStringLiteral("####;q; "));
+        grid->setColEditMask(4, QStringLiteral("&&&&&&;q; "));
+        for (int r = 2; r < 8; ++r) {
+            grid->setRow(r);
+            grid->setCol(0);
+            grid->setText(QStringLiteral("Pen %1").arg(r - 1));
+        }
+        QObject::connect(grid.get(), &SettingsGrid::cellEdited, [this](int r, int c) {
+            edited.push_back({r, c});
+        });
+        QObject::connect(grid.get(), &SettingsGrid::clicked, [this] {
+            clicks.push_back({grid->row(), grid->col()});
+        });
+        QObject::connect(grid.get(), &SettingsGrid::mouseDown,
+                         [this](int button, int, float, float) { buttons.push_back(button); });
+        grid->show();
+        settle();
+    }
+
+    QString cell(int r, int c) const { return grid->textAt(r, c); }
+
+    std::unique_ptr<SettingsGrid> grid;
+    std::vector<std::pair<int, int>> edited;
+    std::vector<std::pair<int, int>> clicks;
+    std::vector<int> buttons;
+};
+
+using Cell = std::pair<int, int>;
+
+TEST_F(SettingsGridTest, CountsIncludeHeadingRowsAndLabelColumn) {
+    EXPECT_EQ(grid->rows(), 8);
+    EXPECT_EQ(grid->cols(), 9);
+    EXPECT_EQ(grid->table()->model()->rowCount(), 6);
+    EXPECT_EQ(grid->table()->model()->columnCount(), 8);
+
+    grid->setRow(1);
+    grid->setCol(3);
+    grid->setText(QStringLiteral("Heading"));
+    grid->setRow(5);
+    grid->setText(QStringLiteral("x"));
+    EXPECT_EQ(cell(1, 3), QStringLiteral("Heading"));
+    EXPECT_EQ(cell(5, 3), QStringLiteral("x"));
+    EXPECT_EQ(cell(5, 0), QStringLiteral("Pen 4"));
+    EXPECT_EQ(grid->table()->model()->index(3, 2).data().toString(), QStringLiteral("x"));
+}
+
+TEST_F(SettingsGridTest, ListCellHoldsTheKeyAndShowsTheItem) {
+    grid->setRow(2);
+    grid->setCol(1);
+    grid->setText(QStringLiteral("1"));
+    EXPECT_EQ(grid->text(), QStringLiteral("1"));
+    EXPECT_EQ(grid->shownTextAt(2, 1), QStringLiteral("Enable"));
+    // A key the list does not offer shows as itself.
+    grid->setText(QStringLiteral("7"));
+    EXPECT_EQ(grid->shownTextAt(2, 1), QStringLiteral("7"));
+    EXPECT_TRUE(edited.empty()) << "setting a text from code is no edit";
+
+    ASSERT_TRUE(gridtest::chooseInCell(*grid, 3, 1, QStringLiteral("Enable")));
+    EXPECT_EQ(cell(3, 1), QStringLiteral("1"));
+    EXPECT_EQ(grid->shownTextAt(3, 1), QStringLiteral("Enable"));
+    EXPECT_EQ(edited, (std::vector<Cell>{{3, 1}}));
+}
+
+TEST_F(SettingsGridTest, EditMasksLimitWhatAndHowMuchIsTyped) {
+    struct Case {
+        int col;
+        QString typed;
+        QString kept;
+    };
+    const Case cases[] = {
+        {2, QStringLiteral("1a23"), QStringLiteral("12")},         // "99": two digits
+        {3, QStringLiteral("-1x2+34"), QStringLiteral("-12+")},    // "####": digits and signs
+        {4, QStringLiteral("abcdefgh"), QStringLiteral("abcdef")}, // six of any kind
+        {5, QStringLiteral("no mask at all"), QStringLiteral("no mask at all")},
+    };
+    for (const Case& c : cases) {
+        edited.clear();
+        ASSERT_TRUE(typeInCell(*grid, 4, c.col, c.typed));
+        EXPECT_EQ(cell(4, c.col), c.kept) << "column " << c.col;
+        EXPECT_EQ(edited, (std::vector<Cell>{{4, c.col}})) << "one edit event per edit";
+    }
+}
+
+TEST_F(SettingsGridTest, EditKeyCanDiscardTypedAndPastedCharacters) {
+    QObject::connect(grid.get(), &SettingsGrid::editKey, [](int, int col, QChar& key) {
+        if (col == 5 && key == u'x') {
+            key = QChar();
+        }
+    });
+    ASSERT_TRUE(typeInCell(*grid, 2, 5, QStringLiteral("axbx")));
+    EXPECT_EQ(cell(2, 5), QStringLiteral("ab"));
+
+    // Pasting counts as typing.
+    QGuiApplication::clipboard()->setText(QStringLiteral("1x2"));
+    clickCell(*grid, 3, 5);
+    testsupport::pressKey(grid->table(), Qt::Key_F2);
+    QWidget* editor = grid->activeEditor();
+    ASSERT_NE(editor, nullptr);
+    QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+    QApplication::sendEvent(editor, &paste);
+    EXPECT_EQ(qobject_cast<QLineEdit*>(editor)->text(), QStringLiteral("12"));
+}
+
+TEST_F(SettingsGridTest, TypingStartsAnEditWhoseFirstKeyIsFilteredToo) {
+    QObject::connect(grid.get(), &SettingsGrid::editKey, [](int, int, QChar& key) {
+        if (key == u'q') {
+            key = QChar();
+        }
+    });
+    clickCell(*grid, 2, 5);
+    testsupport::typeText(grid->table(), QStringLiteral("w"));
+    ASSERT_NE(grid->activeEditor(), nullptr);
+    testsupport::typeText(grid->activeEditor(), QStringLiteral("qe"));
+    testsupport::pressKey(grid->activeEditor(), Qt::Key_Return, QStringLiteral("\r"));
+    settle();
+    EXPECT_EQ(cell(2, 5), QStringLiteral("we"));
+    EXPECT_EQ(edited, (std::vector<Cell>{{2, 5}}));
+}
+
+TEST_F(SettingsGridTest, EscapeAndReadOnlyCellsGiveNoEdit) {
+    grid->setRow(2);
+    grid->setCol(4);
+    grid->setText(QStringLiteral("old"));
+    ASSERT_TRUE(typeInCell(*grid, 2, 4, QStringLiteral("new"), {EndEdit::Escape}));
+    EXPECT_EQ(cell(2, 4), QStringLiteral("old"));
+
+    grid->setEditable(false);
+    EXPECT_FALSE(typeInCell(*grid, 2, 4, QStringLiteral("new")));
+    // Neither F2 nor typing opens an editor, nor does typing move the cursor.
+    testsupport::typeText(grid->table(), QStringLiteral("P"));
+    EXPECT_EQ(grid->activeEditor(), nullptr);
+    EXPECT_EQ(grid->row(), 2);
+    EXPECT_EQ(grid->col(), 4);
+    EXPECT_TRUE(edited.empty());
+}
+
+TEST_F(SettingsGridTest, ClickMakesTheCellCurrentAndADragSelects) {
+    clickCell(*grid, 4, 3);
+    EXPECT_EQ(clicks, (std::vector<Cell>{{4, 3}}));
+    EXPECT_EQ(buttons, (std::vector<int>{1}));
+
+    gridtest::dragCells(*grid, 3, 2, 5, 4);
+    EXPECT_EQ(clicks.size(), 1u) << "a drag is no click";
+    EXPECT_EQ(grid->row(), 3);
+    EXPECT_EQ(grid->col(), 2);
+    EXPECT_EQ(grid->rowSel(), 5);
+    EXPECT_EQ(grid->colSel(), 4);
+}
+
+TEST_F(SettingsGridTest, KeysMoveTheCursorAndShiftMovesTheOtherEnd) {
+    clickCell(*grid, 3, 2);
+    testsupport::pressKey(grid->table(), Qt::Key_Down);
+    EXPECT_EQ(grid->row(), 4);
+    EXPECT_EQ(grid->rowSel(), 4);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Right, Qt::ShiftModifier);
+    QApplication::sendEvent(grid->table(), &press);
+    EXPECT_EQ(grid->row(), 4);
+    EXPECT_EQ(grid->col(), 2);
+    EXPECT_EQ(grid->rowSel(), 4);
+    EXPECT_EQ(grid->colSel(), 3);
+    EXPECT_TRUE(clicks.size() == 1u) << "keys are no clicks";
+}
+
+TEST_F(SettingsGridTest, RowLabelsSelectWholeRowsInEitherDirection) {
+    gridtest::dragLabels(*grid, 3, 5);
+    EXPECT_EQ(grid->row(), 3);
+    EXPECT_EQ(grid->col(), 1);
+    EXPECT_EQ(grid->rowSel(), 5);
+    EXPECT_EQ(grid->colSel(), 8);
+    EXPECT_TRUE(grid->table()->selectionModel()->isRowSelected(1, {}));
+    EXPECT_TRUE(grid->table()->selectionModel()->isRowSelected(3, {}));
+
+    gridtest::dragLabels(*grid, 6, 4);
+    EXPECT_EQ(grid->row(), 6);
+    EXPECT_EQ(grid->rowSel(), 4);
+    EXPECT_EQ(grid->colSel(), 8);
+}
+
+TEST_F(SettingsGridTest, RightButtonReportsAndKeepsTheSelection) {
+    gridtest::dragLabels(*grid, 2, 4);
+    buttons.clear();
+    gridtest::rightClick(*grid, 6, 7);
+    EXPECT_EQ(buttons, (std::vector<int>{2}));
+    EXPECT_EQ(grid->row(), 2);
+    EXPECT_EQ(grid->rowSel(), 4);
+    EXPECT_EQ(grid->colSel(), 8);
+    EXPECT_TRUE(clicks.empty());
+}
+
+TEST_F(SettingsGridTest, AHandlerCanSendTheUserBackToTheEditedCell) {
+    // An edit ended by a click on another cell, whose handler refuses it.
+    QObject::connect(grid.get(), &SettingsGrid::cellEdited,
+                     [this](int r, int c) { grid->refocusCell(r, c); });
+    ASSERT_TRUE(typeInCell(*grid, 3, 4, QStringLiteral("bad"), {EndEdit::ClickElsewhere, 6, 6}));
+    EXPECT_EQ(edited, (std::vector<Cell>{{3, 4}}));
+    EXPECT_EQ(grid->row(), 3);
+    EXPECT_EQ(grid->col(), 4);
+    EXPECT_EQ(grid->table()->currentIndex(), grid->table()->model()->index(1, 3));
+    EXPECT_TRUE(clicks.size() == 1u) << "the click that ended the edit is no click";
+}
+
+TEST_F(SettingsGridTest, EqualHeadingsMergeOnlyWhenMergingIsOn) {
+    const auto head = [this](int r, int c, const char* text) {
+        grid->setRow(r);
+        grid->setCol(c);
+        grid->setText(QString::fromUtf8(text));
+    };
+    head(0, 1, "Tag");
+    head(1, 1, "Tag");
+    head(0, 2, "Relay");
+    head(0, 3, "Relay");
+    head(0, 4, "Relay");
+    head(1, 2, "Zone0");
+    head(1, 3, "Zone1");
+    head(1, 4, "Zone1");
+
+    using Span = SettingsGrid::Span;
+    const auto span = [this](int r, int c) {
+        const auto s = grid->headingSpan(r, c);
+        return s ? std::vector<int>{s->firstRow, s->lastRow, s->firstCol, s->lastCol}
+                 : std::vector<int>{};
+    };
+    EXPECT_EQ(span(0, 1), (std::vector<int>{0, 0, 1, 1}));
+    EXPECT_EQ(span(0, 3), (std::vector<int>{0, 0, 3, 3}));
+
+    grid->setMergeCells(5);
+    grid->setMergeRow(-1, true);
+    grid->setMergeCol(-1, true);
+    EXPECT_EQ(span(1, 1), (std::vector<int>{0, 1, 1, 1}));
+    EXPECT_EQ(span(0, 3), (std::vector<int>{0, 0, 2, 4}));
+    EXPECT_EQ(span(1, 3), (std::vector<int>{1, 1, 3, 4}));
+    EXPECT_EQ(span(1, 2), (std::vector<int>{1, 1, 2, 2}));
+    EXPECT_FALSE(grid->headingSpan(2, 1).has_value()) << "pen cells never merge";
+    static_cast<void>(Span{});
+}
+
+TEST_F(SettingsGridTest, HeadingsAndLabelsStayInViewWhileTheTableScrolls) {
+    const QRect labelBefore = grid->cellRect(2, 0);
+    const QPoint headingAt = grid->headingViewport()->mapTo(grid.get(), QPoint(0, 0));
+    const QPoint labelsAt = grid->labelViewport()->mapTo(grid.get(), QPoint(0, 0));
+    gridtest::showCell(*grid, 7, 8);
+    auto* view = grid->table();
+    ASSERT_GT(view->horizontalScrollBar()->value(), 0) << "the grid must be wider than its view";
+    EXPECT_EQ(grid->headingViewport()->mapTo(grid.get(), QPoint(0, 0)), headingAt);
+    EXPECT_EQ(grid->labelViewport()->mapTo(grid.get(), QPoint(0, 0)), labelsAt);
+    EXPECT_TRUE(grid->labelViewport()->isVisible());
+    EXPECT_TRUE(grid->headingViewport()->isVisible());
+    EXPECT_EQ(grid->cellRect(2, 0).x(), labelBefore.x());
+}
+
+TEST_F(SettingsGridTest, BackgroundColourAndAlignmentActOnTheCurrentCell) {
+    grid->setRow(3);
+    grid->setCol(2);
+    grid->setCellBackColor(0x00FFE8E8);
+    grid->setCellAlignment(4);
+    EXPECT_EQ(grid->backColorAt(3, 2), std::optional<std::uint32_t>(0x00FFE8E8));
+    EXPECT_FALSE(grid->backColorAt(3, 3).has_value());
+    const QModelIndex index = grid->table()->model()->index(1, 1);
+    EXPECT_EQ(index.data(Qt::BackgroundRole).value<QBrush>().color(), QColor(232, 232, 255));
+    EXPECT_EQ(index.data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignCenter));
+}
+
+} // namespace
