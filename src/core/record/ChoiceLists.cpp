@@ -283,7 +283,8 @@ constexpr std::string_view kLists[kListCount][kLanguageCount][kMaxEntries] = {
 
 } // namespace
 
-std::string_view text(int list, int value, int uiLang) {
+std::string_view text(ChoiceList choiceList, int value, int uiLang) {
+    const int list = static_cast<int>(choiceList);
     if (list < 0 || list >= kListCount || value < 0 || value >= kMaxEntries || uiLang < 0 ||
         uiLang >= kLanguageCount) {
         return {};
@@ -316,7 +317,7 @@ std::string_view calcTypeName(int type, int uiLang) {
     return kNames[type][uiLang];
 }
 
-std::vector<std::string_view> entries(int list, int uiLang) {
+std::vector<std::string_view> entries(ChoiceList list, int uiLang) {
     std::vector<std::string_view> result;
     for (int value = 0; value < kMaxEntries; ++value) {
         const std::string_view entry = text(list, value, uiLang);

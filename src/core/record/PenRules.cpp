@@ -32,3 +32,12 @@ int switchedPen(int p, int inputChannels) {
     }
     return k < inputChannels ? k : inputChannels;
 }
+
+bool isOfferedPen(const SettingImage& image, std::int32_t inputChannels, int p) {
+    if (p < 0 || p >= kPenCount) {
+        return false;
+    }
+    const bool shown =
+        p < kInputPenSlots ? p <= inputChannels : p - kInputPenSlots < kFunctionPensInUse;
+    return shown && image.penEnable[p] == 1;
+}

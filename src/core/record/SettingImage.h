@@ -37,6 +37,27 @@ constexpr std::size_t kAlarmMessageChars = 12;
 constexpr std::size_t kCommentGroupNameChars = 10;
 constexpr std::size_t kCommentChars = 30;
 
+// The calculations of a function pen (fnCalcType).
+enum CalcType : std::int32_t {
+    CalcAddSubtract = 0,
+    CalcMultiply = 1,
+    CalcDivide = 2,
+    CalcMovingAverage = 3,
+    CalcFirstOrderLag = 4,
+    CalcSquareRoot = 5,
+    CalcPeakMax = 6,
+    CalcPeakMin = 7,
+    CalcPower = 8,
+    CalcAnalogSum = 9,
+    CalcFValue = 10,
+    CalcAnd = 11,
+    CalcOr = 12,
+    CalcNot = 13,
+    CalcXor = 14,
+    CalcAnemoscope = 15,
+};
+constexpr int kCalcTypeCount = 16;
+
 struct PenAlarm {
     char setpointText[4][8];
     double setpoint[4];
@@ -170,7 +191,7 @@ struct SettingImage {
     char16_t penOnText[48][6];
 
     // Function pen settings (index f = p - 24)
-    std::int32_t fnCalcType[24];
+    std::int32_t fnCalcType[24]; // CalcType
     std::int32_t fnSamples[24];
     char fnTimeConstText[24][8];
     double fnTimeConst[24];

@@ -2,6 +2,7 @@
 
 #include "core/platform/WholeFile.h"
 
+#include "core/platform/Label.h"
 #include "core/platform/LocalCodePage.h"
 #include "core/record/AnalogTypes.h"
 #include "core/record/ChoiceLists.h"
@@ -17,58 +18,6 @@
 
 namespace {
 
-// A constant text of the report in UTF-8: Japanese and English.
-struct Label {
-    std::string_view ja;
-    std::string_view en;
-};
-
-// Option lists by number.
-enum List : int {
-    LOperationMode = 1,
-    LSampling = 2,
-    LTempUnit = 3,
-    LStartMode = 4,
-    LDataForm = 5,
-    LChartSpeed = 6,
-    LGraphDirection = 7,
-    LDigitalType = 8,
-    LDigitalMode = 9,
-    LDataFileUsage = 10,
-    LStoreMode = 11,
-    LTrigAnalogCondition = 12,
-    LTimedRepeat = 13,
-    LLineThickness = 15,
-    LScaleMode = 17,
-    LExpScale = 18,
-    LSquareRoot = 19,
-    LTouchBeep = 26,
-    LErrOutputEnable = 28,
-    LErrContactLogic = 29,
-    LPenCount = 30,
-    LCjcSw = 31,
-    LBurnout = 32,
-    LAdcSpeed = 33,
-    LLineFilter = 34,
-    LTrigSignalKind = 35,
-    LTrigDiscreteMode2 = 36,
-    LTrigDiscreteMode3 = 37,
-    LPenCountOv = 38,
-    LResetTime = 39,
-    LResetDi = 40,
-    LDecimalPlace = 41,
-    LAutoPenSwitch = 42,
-    LOverwrite = 43,
-    LChartColor = 46,
-    LSumScale = 48,
-    LResetTrigger = 49,
-    LResetAnalog = 50,
-    LCommentSignalKind = 52,
-    LCommentAnalogCondition = 53,
-    LCommentDiscreteCondition = 54,
-    LDirectInput = 55,
-    LAnemoscopeLanguage = 57,
-};
 
 constexpr Label kTitle{"設定ファイル情報 Version 3", "Setting File Version 3"};
 
@@ -109,7 +58,7 @@ private:
     int uiLang() const { return m_japanese ? Japanese : English; }
 
     // The text of a code; empty for a code past the end of its list.
-    const std::string& option(int list, int code) {
+    const std::string& option(ChoiceList list, int code) {
         return local(ChoiceLists::text(list, code, uiLang()));
     }
     const std::string& calcTypeText(int code) {
@@ -167,7 +116,7 @@ private:
     }
     void line(Label label, std::string_view value) { line(label, {value}); }
     void number(Label label, long long value) { line(label, dec(value)); }
-    void choice(Label label, int list, int code) { line(label, option(list, code)); }
+    void choice(Label label, ChoiceList list, int code) { line(label, option(list, code)); }
     void colour(Label label, Colour value) { line(label, rgb(value)); }
 
     // --- pens ----------------------------------------------------------------------------------
@@ -200,34 +149,34 @@ void ReportWriter::basic() {
 void ReportWriter::system() {
     const SettingImage& im = m_image;
     section({"★システム設定情報★", "# System information #"});
-    choice({"動作モード", "Communication setting"}, LOperationMode, im.sysOperationMode);
-    choice({"温度単位", "Temperayure unit"}, LTempUnit, im.sysTempUnit);
-    choice({"スタートモード", "Start mode"}, LStartMode, im.sysStartMode);
-    choice({"データ形式", "Data storing form"}, LDataForm, im.storeDataForm);
-    choice({"データファイル上書", "Data overwrite"}, LOverwrite, im.storeOverwrite);
+    choice({"動作モード", "Communication setting"}, ChoiceList::OperationMode, im.sysOperationMode);
+    choice({"温度単位", "Temperayure unit"}, ChoiceList::TempUnit, im.sysTempUnit);
+    choice({"スタートモード", "Start mode"}, ChoiceList::StartMode, im.sysStartMode);
+    choice({"データ形式", "Data storing form"}, ChoiceList::DataForm, im.storeDataForm);
+    choice({"データファイル上書", "Data overwrite"}, ChoiceList::Overwrite, im.storeOverwrite);
     line({"スクリーンセーバー", "Screen saver"}, dec(im.dispScreenSaverMin) + text({"分", "Min."}));
     line({"IPアドレス", "IP address"}, octets(im.netIpAddress));
     line({"サブネットマスク", "Subnet mask"}, octets(im.netSubnetMask));
     // Without a gateway the line is the label and its comma.
     line({"デフォルトゲートウェイ", "Default gw"},
          im.netGatewayEnable != 0 ? octets(im.netGateway) : std::string());
-    choice({"タッチパネルビープ音", "Touch panel beep"}, LTouchBeep, im.dispTouchBeep);
+    choice({"タッチパネルビープ音", "Touch panel beep"}, ChoiceList::TouchBeep, im.dispTouchBeep);
 }
 
 void ReportWriter::dataStoring() {
     const SettingImage& im = m_image;
     section({"★収録設定情報★", "# Data storing method information #"});
-    choice({"収録周期", "Sampling rate"}, LSampling, samplingIndex(im.storeSamplingMs));
-    choice({"収録方法", "Storing mode"}, LStoreMode, im.storeMode);
+    choice({"収録周期", "Sampling rate"}, ChoiceList::Sampling, samplingIndex(im.storeSamplingMs));
+    choice({"収録方法", "Storing mode"}, ChoiceList::StoreMode, im.storeMode);
     if (im.storeMode == 2 || im.storeMode == 3) {
-        choice({"検出信号", "Discrete/Analog"}, LTrigSignalKind, im.trigSignalKind);
+        choice({"検出信号", "Discrete/Analog"}, ChoiceList::TrigSignalKind, im.trigSignalKind);
         if (im.trigSignalKind == 0) {
             line({"条件", "Threshold"}, numberText(im.trigThresholdText));
-            choice({"比較", "Condition"}, LTrigAnalogCondition, im.trigAnalogCondition);
+            choice({"比較", "Condition"}, ChoiceList::TrigAnalogCondition, im.trigAnalogCondition);
             line({"対象ﾍﾟﾝ番号", "Pen number"}, tag(im.trigPenIndex));
         } else if (im.trigSignalKind == 1) {
             choice({"条件", "Threshold"},
-                   im.storeMode == 2 ? LTrigDiscreteMode2 : LTrigDiscreteMode3,
+                   im.storeMode == 2 ? ChoiceList::TrigDiscreteMode2 : ChoiceList::TrigDiscreteMode3,
                    im.trigDiscreteCondition);
         }
         if (im.storeMode == 3) {
@@ -236,7 +185,7 @@ void ReportWriter::dataStoring() {
         }
     }
     if (im.storeMode == 4) {
-        choice({"条件", "Condition"}, LTimedRepeat, im.timedRepeat);
+        choice({"条件", "Condition"}, ChoiceList::TimedRepeat, im.timedRepeat);
         if (im.timedRepeat == 0) {
             line({"指定日", "Date"}, padded(im.timedYear, 4) + '/' + padded(im.timedMonth, 2) +
                                          '/' + padded(im.timedDay, 2));
@@ -251,30 +200,30 @@ void ReportWriter::dataStoring() {
 void ReportWriter::display() {
     const SettingImage& im = m_image;
     section({"★表示設定情報★", "# Display setting information #"});
-    line({"チャートスピード", "Chart speed"}, '[' + option(LChartSpeed, im.dispChartSpeed) + ']');
-    choice({"グラフ表示方向", "Graph"}, LGraphDirection, im.dispGraphDirection);
-    choice({"デジタル値表示タイプ", "Digital display pen No."}, LDigitalType, im.dispDigitalType);
-    choice({"デジタル表示", "Digital display"}, LDigitalMode, im.dispDigitalMode);
-    choice({"データファイル使用容量", "Use rate of DataFile"}, LDataFileUsage,
+    line({"チャートスピード", "Chart speed"}, '[' + option(ChoiceList::ChartSpeed, im.dispChartSpeed) + ']');
+    choice({"グラフ表示方向", "Graph"}, ChoiceList::GraphDirection, im.dispGraphDirection);
+    choice({"デジタル値表示タイプ", "Digital display pen No."}, ChoiceList::DigitalType, im.dispDigitalType);
+    choice({"デジタル表示", "Digital display"}, ChoiceList::DigitalMode, im.dispDigitalMode);
+    choice({"データファイル使用容量", "Use rate of DataFile"}, ChoiceList::DataFileUsage,
            im.dispDataFileUsage);
-    choice({"画面表示点数", "Display pen number"}, LPenCount, im.dispPenCount);
-    choice({"画面表示点数 (OV)", "Display pen number (OV)"}, LPenCountOv, im.dispPenCountOv);
-    choice({"１ペン表示の自動切替", "Auto pen switching"}, LAutoPenSwitch, im.dispAutoPenSwitch);
-    choice({"ｸﾞﾗﾃﾞｰｼｮﾝﾀｲﾌﾟ", "Chart color"}, LChartColor, im.dispChartColor);
+    choice({"画面表示点数", "Display pen number"}, ChoiceList::PenCount, im.dispPenCount);
+    choice({"画面表示点数 (OV)", "Display pen number (OV)"}, ChoiceList::PenCountOv, im.dispPenCountOv);
+    choice({"１ペン表示の自動切替", "Auto pen switching"}, ChoiceList::AutoPenSwitch, im.dispAutoPenSwitch);
+    choice({"ｸﾞﾗﾃﾞｰｼｮﾝﾀｲﾌﾟ", "Chart color"}, ChoiceList::ChartColor, im.dispChartColor);
 }
 
 void ReportWriter::errorOutput() {
     section({"★異常時出力設定情報★", "# Error output information #"});
-    choice({"有効／無効", "Enable/Disable"}, LErrOutputEnable, m_image.errOutputEnable);
+    choice({"有効／無効", "Enable/Disable"}, ChoiceList::ErrOutputEnable, m_image.errOutputEnable);
     if (m_image.errOutputEnable != 0) {
-        choice({"異常時出力信号", "Contact logic"}, LErrContactLogic, m_image.errContactLogic);
+        choice({"異常時出力信号", "Contact logic"}, ChoiceList::ErrContactLogic, m_image.errContactLogic);
     }
 }
 
 void ReportWriter::hardware() {
     section({"★ﾊｰﾄﾞｳｪｱｺﾝﾌｨｷﾞｭﾚｰｼｮﾝ情報★", "# Hardware configuration information #"});
-    choice({"AD変換ﾀｲﾌﾟ", "ADC speed"}, LAdcSpeed, m_image.hwAdcSpeed);
-    choice({"ﾗｲﾝﾉｲｽﾞﾌｨﾙﾀ", "Line noise filter"}, LLineFilter, m_image.hwLineFilter);
+    choice({"AD変換ﾀｲﾌﾟ", "ADC speed"}, ChoiceList::AdcSpeed, m_image.hwAdcSpeed);
+    choice({"ﾗｲﾝﾉｲｽﾞﾌｨﾙﾀ", "Line noise filter"}, ChoiceList::LineFilter, m_image.hwLineFilter);
 }
 
 // --- Section 7 ----------------------------------------------------------------------------------
@@ -327,9 +276,9 @@ void ReportWriter::groupA(int p, bool onOff) {
         line({"工業単位", "Unit"}, device(m_image.penUnit[p], kUnitChars));
     }
     colour({"表示色", "Color"}, m_image.penColor[p]);
-    choice({"線種", "Thick line"}, LLineThickness, m_image.penLineThickness[p]);
+    choice({"線種", "Thick line"}, ChoiceList::LineThickness, m_image.penLineThickness[p]);
     if (!onOff) {
-        choice({"小数点位置", "Decimal place"}, LDecimalPlace, m_image.penDecimalPlace[p]);
+        choice({"小数点位置", "Decimal place"}, ChoiceList::DecimalPlace, m_image.penDecimalPlace[p]);
     }
 }
 
@@ -341,9 +290,9 @@ void ReportWriter::groupS(int p) {
              {numberText(im.penPlotLowText[p]), numberText(im.penPlotHighText[p])});
     }
     number({"バイアス", "Scale shift"}, im.penScaleShift[p]);
-    choice({"通常／対数", "Normal/Logarithmic"}, LScaleMode, im.penScaleMode[p]);
+    choice({"通常／対数", "Normal/Logarithmic"}, ChoiceList::ScaleMode, im.penScaleMode[p]);
     if (!linear) {
-        choice({"指数桁", "Exp. scale"}, LExpScale, im.penExpScale[p]);
+        choice({"指数桁", "Exp. scale"}, ChoiceList::ExpScale, im.penExpScale[p]);
         number({"対数プロット範囲", "Log. plot position exp."}, im.penLogPlotExp[p]);
     }
 }
@@ -362,10 +311,10 @@ void ReportWriter::groupB1(int p) {
              {numberText(im.inEngLowText[p]), numberText(im.inEngHighText[p])});
     }
     groupS(p);
-    choice({"開平", "Square root"}, LSquareRoot, im.inSquareRoot[p]);
+    choice({"開平", "Square root"}, ChoiceList::SquareRoot, im.inSquareRoot[p]);
     colour(kOverviewColor, im.penOverviewColor[p]);
-    choice({"冷接点補償ＳＷ", "CJC SW"}, LCjcSw, im.inCjcSw[p]);
-    choice({"バーンアウトタイプ", "Barnout type"}, LBurnout, im.inBurnout[p]);
+    choice({"冷接点補償ＳＷ", "CJC SW"}, ChoiceList::CjcSw, im.inCjcSw[p]);
+    choice({"バーンアウトタイプ", "Barnout type"}, ChoiceList::Burnout, im.inBurnout[p]);
 }
 
 void ReportWriter::groupB2(int p) {
@@ -392,17 +341,17 @@ void ReportWriter::groupC(int p, bool onOff) {
     }
     if (t == 6 || t == 7 || t == 9) {
         line({"リセット条件", "Reset"},
-             {option(LResetTime, im.fnResetTime[f]), option(LResetDi, im.fnResetDi[f])});
+             {option(ChoiceList::ResetTime, im.fnResetTime[f]), option(ChoiceList::ResetDi, im.fnResetDi[f])});
         if (im.fnResetTime[f] == 8) {
             number({"リセット時間", "Time"}, im.fnResetHour[f]);
         }
     }
     if (t == 9) {
-        choice({"積算単位", "Sum scale"}, LSumScale, im.fnSumScale[f]);
+        choice({"積算単位", "Sum scale"}, ChoiceList::SumScale, im.fnSumScale[f]);
     }
     if (t == 10) {
-        choice({"リセット条件（トリガ）", "Reset(Trigger)"}, LResetTrigger, im.fnResetTrigger[f]);
-        choice({"リセット条件（アナログ）", "Reset(Analog)"}, LResetAnalog, im.fnResetAnalog[f]);
+        choice({"リセット条件（トリガ）", "Reset(Trigger)"}, ChoiceList::ResetTrigger, im.fnResetTrigger[f]);
+        choice({"リセット条件（アナログ）", "Reset(Analog)"}, ChoiceList::ResetAnalog, im.fnResetAnalog[f]);
         if (im.fnResetAnalog[f] != 0) {
             line({"条件値", "Limit"}, numberText(im.fnLimitText[f]));
             line({"不感帯", "Deadband"}, numberText(im.fnDeadbandText[f]));
@@ -411,7 +360,7 @@ void ReportWriter::groupC(int p, bool onOff) {
         line({"Ｚ値", "Z value(Z)"}, numberText(im.fnZValueText[f]));
     }
     if (t == 15) {
-        choice({"風向表示言語", "Language"}, LAnemoscopeLanguage, im.fnA3[f] == 0.0 ? 0 : 1);
+        choice({"風向表示言語", "Language"}, ChoiceList::AnemoscopeLanguage, im.fnA3[f] == 0.0 ? 0 : 1);
     }
     if (hasInitialValue(t)) {
         line({"初期値", "Initial Value"}, numberText(im.fnInitialText[f]));
@@ -534,7 +483,7 @@ void ReportWriter::displayPenGroups() {
 
 void ReportWriter::comments() {
     section({"★コメント設定情報★", "# Comment information #"});
-    choice({"ダイレクトモード", "Direct input"}, LDirectInput, m_image.commentDirectInput);
+    choice({"ダイレクトモード", "Direct input"}, ChoiceList::DirectInput, m_image.commentDirectInput);
     for (int g = 1; g <= kCommentGroups; ++g) {
         const CommentGroup& group = m_image.commentGroup[g - 1];
         mark(CsvLevel::Block);
@@ -552,13 +501,13 @@ void ReportWriter::comments() {
                 continue;
             }
             const bool analog = group.signalKind[j] == 0;
-            choice({"信号", "Discrete/Analog"}, LCommentSignalKind, group.signalKind[j]);
+            choice({"信号", "Discrete/Analog"}, ChoiceList::CommentSignalKind, group.signalKind[j]);
             if (analog) {
                 line({"条件", "Threshold"}, numberText(group.thresholdText[j]));
             }
             line({"比較", "Condition"},
-                 analog ? option(LCommentAnalogCondition, group.analogCondition[j])
-                        : option(LCommentDiscreteCondition, group.discreteCondition[j]));
+                 analog ? option(ChoiceList::CommentAnalogCondition, group.analogCondition[j])
+                        : option(ChoiceList::CommentDiscreteCondition, group.discreteCondition[j]));
             line({"対象ペン番号", "Pen number"}, tag(group.penIndex[j]));
         }
     }

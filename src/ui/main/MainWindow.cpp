@@ -448,13 +448,13 @@ void MainWindow::fillFixedLists() {
     for (const char* entry : {"2 ch", "6 ch", "12 ch"}) {
         m_inputChannel->addItem(QString::fromLatin1(entry));
     }
-    const std::pair<QComboBox*, int> lists[] = {
-        {m_operationMode, 1}, {m_interval, 2},         {m_tempUnit, 3},       {m_startMode, 4},
-        {m_dataForm, 5},      {m_overwrite, 43},       {m_graphDirection, 7}, {m_digitalType, 8},
-        {m_digitalMode, 9},   {m_fileUsage, 10},       {m_touchBeep, 26},     {m_penCount, 30},
-        {m_penCountOv, 38},   {m_autoPenSwitch, 42},   {m_chartColor, 46},    {m_storeMode, 11},
-        {m_trigSignal, 35},   {m_analogCondition, 12}, {m_repeat, 13},        {m_errEnable, 28},
-        {m_contactLogic, 29}, {m_adcSpeed, 33},        {m_lineFilter, 34}};
+    const std::pair<QComboBox*, ChoiceList> lists[] = {
+        {m_operationMode, ChoiceList::OperationMode}, {m_interval, ChoiceList::Sampling},         {m_tempUnit, ChoiceList::TempUnit},       {m_startMode, ChoiceList::StartMode},
+        {m_dataForm, ChoiceList::DataForm},      {m_overwrite, ChoiceList::Overwrite},       {m_graphDirection, ChoiceList::GraphDirection}, {m_digitalType, ChoiceList::DigitalType},
+        {m_digitalMode, ChoiceList::DigitalMode},   {m_fileUsage, ChoiceList::DataFileUsage},       {m_touchBeep, ChoiceList::TouchBeep},     {m_penCount, ChoiceList::PenCount},
+        {m_penCountOv, ChoiceList::PenCountOv},   {m_autoPenSwitch, ChoiceList::AutoPenSwitch},   {m_chartColor, ChoiceList::ChartColor},    {m_storeMode, ChoiceList::StoreMode},
+        {m_trigSignal, ChoiceList::TrigSignalKind},   {m_analogCondition, ChoiceList::TrigAnalogCondition}, {m_repeat, ChoiceList::TimedRepeat},        {m_errEnable, ChoiceList::ErrOutputEnable},
+        {m_contactLogic, ChoiceList::ErrContactLogic}, {m_adcSpeed, ChoiceList::AdcSpeed},        {m_lineFilter, ChoiceList::LineFilter}};
     for (const auto& [box, number] : lists) {
         fillOptionList(box, number, lang);
     }
@@ -500,7 +500,7 @@ void MainWindow::LoadSettings() {
 
     // The fastest interval allows only the four fastest chart speeds.
     m_chartSpeed->clear();
-    const auto speeds = ChoiceLists::entries(6, uiLang());
+    const auto speeds = ChoiceLists::entries(ChoiceList::ChartSpeed, uiLang());
     const std::size_t speedCount = intervalPos == 0
                                        ? std::min<std::size_t>(kChartSpeedsAt100Ms, speeds.size())
                                        : speeds.size();
@@ -526,7 +526,7 @@ void MainWindow::LoadSettings() {
     m_storeMode->setCurrentIndex(s.storeMode);
     m_trigSignal->setCurrentIndex(s.trigSignalKind);
     // Remote Trigger stores "while ON/OFF", Event recording a rising or falling edge.
-    fillOptionList(m_discreteCondition, s.storeMode == 2 ? 36 : 37, uiLang());
+    fillOptionList(m_discreteCondition, s.storeMode == 2 ? ChoiceList::TrigDiscreteMode2 : ChoiceList::TrigDiscreteMode3, uiLang());
     m_discreteCondition->setCurrentIndex(s.trigDiscreteCondition);
     m_analogCondition->setCurrentIndex(s.trigAnalogCondition);
 

@@ -5,7 +5,7 @@
 
 #include <QComboBox>
 
-void fillOptionList(QComboBox* box, int list, int uiLang) {
+void fillOptionList(QComboBox* box, ChoiceList list, int uiLang) {
     box->clear();
     for (const std::string_view entry : ChoiceLists::entries(list, uiLang)) {
         box->addItem(utf8(entry));

@@ -3,8 +3,11 @@
 #include "ui/widgets/Prompter.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QtDebug>
 
 namespace {
@@ -43,6 +46,40 @@ void Dialog::registerControl(int id, QWidget* widget) {
     }
     m_controls.insert(id, widget);
     widget->setObjectName(QStringLiteral("id%1").arg(id));
+}
+
+template <class W> W* Dialog::makeControl(int id, Label text, QWidget* parent) {
+    auto* widget = reg(id, new W(parent != nullptr ? parent : this));
+    setWidgetText(widget, utf8(text.en));
+    if (!text.ja.empty()) {
+        setJapaneseText(widget, utf8(text.ja));
+    }
+    return widget;
+}
+
+QLabel* Dialog::makeLabel(int id, Label text, QWidget* parent) {
+    return makeControl<QLabel>(id, text, parent);
+}
+
+QPushButton* Dialog::makeButton(int id, Label text, QWidget* parent) {
+    auto* button = makeControl<QPushButton>(id, text, parent);
+    button->setAutoDefault(false);
+    return button;
+}
+
+QGroupBox* Dialog::makeGroup(int id, Label text, QWidget* parent) {
+    return makeControl<QGroupBox>(id, text, parent);
+}
+
+QCheckBox* Dialog::makeCheckBox(int id, Label text, QWidget* parent) {
+    return makeControl<QCheckBox>(id, text, parent);
+}
+
+void Dialog::addRow(QGridLayout* grid, QWidget* label, QWidget* control) {
+    // An empty grid still counts one row.
+    const int row = grid->count() == 0 ? 0 : grid->rowCount();
+    grid->addWidget(label, row, 0);
+    grid->addWidget(control, row, 1);
 }
 
 void Dialog::setJapaneseTitle(const QString& title) {

@@ -3,6 +3,8 @@
 // Base of every dialog: controls keep their numeric ids so that code and tests find them by id,
 // and with a Japanese UI the dialog replaces its English construction texts as it opens.
 
+#include "core/platform/Label.h"
+
 #include <QDialog>
 #include <QHash>
 #include <QPointer>
@@ -15,6 +17,12 @@
 inline QString utf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
+
+class QCheckBox;
+class QGridLayout;
+class QGroupBox;
+class QLabel;
+class QPushButton;
 
 class Dialog : public QDialog {
     Q_OBJECT
@@ -30,6 +38,7 @@ public:
 
     // Picks the text of a Japanese/English pair by the UI language (UTF-8 literals).
     QString tr2(const char* japanese, const char* english) const;
+    QString text(Label label) const { return utf8(label.pick(m_uiLang)); }
 
     // Runs the dialog modally through the application's Prompter (so tests can script it).
     int runModal();
@@ -45,6 +54,17 @@ protected:
     }
     void registerControl(int id, QWidget* widget);
 
+    // The builders of every dialog's controls: registered under their id, with the English text as
+    // the construction text and the Japanese one put in place as the dialog opens (an empty
+    // Japanese text keeps the English one). A null parent is the dialog.
+    QLabel* makeLabel(int id, Label text, QWidget* parent = nullptr);
+    // Buttons never become the default: Enter in an edit must not press one.
+    QPushButton* makeButton(int id, Label text, QWidget* parent = nullptr);
+    QGroupBox* makeGroup(int id, Label text, QWidget* parent = nullptr);
+    QCheckBox* makeCheckBox(int id, Label text, QWidget* parent = nullptr);
+    // A label/control row below the rows of a two-column grid.
+    static void addRow(QGridLayout* grid, QWidget* label, QWidget* control);
+
     // The Japanese title and control texts, put in place of the English ones as the dialog opens.
     void setJapaneseTitle(const QString& title);
     // Labels, buttons (push, check, radio) and group boxes.
@@ -53,6 +73,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    template <class W> W* makeControl(int id, Label text, QWidget* parent);
+
     int m_uiLang;
     QHash<int, QPointer<QWidget>> m_controls;
     QString m_japaneseTitle;

@@ -209,7 +209,7 @@ void AlarmEditor::buildDialog() {
     og->setRowMinimumHeight(2, m_discMessages[0]->sizeHint().height());
     og->addWidget(label(IdNormalStateLabel, "Normal state", "正常状態", o), 3, 0);
     m_normalState = reg(IdNormalState, new QComboBox(o));
-    fillOptionList(m_normalState, 47, uiLang());
+    fillOptionList(m_normalState, ChoiceList::DiscNormalState, uiLang());
     og->addWidget(m_normalState, 3, 1, 1, 2, Qt::AlignLeft);
     og->setColumnStretch(6, 1);
     top->addWidget(m_onOffGroup);

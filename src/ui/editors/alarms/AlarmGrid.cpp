@@ -5,7 +5,6 @@
 #include <algorithm>
 
 using GridCells::KeyClass;
-using GridCells::writeTypedNumber;
 
 namespace {
 

@@ -57,20 +57,6 @@ enum class KeyClass { Any, Number, Digits, DigitsMinus };
 
 using EditFilters::isNumberChar;
 
-// A typed number text over the first seven bytes of its field (at most six characters); the
-// last byte is left as it was.
-template <std::size_t N> void writeTypedNumber(char (&field)[N], std::string_view text) {
-    static_assert(N == kNumberTextSize);
-    std::fill(field, field + (N - 1), '\0');
-    std::copy_n(text.data(), std::min<std::size_t>(text.size(), N - 2), field);
-}
-
-// Copies the first six bytes of a number text: what can have been typed.
-template <std::size_t N> void copyTypedNumber(char (&to)[N], const char (&from)[N]) {
-    static_assert(N == kNumberTextSize);
-    std::copy_n(from, N - 2, to);
-}
-
 } // namespace GridCells
 
 class GridEditor : public Dialog {

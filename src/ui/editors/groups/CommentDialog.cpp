@@ -29,11 +29,6 @@
 
 namespace {
 
-constexpr int kListDirectInput = 55;
-constexpr int kListAutoWrite = 51;
-constexpr int kListSignalKind = 52;
-constexpr int kListAnalogCondition = 53;
-constexpr int kListDiscreteCondition = 54;
 
 constexpr int kAnalog = 0;
 constexpr int kDiscrete = 1;
@@ -61,9 +56,9 @@ CommentDialog::CommentDialog(EditImage& image, const DeviceText& codec,
     : Dialog(codec.locale().uiLang, parent), m_image(image), m_codec(codec), m_codePage(codePage) {
     buildDialog();
     applyLanguage();
-    fillOptionList(m_autoWrite, kListAutoWrite, uiLang());
-    fillOptionList(m_signalKind, kListSignalKind, uiLang());
-    fillOptionList(m_directInput, kListDirectInput, uiLang());
+    fillOptionList(m_autoWrite, ChoiceList::CommentAutoWrite, uiLang());
+    fillOptionList(m_signalKind, ChoiceList::CommentSignalKind, uiLang());
+    fillOptionList(m_directInput, ChoiceList::DirectInput, uiLang());
     fillPenList();
     LoadComment();
     UpdateCommentLayout();
@@ -209,7 +204,7 @@ void CommentDialog::fillPenList() {
 }
 
 void CommentDialog::fillConditionList(bool discrete) {
-    fillOptionList(m_condition, discrete ? kListDiscreteCondition : kListAnalogCondition, uiLang());
+    fillOptionList(m_condition, discrete ? ChoiceList::CommentDiscreteCondition : ChoiceList::CommentAnalogCondition, uiLang());
 }
 
 // --- Role operations --------------------------------------------------------------------------

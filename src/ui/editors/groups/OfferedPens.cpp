@@ -1,14 +1,5 @@
 #include "ui/editors/groups/OfferedPens.h"
 
-bool isOfferedPen(const SettingImage& image, std::int32_t inputChannels, int p) {
-    if (p < 0 || p >= kPenCount) {
-        return false;
-    }
-    const bool shown =
-        p < kInputPenSlots ? p <= inputChannels : p - kInputPenSlots < kFunctionPensInUse;
-    return shown && image.penEnable[p] == 1;
-}
-
 std::vector<OfferedPen> offeredPens(const SettingImage& image, std::int32_t inputChannels,
                                     const DeviceText& codec, const LocalCodePage& codePage) {
     std::vector<OfferedPen> pens;

@@ -7,7 +7,6 @@
 #include <iterator>
 
 using GridCells::KeyClass;
-using GridCells::writeTypedNumber;
 
 namespace {
 
@@ -495,19 +494,19 @@ void FunctionPenGrid::copyPenRow(int fromPenRow, int toPenRow) {
     im.fnInput1Prev[dj] = im.fnInput1Prev[sj];
     im.fnInput2Pen[dj] = im.fnInput2Pen[sj];
     im.fnInput2Prev[dj] = im.fnInput2Prev[sj];
-    GridCells::copyTypedNumber(im.fnTimeConstText[dj], im.fnTimeConstText[sj]);
-    GridCells::copyTypedNumber(im.fnInitialText[dj], im.fnInitialText[sj]);
-    GridCells::copyTypedNumber(im.fnLimitText[dj], im.fnLimitText[sj]);
-    GridCells::copyTypedNumber(im.fnDeadbandText[dj], im.fnDeadbandText[sj]);
-    GridCells::copyTypedNumber(im.fnRefTempText[dj], im.fnRefTempText[sj]);
-    GridCells::copyTypedNumber(im.fnZValueText[dj], im.fnZValueText[sj]);
-    GridCells::copyTypedNumber(im.fnK1Text[dj], im.fnK1Text[sj]);
-    GridCells::copyTypedNumber(im.fnK2Text[dj], im.fnK2Text[sj]);
-    GridCells::copyTypedNumber(im.fnA1Text[dj], im.fnA1Text[sj]);
-    GridCells::copyTypedNumber(im.fnA2Text[dj], im.fnA2Text[sj]);
-    GridCells::copyTypedNumber(im.fnA3Text[dj], im.fnA3Text[sj]);
-    GridCells::copyTypedNumber(im.penPlotLowText[d], im.penPlotLowText[s]);
-    GridCells::copyTypedNumber(im.penPlotHighText[d], im.penPlotHighText[s]);
+    copyTypedNumber(im.fnTimeConstText[dj], im.fnTimeConstText[sj]);
+    copyTypedNumber(im.fnInitialText[dj], im.fnInitialText[sj]);
+    copyTypedNumber(im.fnLimitText[dj], im.fnLimitText[sj]);
+    copyTypedNumber(im.fnDeadbandText[dj], im.fnDeadbandText[sj]);
+    copyTypedNumber(im.fnRefTempText[dj], im.fnRefTempText[sj]);
+    copyTypedNumber(im.fnZValueText[dj], im.fnZValueText[sj]);
+    copyTypedNumber(im.fnK1Text[dj], im.fnK1Text[sj]);
+    copyTypedNumber(im.fnK2Text[dj], im.fnK2Text[sj]);
+    copyTypedNumber(im.fnA1Text[dj], im.fnA1Text[sj]);
+    copyTypedNumber(im.fnA2Text[dj], im.fnA2Text[sj]);
+    copyTypedNumber(im.fnA3Text[dj], im.fnA3Text[sj]);
+    copyTypedNumber(im.penPlotLowText[d], im.penPlotLowText[s]);
+    copyTypedNumber(im.penPlotHighText[d], im.penPlotHighText[s]);
     im.penScaleShift[d] = im.penScaleShift[s];
     im.penScaleMode[d] = im.penScaleMode[s];
     im.penExpScale[d] = im.penExpScale[s];

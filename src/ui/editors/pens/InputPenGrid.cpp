@@ -9,7 +9,6 @@
 #include <iterator>
 
 using GridCells::KeyClass;
-using GridCells::writeTypedNumber;
 
 namespace {
 
@@ -356,12 +355,12 @@ void InputPenGrid::copyPenRow(int fromPenRow, int toPenRow) {
     im.penLineThickness[d] = im.penLineThickness[s];
     im.penDecimalPlace[d] = im.penDecimalPlace[s];
     im.inAnalogType[d] = im.inAnalogType[s];
-    GridCells::copyTypedNumber(im.inInputLowText[d], im.inInputLowText[s]);
-    GridCells::copyTypedNumber(im.inInputHighText[d], im.inInputHighText[s]);
-    GridCells::copyTypedNumber(im.inEngLowText[d], im.inEngLowText[s]);
-    GridCells::copyTypedNumber(im.inEngHighText[d], im.inEngHighText[s]);
-    GridCells::copyTypedNumber(im.penPlotLowText[d], im.penPlotLowText[s]);
-    GridCells::copyTypedNumber(im.penPlotHighText[d], im.penPlotHighText[s]);
+    copyTypedNumber(im.inInputLowText[d], im.inInputLowText[s]);
+    copyTypedNumber(im.inInputHighText[d], im.inInputHighText[s]);
+    copyTypedNumber(im.inEngLowText[d], im.inEngLowText[s]);
+    copyTypedNumber(im.inEngHighText[d], im.inEngHighText[s]);
+    copyTypedNumber(im.penPlotLowText[d], im.penPlotLowText[s]);
+    copyTypedNumber(im.penPlotHighText[d], im.penPlotHighText[s]);
     im.penScaleShift[d] = im.penScaleShift[s];
     im.penScaleMode[d] = im.penScaleMode[s];
     im.penExpScale[d] = im.penExpScale[s];

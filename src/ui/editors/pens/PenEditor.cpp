@@ -354,18 +354,18 @@ void PenEditor::buildDialog() {
 
 void PenEditor::fillFixedLists() {
     const int lang = uiLang();
-    fillOptionList(m_enable, 14, lang);
-    fillOptionList(m_line, 15, lang);
-    fillOptionList(m_expScale, 18, lang);
-    fillOptionList(m_squareRoot, 19, lang);
-    fillOptionList(m_cjc, 31, lang);
-    fillOptionList(m_burnout, 32, lang);
-    fillOptionList(m_resetTime, 39, lang);
-    fillOptionList(m_resetDi, 40, lang);
-    fillOptionList(m_sumScale, 48, lang);
-    fillOptionList(m_resetTrigger, 49, lang);
-    fillOptionList(m_resetAnalog, 50, lang);
-    fillOptionList(m_language, 57, lang);
+    fillOptionList(m_enable, ChoiceList::PenEnable, lang);
+    fillOptionList(m_line, ChoiceList::LineThickness, lang);
+    fillOptionList(m_expScale, ChoiceList::ExpScale, lang);
+    fillOptionList(m_squareRoot, ChoiceList::SquareRoot, lang);
+    fillOptionList(m_cjc, ChoiceList::CjcSw, lang);
+    fillOptionList(m_burnout, ChoiceList::Burnout, lang);
+    fillOptionList(m_resetTime, ChoiceList::ResetTime, lang);
+    fillOptionList(m_resetDi, ChoiceList::ResetDi, lang);
+    fillOptionList(m_sumScale, ChoiceList::SumScale, lang);
+    fillOptionList(m_resetTrigger, ChoiceList::ResetTrigger, lang);
+    fillOptionList(m_resetAnalog, ChoiceList::ResetAnalog, lang);
+    fillOptionList(m_language, ChoiceList::AnemoscopeLanguage, lang);
     m_logExp->clear();
     for (int e = -9; e <= 8; ++e) {
         m_logExp->addItem(QString::number(e));
@@ -383,7 +383,7 @@ void PenEditor::fillFixedLists() {
         }
         m_calcType->addItem(calcTypeName(type, lang), type);
     }
-    m_interval->setText(utf8(ChoiceLists::text(2, samplingIndex(m_image.storeSamplingMs), lang)));
+    m_interval->setText(utf8(ChoiceLists::text(ChoiceList::Sampling, samplingIndex(m_image.storeSamplingMs), lang)));
 }
 
 // --- Helpers ----------------------------------------------------------------------------------
@@ -476,7 +476,7 @@ void PenEditor::LoadPen() {
     m_colorSwatch->setColour(m_color);
     m_overviewSwatch->setColour(m_overviewColor);
     m_scaleShift->setText(QString::number(im.penScaleShift[p]));
-    fillOptionList(m_scaleMode, 17, uiLang());
+    fillOptionList(m_scaleMode, ChoiceList::ScaleMode, uiLang());
     if (!input) {
         m_scaleMode->removeItem(2); // no Log2 for function pens
     }
@@ -537,7 +537,7 @@ void PenEditor::FillDecimalPlaces() {
     const bool temperature = isInputPen() && AnalogTypes::isTemperature(analogRow());
     const int count = temperature ? 2 : 4;
     m_decimal->clear();
-    const auto entries = ChoiceLists::entries(41, uiLang());
+    const auto entries = ChoiceLists::entries(ChoiceList::DecimalPlace, uiLang());
     for (int i = 0; i < count && i < static_cast<int>(entries.size()); ++i) {
         m_decimal->addItem(utf8(entries[static_cast<std::size_t>(i)]));
     }
@@ -607,7 +607,7 @@ void PenEditor::UpdateLayout() {
 
     // "Normal", "Log1" and, for input pens, "Log2"; a value the list lacks stays unselected.
     const int scaleMode = scaleModeShown();
-    fillOptionList(m_scaleMode, 17, uiLang());
+    fillOptionList(m_scaleMode, ChoiceList::ScaleMode, uiLang());
     if (!input) {
         m_scaleMode->removeItem(2);
     }

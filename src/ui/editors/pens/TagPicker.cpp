@@ -1,20 +1,11 @@
 #include "ui/editors/pens/TagPicker.h"
 
+#include "core/record/PenRules.h"
+
 #include <QComboBox>
 
 #include <algorithm>
 #include <iterator>
-
-namespace {
-
-// Pens that the editors show: input pens 0..N and function pens 1..12, each only when enabled.
-bool isCandidate(const SettingImage& image, int q) {
-    const bool shown =
-        q < kInputPenSlots ? q <= image.sysInputChannels : q - kInputPenSlots < kFunctionPensInUse;
-    return shown && image.penEnable[q] == 1;
-}
-
-} // namespace
 
 TagPicker::TagPicker(const SettingImage& image, const DeviceText& codec,
                      const LocalCodePage& codePage, const QString& which, int calcType, int pen,
@@ -23,18 +14,19 @@ TagPicker::TagPicker(const SettingImage& image, const DeviceText& codec,
 
     const auto tag = [&](int q) { return codePage.toUi(codec.readField(image.penTag[q])); };
     // An F value calculation cannot take its own value as X2.
-    const bool skipSelf = calcType == 10 && which == QStringLiteral("X2");
+    const bool skipSelf = calcType == CalcFValue && which == QStringLiteral("X2");
     for (int q = 0; q < kPenCount; ++q) {
-        if (isCandidate(image, q) && !(skipSelf && q == pen)) {
+        if (isOfferedPen(image, image.sysInputChannels, q) && !(skipSelf && q == pen)) {
             list()->addItem(tag(q));
             m_sources.push_back(q);
         }
     }
     const bool noPrevious =
-        pen >= kInputPenSlots && (calcType == 3 || calcType == 4 || calcType == 10);
+        pen >= kInputPenSlots &&
+        (calcType == CalcMovingAverage || calcType == CalcFirstOrderLag || calcType == CalcFValue);
     if (!noPrevious) {
         for (int q = 0; q < kPenCount; ++q) {
-            if (isCandidate(image, q)) {
+            if (isOfferedPen(image, image.sysInputChannels, q)) {
                 list()->addItem(QStringLiteral("*") + tag(q));
                 m_sources.push_back(q + kPreviousValue);
             }

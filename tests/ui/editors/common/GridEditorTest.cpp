@@ -40,7 +40,7 @@ bool sameImage(const SettingImage& a, const SettingImage& b) {
 
 TEST(BUN_FrameworkTest, ATypedNumberFillsSevenBytes) {
     char field[8] = {'9', '9', '9', '9', '9', '9', '9', 'x'};
-    GridCells::writeTypedNumber(field, "1234567");
+    writeTypedNumber(field, "1234567");
     EXPECT_EQ(std::string(field, 8), std::string("123456\0x", 8))
         << "six characters over seven zeroed bytes";
 }
