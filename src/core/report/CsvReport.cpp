@@ -18,7 +18,6 @@
 
 namespace {
 
-
 constexpr Label kTitle{"設定ファイル情報 Version 3", "Setting File Version 3"};
 
 class ReportWriter {
@@ -176,7 +175,8 @@ void ReportWriter::dataStoring() {
             line({"対象ﾍﾟﾝ番号", "Pen number"}, tag(im.trigPenIndex));
         } else if (im.trigSignalKind == 1) {
             choice({"条件", "Threshold"},
-                   im.storeMode == 2 ? ChoiceList::TrigDiscreteMode2 : ChoiceList::TrigDiscreteMode3,
+                   im.storeMode == 2 ? ChoiceList::TrigDiscreteMode2
+                                     : ChoiceList::TrigDiscreteMode3,
                    im.trigDiscreteCondition);
         }
         if (im.storeMode == 3) {
@@ -200,15 +200,19 @@ void ReportWriter::dataStoring() {
 void ReportWriter::display() {
     const SettingImage& im = m_image;
     section({"★表示設定情報★", "# Display setting information #"});
-    line({"チャートスピード", "Chart speed"}, '[' + option(ChoiceList::ChartSpeed, im.dispChartSpeed) + ']');
+    line({"チャートスピード", "Chart speed"},
+         '[' + option(ChoiceList::ChartSpeed, im.dispChartSpeed) + ']');
     choice({"グラフ表示方向", "Graph"}, ChoiceList::GraphDirection, im.dispGraphDirection);
-    choice({"デジタル値表示タイプ", "Digital display pen No."}, ChoiceList::DigitalType, im.dispDigitalType);
+    choice({"デジタル値表示タイプ", "Digital display pen No."}, ChoiceList::DigitalType,
+           im.dispDigitalType);
     choice({"デジタル表示", "Digital display"}, ChoiceList::DigitalMode, im.dispDigitalMode);
     choice({"データファイル使用容量", "Use rate of DataFile"}, ChoiceList::DataFileUsage,
            im.dispDataFileUsage);
     choice({"画面表示点数", "Display pen number"}, ChoiceList::PenCount, im.dispPenCount);
-    choice({"画面表示点数 (OV)", "Display pen number (OV)"}, ChoiceList::PenCountOv, im.dispPenCountOv);
-    choice({"１ペン表示の自動切替", "Auto pen switching"}, ChoiceList::AutoPenSwitch, im.dispAutoPenSwitch);
+    choice({"画面表示点数 (OV)", "Display pen number (OV)"}, ChoiceList::PenCountOv,
+           im.dispPenCountOv);
+    choice({"１ペン表示の自動切替", "Auto pen switching"}, ChoiceList::AutoPenSwitch,
+           im.dispAutoPenSwitch);
     choice({"ｸﾞﾗﾃﾞｰｼｮﾝﾀｲﾌﾟ", "Chart color"}, ChoiceList::ChartColor, im.dispChartColor);
 }
 
@@ -216,7 +220,8 @@ void ReportWriter::errorOutput() {
     section({"★異常時出力設定情報★", "# Error output information #"});
     choice({"有効／無効", "Enable/Disable"}, ChoiceList::ErrOutputEnable, m_image.errOutputEnable);
     if (m_image.errOutputEnable != 0) {
-        choice({"異常時出力信号", "Contact logic"}, ChoiceList::ErrContactLogic, m_image.errContactLogic);
+        choice({"異常時出力信号", "Contact logic"}, ChoiceList::ErrContactLogic,
+               m_image.errContactLogic);
     }
 }
 
@@ -278,7 +283,8 @@ void ReportWriter::groupA(int p, bool onOff) {
     colour({"表示色", "Color"}, m_image.penColor[p]);
     choice({"線種", "Thick line"}, ChoiceList::LineThickness, m_image.penLineThickness[p]);
     if (!onOff) {
-        choice({"小数点位置", "Decimal place"}, ChoiceList::DecimalPlace, m_image.penDecimalPlace[p]);
+        choice({"小数点位置", "Decimal place"}, ChoiceList::DecimalPlace,
+               m_image.penDecimalPlace[p]);
     }
 }
 
@@ -340,8 +346,8 @@ void ReportWriter::groupC(int p, bool onOff) {
         line({"時定数", "Time constant"}, numberText(im.fnTimeConstText[f]));
     }
     if (t == 6 || t == 7 || t == 9) {
-        line({"リセット条件", "Reset"},
-             {option(ChoiceList::ResetTime, im.fnResetTime[f]), option(ChoiceList::ResetDi, im.fnResetDi[f])});
+        line({"リセット条件", "Reset"}, {option(ChoiceList::ResetTime, im.fnResetTime[f]),
+                                         option(ChoiceList::ResetDi, im.fnResetDi[f])});
         if (im.fnResetTime[f] == 8) {
             number({"リセット時間", "Time"}, im.fnResetHour[f]);
         }
@@ -350,8 +356,10 @@ void ReportWriter::groupC(int p, bool onOff) {
         choice({"積算単位", "Sum scale"}, ChoiceList::SumScale, im.fnSumScale[f]);
     }
     if (t == 10) {
-        choice({"リセット条件（トリガ）", "Reset(Trigger)"}, ChoiceList::ResetTrigger, im.fnResetTrigger[f]);
-        choice({"リセット条件（アナログ）", "Reset(Analog)"}, ChoiceList::ResetAnalog, im.fnResetAnalog[f]);
+        choice({"リセット条件（トリガ）", "Reset(Trigger)"}, ChoiceList::ResetTrigger,
+               im.fnResetTrigger[f]);
+        choice({"リセット条件（アナログ）", "Reset(Analog)"}, ChoiceList::ResetAnalog,
+               im.fnResetAnalog[f]);
         if (im.fnResetAnalog[f] != 0) {
             line({"条件値", "Limit"}, numberText(im.fnLimitText[f]));
             line({"不感帯", "Deadband"}, numberText(im.fnDeadbandText[f]));
@@ -360,7 +368,8 @@ void ReportWriter::groupC(int p, bool onOff) {
         line({"Ｚ値", "Z value(Z)"}, numberText(im.fnZValueText[f]));
     }
     if (t == 15) {
-        choice({"風向表示言語", "Language"}, ChoiceList::AnemoscopeLanguage, im.fnA3[f] == 0.0 ? 0 : 1);
+        choice({"風向表示言語", "Language"}, ChoiceList::AnemoscopeLanguage,
+               im.fnA3[f] == 0.0 ? 0 : 1);
     }
     if (hasInitialValue(t)) {
         line({"初期値", "Initial Value"}, numberText(im.fnInitialText[f]));
@@ -483,7 +492,8 @@ void ReportWriter::displayPenGroups() {
 
 void ReportWriter::comments() {
     section({"★コメント設定情報★", "# Comment information #"});
-    choice({"ダイレクトモード", "Direct input"}, ChoiceList::DirectInput, m_image.commentDirectInput);
+    choice({"ダイレクトモード", "Direct input"}, ChoiceList::DirectInput,
+           m_image.commentDirectInput);
     for (int g = 1; g <= kCommentGroups; ++g) {
         const CommentGroup& group = m_image.commentGroup[g - 1];
         mark(CsvLevel::Block);

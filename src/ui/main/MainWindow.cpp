@@ -449,12 +449,29 @@ void MainWindow::fillFixedLists() {
         m_inputChannel->addItem(QString::fromLatin1(entry));
     }
     const std::pair<QComboBox*, ChoiceList> lists[] = {
-        {m_operationMode, ChoiceList::OperationMode}, {m_interval, ChoiceList::Sampling},         {m_tempUnit, ChoiceList::TempUnit},       {m_startMode, ChoiceList::StartMode},
-        {m_dataForm, ChoiceList::DataForm},      {m_overwrite, ChoiceList::Overwrite},       {m_graphDirection, ChoiceList::GraphDirection}, {m_digitalType, ChoiceList::DigitalType},
-        {m_digitalMode, ChoiceList::DigitalMode},   {m_fileUsage, ChoiceList::DataFileUsage},       {m_touchBeep, ChoiceList::TouchBeep},     {m_penCount, ChoiceList::PenCount},
-        {m_penCountOv, ChoiceList::PenCountOv},   {m_autoPenSwitch, ChoiceList::AutoPenSwitch},   {m_chartColor, ChoiceList::ChartColor},    {m_storeMode, ChoiceList::StoreMode},
-        {m_trigSignal, ChoiceList::TrigSignalKind},   {m_analogCondition, ChoiceList::TrigAnalogCondition}, {m_repeat, ChoiceList::TimedRepeat},        {m_errEnable, ChoiceList::ErrOutputEnable},
-        {m_contactLogic, ChoiceList::ErrContactLogic}, {m_adcSpeed, ChoiceList::AdcSpeed},        {m_lineFilter, ChoiceList::LineFilter}};
+        {m_operationMode, ChoiceList::OperationMode},
+        {m_interval, ChoiceList::Sampling},
+        {m_tempUnit, ChoiceList::TempUnit},
+        {m_startMode, ChoiceList::StartMode},
+        {m_dataForm, ChoiceList::DataForm},
+        {m_overwrite, ChoiceList::Overwrite},
+        {m_graphDirection, ChoiceList::GraphDirection},
+        {m_digitalType, ChoiceList::DigitalType},
+        {m_digitalMode, ChoiceList::DigitalMode},
+        {m_fileUsage, ChoiceList::DataFileUsage},
+        {m_touchBeep, ChoiceList::TouchBeep},
+        {m_penCount, ChoiceList::PenCount},
+        {m_penCountOv, ChoiceList::PenCountOv},
+        {m_autoPenSwitch, ChoiceList::AutoPenSwitch},
+        {m_chartColor, ChoiceList::ChartColor},
+        {m_storeMode, ChoiceList::StoreMode},
+        {m_trigSignal, ChoiceList::TrigSignalKind},
+        {m_analogCondition, ChoiceList::TrigAnalogCondition},
+        {m_repeat, ChoiceList::TimedRepeat},
+        {m_errEnable, ChoiceList::ErrOutputEnable},
+        {m_contactLogic, ChoiceList::ErrContactLogic},
+        {m_adcSpeed, ChoiceList::AdcSpeed},
+        {m_lineFilter, ChoiceList::LineFilter}};
     for (const auto& [box, number] : lists) {
         fillOptionList(box, number, lang);
     }
@@ -526,7 +543,9 @@ void MainWindow::LoadSettings() {
     m_storeMode->setCurrentIndex(s.storeMode);
     m_trigSignal->setCurrentIndex(s.trigSignalKind);
     // Remote Trigger stores "while ON/OFF", Event recording a rising or falling edge.
-    fillOptionList(m_discreteCondition, s.storeMode == 2 ? ChoiceList::TrigDiscreteMode2 : ChoiceList::TrigDiscreteMode3, uiLang());
+    fillOptionList(m_discreteCondition,
+                   s.storeMode == 2 ? ChoiceList::TrigDiscreteMode2 : ChoiceList::TrigDiscreteMode3,
+                   uiLang());
     m_discreteCondition->setCurrentIndex(s.trigDiscreteCondition);
     m_analogCondition->setCurrentIndex(s.trigAnalogCondition);
 

@@ -302,8 +302,9 @@ void AlarmGrid::OnCellEdited(int row, int col) {
             putText(typed);
         }
         if (!inRange) {
-            rejectEdit(row, col, "不感帯時間は、0～60の範囲で入力して下さい。",
-                       "Deadband are available to use from 0 to 60.");
+            rejectEdit(row, col,
+                       {"不感帯時間は、0～60の範囲で入力して下さい。",
+                        "Deadband are available to use from 0 to 60."});
         }
     }
 }

@@ -305,12 +305,12 @@ std::string GridEditor::takeEditedText(int row, int col) {
     return m_codePage.fromUi(text);
 }
 
-void GridEditor::showMessage(const char* japanese, const char* english) {
-    Prompter::instance().plain(this, tr2(japanese, english));
+void GridEditor::showMessage(Label message) {
+    Prompter::instance().plain(this, text(message));
 }
 
-void GridEditor::rejectEdit(int row, int col, const char* japanese, const char* english) {
-    showMessage(japanese, english);
+void GridEditor::rejectEdit(int row, int col, Label message) {
+    showMessage(message);
     m_grid->refocusCell(row, col);
 }
 
@@ -380,20 +380,22 @@ void PenGridEditor::CutToDeviceLength(int which, int maxChars) {
     }
     switch (which) {
     case 1:
-        rejectEdit(row, col, "ﾀｸﾞ名は、8文字以内で入力して下さい。",
-                   "Tag is limited to 8 characters.");
+        rejectEdit(row, col,
+                   {"ﾀｸﾞ名は、8文字以内で入力して下さい。", "Tag is limited to 8 characters."});
         break;
     case 2:
-        rejectEdit(row, col, "工業単位は、4文字以内で入力して下さい。",
-                   "Unit is limited to 4 characters.");
+        rejectEdit(row, col,
+                   {"工業単位は、4文字以内で入力して下さい。", "Unit is limited to 4 characters."});
         break;
     case 3:
-        rejectEdit(row, col, "ｵﾌ時表示は、5文字以内で入力して下さい。",
-                   "OFF Description is limited to 5 characters.");
+        rejectEdit(row, col,
+                   {"ｵﾌ時表示は、5文字以内で入力して下さい。",
+                    "OFF Description is limited to 5 characters."});
         break;
     default:
-        rejectEdit(row, col, "ｵﾝ時表示は、5文字以内で入力して下さい。",
-                   "ON Description is limited to 5 characters.");
+        rejectEdit(row, col,
+                   {"ｵﾝ時表示は、5文字以内で入力して下さい。",
+                    "ON Description is limited to 5 characters."});
         break;
     }
 }

@@ -152,8 +152,8 @@ protected:
     // The edited cell's text without spaces: written back into the cell, returned as local text.
     std::string takeEditedText(int row, int col);
     // A rejected edit: the message, then the edited cell is current again.
-    void rejectEdit(int row, int col, const char* japanese, const char* english);
-    void showMessage(const char* japanese, const char* english);
+    void rejectEdit(int row, int col, Label message);
+    void showMessage(Label message);
 
     // Writers of the current cell.
     void putText(const QString& text);

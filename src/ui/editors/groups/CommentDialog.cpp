@@ -29,7 +29,6 @@
 
 namespace {
 
-
 constexpr int kAnalog = 0;
 constexpr int kDiscrete = 1;
 constexpr int kEnable = 1;
@@ -204,7 +203,10 @@ void CommentDialog::fillPenList() {
 }
 
 void CommentDialog::fillConditionList(bool discrete) {
-    fillOptionList(m_condition, discrete ? ChoiceList::CommentDiscreteCondition : ChoiceList::CommentAnalogCondition, uiLang());
+    fillOptionList(m_condition,
+                   discrete ? ChoiceList::CommentDiscreteCondition
+                            : ChoiceList::CommentAnalogCondition,
+                   uiLang());
 }
 
 // --- Role operations --------------------------------------------------------------------------

@@ -417,7 +417,7 @@ void FunctionPenGrid::OnCellEdited(int row, int col) {
         if (value >= 0 && value <= 23) {
             im.fnResetHour[j] = value;
         } else {
-            rejectEdit(row, col, "時間は、0～23を入力して下さい。", "Time is 0-23!");
+            rejectEdit(row, col, {"時間は、0～23を入力して下さい。", "Time is 0-23!"});
         }
         break;
     case 21:
@@ -431,16 +431,18 @@ void FunctionPenGrid::OnCellEdited(int row, int col) {
     case 26:
         if (im.penEnable[p] == 1 && im.fnCalcType[j] == 8 &&
             !(decimalValue(text) >= -99.99 && decimalValue(text) <= 99.99)) {
-            rejectEdit(row, col, "A1は、-99.99～99.99を入力して下さい。",
-                       "A1 is available to use from -99.99 to 99.99.");
+            rejectEdit(row, col,
+                       {"A1は、-99.99～99.99を入力して下さい。",
+                        "A1 is available to use from -99.99 to 99.99."});
         } else {
             writeTypedNumber(im.fnA1Text[j], text);
         }
         break;
     case 28:
         if (im.penEnable[p] == 1 && im.fnCalcType[j] == 9 && decimalValue(text) < 0.0) {
-            rejectEdit(row, col, "ドロップアウトは、0～999999を入力して下さい。",
-                       "Low-end cutout is is available to use from 0 to 999999.");
+            rejectEdit(row, col,
+                       {"ドロップアウトは、0～999999を入力して下さい。",
+                        "Low-end cutout is is available to use from 0 to 999999."});
         } else {
             writeTypedNumber(im.fnA3Text[j], text);
         }
@@ -449,16 +451,16 @@ void FunctionPenGrid::OnCellEdited(int row, int col) {
         if (value >= -100 && value <= 100) {
             im.penScaleShift[p] = value;
         } else {
-            rejectEdit(row, col, "ﾊﾞｲｱｽは、-100～100を入力して下さい。",
-                       "Scale shift is -100-100!");
+            rejectEdit(row, col,
+                       {"ﾊﾞｲｱｽは、-100～100を入力して下さい。", "Scale shift is -100-100!"});
         }
         break;
     case 34:
         if (value >= -9 && value <= 8) {
             im.penLogPlotExp[p] = value;
         } else {
-            rejectEdit(row, col, "対数ﾌﾟﾛｯﾄ範囲は、-9～8を入力して下さい。",
-                       "Log Start Number is -9-8!");
+            rejectEdit(row, col,
+                       {"対数ﾌﾟﾛｯﾄ範囲は、-9～8を入力して下さい。", "Log Start Number is -9-8!"});
         }
         break;
     default:
@@ -525,17 +527,17 @@ bool FunctionPenGrid::checkPens() {
         bool failed = false;
         if (!(decimalValue(numberText(im.penPlotHighText[p])) >
               decimalValue(numberText(im.penPlotLowText[p])))) {
-            showMessage("下限値が上限値を越えています！", "Incorrect setting. Set high > low.");
+            showMessage({"下限値が上限値を越えています！", "Incorrect setting. Set high > low."});
             failed = true;
         }
         const std::int32_t type = im.fnCalcType[j];
         if ((type == 3 || type == 4) && im.fnInput1Prev[j] != 0) {
-            showMessage("前回値は選択できません！", "Can not select present data!");
+            showMessage({"前回値は選択できません！", "Can not select present data!"});
             failed = true;
         }
         if (type == 9 && decimalValue(numberText(im.fnA3Text[j])) < 0.0) {
-            showMessage("ドロップアウトは、0～999999を入力して下さい。",
-                        "Low-end cutout is is available to use from 0 to 999999.");
+            showMessage({"ドロップアウトは、0～999999を入力して下さい。",
+                         "Low-end cutout is is available to use from 0 to 999999."});
             failed = true;
         }
         if (failed) {

@@ -323,16 +323,16 @@ void InputPenGrid::OnCellEdited(int row, int col) {
         if (value >= -100 && value <= 100) {
             im.penScaleShift[p] = value;
         } else {
-            rejectEdit(row, col, "ﾊﾞｲｱｽは、-100～100を入力して下さい。",
-                       "Scale shift is -100-100!");
+            rejectEdit(row, col,
+                       {"ﾊﾞｲｱｽは、-100～100を入力して下さい。", "Scale shift is -100-100!"});
         }
         break;
     case 19:
         if (value >= -9 && value <= 8) {
             im.penLogPlotExp[p] = value;
         } else {
-            rejectEdit(row, col, "対数ﾌﾟﾛｯﾄ範囲は、-9～8を入力して下さい。",
-                       "Log Start Number is -9-8!");
+            rejectEdit(row, col,
+                       {"対数ﾌﾟﾛｯﾄ範囲は、-9～8を入力して下さい。", "Log Start Number is -9-8!"});
         }
         break;
     default:
@@ -383,7 +383,7 @@ bool InputPenGrid::checkPens() {
         if (!above(im.inInputHighText[p], im.inInputLowText[p]) ||
             !above(im.inEngHighText[p], im.inEngLowText[p]) ||
             !above(im.penPlotHighText[p], im.penPlotLowText[p])) {
-            showMessage("下限値が上限値を越えています！", "Incorrect setting. Set high > low.");
+            showMessage({"下限値が上限値を越えています！", "Incorrect setting. Set high > low."});
             return false;
         }
     }

@@ -383,7 +383,8 @@ void PenEditor::fillFixedLists() {
         }
         m_calcType->addItem(calcTypeName(type, lang), type);
     }
-    m_interval->setText(utf8(ChoiceLists::text(ChoiceList::Sampling, samplingIndex(m_image.storeSamplingMs), lang)));
+    m_interval->setText(utf8(
+        ChoiceLists::text(ChoiceList::Sampling, samplingIndex(m_image.storeSamplingMs), lang)));
 }
 
 // --- Helpers ----------------------------------------------------------------------------------
