@@ -16,29 +16,33 @@ namespace {
 // A list cell keeps its key here; the display role holds what the grid shows.
 constexpr int kRawRole = Qt::UserRole + 1;
 
+constexpr double kTwipsPerInch = 1440.0;
+// The label column.
+constexpr int kMaxFixedCols = 1;
+
 int buttonCode(Qt::MouseButton button) {
     switch (button) {
     case Qt::LeftButton:
-        return 1;
+        return SettingsGrid::LeftButtonCode;
     case Qt::RightButton:
-        return 2;
+        return SettingsGrid::RightButtonCode;
     case Qt::MiddleButton:
-        return 4;
+        return SettingsGrid::MiddleButtonCode;
     default:
-        return 0;
+        return SettingsGrid::NoButtonCode;
     }
 }
 
 int shiftCode(Qt::KeyboardModifiers modifiers) {
     int code = 0;
     if (modifiers & Qt::ShiftModifier) {
-        code |= 1;
+        code |= SettingsGrid::ShiftKeyBit;
     }
     if (modifiers & Qt::ControlModifier) {
-        code |= 2;
+        code |= SettingsGrid::CtrlKeyBit;
     }
     if (modifiers & Qt::AltModifier) {
-        code |= 4;
+        code |= SettingsGrid::AltKeyBit;
     }
     return code;
 }
@@ -221,7 +225,7 @@ void SettingsGrid::setFixedRows(int rows) {
 }
 
 void SettingsGrid::setFixedCols(int cols) {
-    m_fixedCols = std::clamp(cols, 0, 1);
+    m_fixedCols = std::clamp(cols, 0, kMaxFixedCols);
     reshape();
 }
 
@@ -245,7 +249,7 @@ void SettingsGrid::reshape() {
     m_headAlign.resize(static_cast<std::size_t>(m_fixedRows));
     for (std::size_t h = 0; h < m_heads.size(); ++h) {
         m_heads[h].resize(static_cast<std::size_t>(m_cols));
-        m_headAlign[h].resize(static_cast<std::size_t>(m_cols), 4);
+        m_headAlign[h].resize(static_cast<std::size_t>(m_cols), Centre);
     }
     m_table->verticalHeader()->setVisible(m_fixedCols > 0);
     m_heading->setVisible(m_fixedRows > 0);
@@ -285,7 +289,7 @@ QTableWidgetItem* SettingsGrid::ensureItem(int row, int col) {
 }
 
 int SettingsGrid::pixels(int twips) const {
-    return qRound(twips * logicalDpiX() / 1440.0);
+    return qRound(twips * logicalDpiX() / kTwipsPerInch);
 }
 
 // --- Current cell ------------------------------------------------------------------------------
@@ -364,25 +368,25 @@ void SettingsGrid::syncView() {
 
 Qt::Alignment SettingsGrid::alignmentFor(int code) {
     switch (code) {
-    case 0:
+    case LeftTop:
         return Qt::AlignLeft | Qt::AlignTop;
-    case 1:
+    case LeftCentre:
         return Qt::AlignLeft | Qt::AlignVCenter;
-    case 2:
+    case LeftBottom:
         return Qt::AlignLeft | Qt::AlignBottom;
-    case 3:
+    case CentreTop:
         return Qt::AlignHCenter | Qt::AlignTop;
-    case 4:
+    case Centre:
         return Qt::AlignCenter;
-    case 5:
+    case CentreBottom:
         return Qt::AlignHCenter | Qt::AlignBottom;
-    case 6:
+    case RightTop:
         return Qt::AlignRight | Qt::AlignTop;
-    case 7:
+    case RightCentre:
         return Qt::AlignRight | Qt::AlignVCenter;
-    case 8:
+    case RightBottom:
         return Qt::AlignRight | Qt::AlignBottom;
-    default:
+    default: // General, and codes out of range
         return Qt::AlignLeft | Qt::AlignVCenter;
     }
 }

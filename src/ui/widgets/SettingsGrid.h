@@ -56,8 +56,20 @@ public:
     QString text() const;
     // Background colour of the current cell as a colour reference 0x00BBGGRR.
     void setCellBackColor(std::uint32_t colourRef);
-    // Alignment code of the current cell: 0..8 are left/centre/right by top/centre/bottom
-    // (4 = centred both ways), 9 the general alignment.
+    // Alignment codes: left/centre/right by top/centre/bottom, then the general alignment.
+    enum CellAlignment : int {
+        LeftTop = 0,
+        LeftCentre = 1,
+        LeftBottom = 2,
+        CentreTop = 3,
+        Centre = 4,
+        CentreBottom = 5,
+        RightTop = 6,
+        RightCentre = 7,
+        RightBottom = 8,
+        General = 9,
+    };
+    // Alignment code of the current cell.
     void setCellAlignment(int code);
 
     // Whether the user may edit cells at all (1) or they are read-only (0).
@@ -76,6 +88,15 @@ public:
     // Makes (row, col) current again and brings the table's cursor back to it, also when the
     // user ended the edit by clicking elsewhere.
     void refocusCell(int row, int col);
+
+    // The codes that mouseDown reports: the button, and the modifier keys held as bits.
+    enum MouseButtonCode : int {
+        NoButtonCode = 0,
+        LeftButtonCode = 1,
+        RightButtonCode = 2,
+        MiddleButtonCode = 4
+    };
+    enum ModifierBits : int { ShiftKeyBit = 1, CtrlKeyBit = 2, AltKeyBit = 4 };
 
     // Where input goes: the cell area (pen cells), the label column and the headings, each in
     // its own coordinates; keys go to the table when no editor is open, else to the editor.
@@ -115,8 +136,7 @@ public:
 signals:
     // Shape and cells: a click on a pen cell, and any button going down over the grid.
     void clicked();
-    // button: 1 left, 2 right, 4 middle; shift: 1 Shift, 2 Ctrl, 4 Alt; x, y in pixels of the
-    // grid.
+    // button: a MouseButtonCode; shift: ModifierBits; x, y in pixels of the grid.
     void mouseDown(int button, int shift, float x, float y);
     // Cell input: a user's finished edit, and each character typed into the cell editor.
     void cellEdited(int row, int col);

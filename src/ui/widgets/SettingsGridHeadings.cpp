@@ -10,6 +10,8 @@
 
 namespace {
 
+constexpr int kNoMerging = 0;
+
 // A merge flag of one heading row or column, or of all of them (index -1).
 void setMergeFlag(bool& all, std::vector<int>& indices, int index, bool allow) {
     if (index < 0) {
@@ -132,12 +134,12 @@ void SettingsGrid::setMergeCol(int col, bool allow) {
 }
 
 bool SettingsGrid::mergesAlong(int row) const {
-    return m_mergeMode != 0 && mergeAllowed(m_mergeAllRows, m_mergeRows, row);
+    return m_mergeMode != kNoMerging && mergeAllowed(m_mergeAllRows, m_mergeRows, row);
 }
 
 // Whether heading cell (row, col) shows as one with the cell below it.
 bool SettingsGrid::mergesDown(int row, int col) const {
-    if (m_mergeMode == 0 || row < 0 || row + 1 >= m_fixedRows) {
+    if (m_mergeMode == kNoMerging || row < 0 || row + 1 >= m_fixedRows) {
         return false;
     }
     if (!mergeAllowed(m_mergeAllCols, m_mergeCols, col)) {
