@@ -1,5 +1,6 @@
 #include "ui/widgets/ChoiceListBox.h"
 
+#include "core/platform/Locale.h"
 #include "core/record/ChoiceLists.h"
 #include "ui/widgets/Dialog.h"
 
@@ -13,6 +14,7 @@ void fillOptionList(QComboBox* box, ChoiceList list, int uiLang) {
 }
 
 QString calcTypeName(int type, int uiLang) {
-    const std::string_view name = ChoiceLists::calcTypeName(type, uiLang == 0 ? 0 : 1);
+    const std::string_view name =
+        ChoiceLists::calcTypeName(type, uiLang == Japanese ? Japanese : English);
     return QString::fromUtf8(name.data(), qsizetype(name.size()));
 }

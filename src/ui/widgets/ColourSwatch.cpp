@@ -4,6 +4,12 @@
 
 #include <QPainter>
 
+namespace {
+
+constexpr int kFrameWidth = 1;
+
+} // namespace
+
 ColourSwatch::ColourSwatch(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -18,5 +24,6 @@ void ColourSwatch::setColour(std::uint32_t colour) {
 void ColourSwatch::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::black);
-    painter.fillRect(rect().adjusted(1, 1, -1, -1), colourFromRef(m_colour));
+    painter.fillRect(rect().adjusted(kFrameWidth, kFrameWidth, -kFrameWidth, -kFrameWidth),
+                     colourFromRef(m_colour));
 }

@@ -12,6 +12,10 @@
 
 namespace {
 
+// The columns of a label/control row.
+constexpr int kLabelColumn = 0;
+constexpr int kControlColumn = 1;
+
 void setWidgetText(QWidget* widget, const QString& text) {
     if (auto* label = qobject_cast<QLabel*>(widget)) {
         label->setText(text);
@@ -78,8 +82,8 @@ QCheckBox* Dialog::makeCheckBox(int id, Label text, QWidget* parent) {
 void Dialog::addRow(QGridLayout* grid, QWidget* label, QWidget* control) {
     // An empty grid still counts one row.
     const int row = grid->count() == 0 ? 0 : grid->rowCount();
-    grid->addWidget(label, row, 0);
-    grid->addWidget(control, row, 1);
+    grid->addWidget(label, row, kLabelColumn);
+    grid->addWidget(control, row, kControlColumn);
 }
 
 void Dialog::setJapaneseTitle(const QString& title) {

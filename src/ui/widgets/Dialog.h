@@ -4,6 +4,7 @@
 // and with a Japanese UI the dialog replaces its English construction texts as it opens.
 
 #include "core/platform/Label.h"
+#include "core/platform/Locale.h"
 
 #include <QDialog>
 #include <QHash>
@@ -30,7 +31,7 @@ public:
     explicit Dialog(int uiLang, QWidget* parent = nullptr);
 
     int uiLang() const { return m_uiLang; }
-    bool japanese() const { return m_uiLang == 0; }
+    bool japanese() const { return m_uiLang == Japanese; }
 
     // The control registered under an id, or nullptr.
     QWidget* control(int id) const;

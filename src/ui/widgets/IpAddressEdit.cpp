@@ -12,15 +12,19 @@
 
 namespace {
 
+constexpr int kOctetMax = 255;
+constexpr int kOctetDigits = 3;
+constexpr int kLastOctet = IpAddressEdit::kOctetCount - 1;
+
 // Keeps the field a number of 0..255; the cursor stays where the user typed.
 void clampField(QLineEdit* field) {
     const QString text = field->text();
     bool ok = false;
     const int value = text.toInt(&ok);
-    if (ok && value > 255) {
+    if (ok && value > kOctetMax) {
         const int cursor = field->cursorPosition();
-        field->setText(QStringLiteral("255"));
-        field->setCursorPosition(std::min(cursor, 3));
+        field->setText(QString::number(kOctetMax));
+        field->setCursorPosition(std::min(cursor, kOctetDigits));
     }
 }
 
@@ -40,13 +44,13 @@ IpAddressEdit::IpAddressEdit(QWidget* parent) : QWidget(parent) {
     row->setContentsMargins(2, 1, 2, 1);
     row->setSpacing(0);
 
-    auto* validator =
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), this);
-    for (int i = 0; i < 4; ++i) {
+    auto* validator = new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9]{0,%1}").arg(kOctetDigits)), this);
+    for (int i = 0; i < kOctetCount; ++i) {
         auto* field = new QLineEdit(frame);
         field->setObjectName(QStringLiteral("octet%1").arg(i));
         field->setFrame(false);
-        field->setMaxLength(3);
+        field->setMaxLength(kOctetDigits);
         field->setValidator(validator);
         field->setAlignment(Qt::AlignCenter);
         field->setMinimumWidth(field->fontMetrics().horizontalAdvance(QStringLiteral("0000")));
@@ -54,7 +58,8 @@ IpAddressEdit::IpAddressEdit(QWidget* parent) : QWidget(parent) {
         connect(field, &QLineEdit::textEdited, this, [this, i, field] {
             clampField(field);
             // A full field moves on to the next one, as the system's control does.
-            if (field->text().size() == 3 && field->cursorPosition() == 3 && i < 3) {
+            if (field->text().size() == kOctetDigits && field->cursorPosition() == kOctetDigits &&
+                i < kLastOctet) {
                 m_fields[i + 1]->setFocus();
                 m_fields[i + 1]->selectAll();
             }
@@ -62,7 +67,7 @@ IpAddressEdit::IpAddressEdit(QWidget* parent) : QWidget(parent) {
         });
         m_fields[i] = field;
         row->addWidget(field, 1);
-        if (i < 3) {
+        if (i < kLastOctet) {
             auto* dot = new QLabel(QStringLiteral("."), frame);
             dot->setAlignment(Qt::AlignCenter);
             row->addWidget(dot);
@@ -71,16 +76,16 @@ IpAddressEdit::IpAddressEdit(QWidget* parent) : QWidget(parent) {
     setFocusProxy(m_fields[0]);
 }
 
-void IpAddressEdit::setAddress(const std::array<int, 4>& octets) {
-    for (int i = 0; i < 4; ++i) {
-        m_fields[i]->setText(QString::number(std::clamp(octets[i], 0, 255)));
+void IpAddressEdit::setAddress(const std::array<int, kOctetCount>& octets) {
+    for (int i = 0; i < kOctetCount; ++i) {
+        m_fields[i]->setText(QString::number(std::clamp(octets[i], 0, kOctetMax)));
     }
 }
 
-std::array<int, 4> IpAddressEdit::address() const {
-    std::array<int, 4> octets{};
-    for (int i = 0; i < 4; ++i) {
-        octets[i] = std::clamp(m_fields[i]->text().toInt(), 0, 255);
+std::array<int, IpAddressEdit::kOctetCount> IpAddressEdit::address() const {
+    std::array<int, kOctetCount> octets{};
+    for (int i = 0; i < kOctetCount; ++i) {
+        octets[i] = std::clamp(m_fields[i]->text().toInt(), 0, kOctetMax);
     }
     return octets;
 }
@@ -97,7 +102,7 @@ void IpAddressEdit::clear() {
 }
 
 QLineEdit* IpAddressEdit::field(int index) const {
-    return index >= 0 && index < 4 ? m_fields[index] : nullptr;
+    return index >= 0 && index < kOctetCount ? m_fields[index] : nullptr;
 }
 
 bool IpAddressEdit::eventFilter(QObject* watched, QEvent* event) {
@@ -107,7 +112,7 @@ bool IpAddressEdit::eventFilter(QObject* watched, QEvent* event) {
         const int i = it == m_fields.end() ? -1 : static_cast<int>(it - m_fields.begin());
         // A dot (or space) moves to the next field.
         if (i >= 0 && (key->key() == Qt::Key_Period || key->key() == Qt::Key_Space)) {
-            if (i < 3 && !m_fields[i]->text().isEmpty()) {
+            if (i < kLastOctet && !m_fields[i]->text().isEmpty()) {
                 m_fields[i + 1]->setFocus();
                 m_fields[i + 1]->selectAll();
             }

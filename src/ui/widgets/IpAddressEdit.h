@@ -11,11 +11,13 @@ class QLineEdit;
 class IpAddressEdit : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int kOctetCount = 4;
+
     explicit IpAddressEdit(QWidget* parent = nullptr);
 
-    void setAddress(const std::array<int, 4>& octets);
+    void setAddress(const std::array<int, kOctetCount>& octets);
     // Blank fields read as 0.
-    std::array<int, 4> address() const;
+    std::array<int, kOctetCount> address() const;
     bool isBlank() const;
     void clear();
     // Octet field 0..3 (0 the most significant), or nullptr.
@@ -29,5 +31,5 @@ signals:
     void edited();
 
 private:
-    std::array<QLineEdit*, 4> m_fields{};
+    std::array<QLineEdit*, kOctetCount> m_fields{};
 };

@@ -29,6 +29,8 @@ public:
     explicit SettingsGrid(QWidget* parent = nullptr);
     ~SettingsGrid() override;
 
+    // --- Shape and cells (SettingsGrid.cpp) ------------------------------------------------------
+
     // Shape. The counts include the fixed rows and columns; one fixed column at most (the
     // labels).
     void setRows(int rows);
@@ -54,8 +56,20 @@ public:
     QString text() const;
     // Background colour of the current cell as a colour reference 0x00BBGGRR.
     void setCellBackColor(std::uint32_t colourRef);
-    // Alignment code of the current cell: 0..8 are left/centre/right by top/centre/bottom
-    // (4 = centred both ways), 9 the general alignment.
+    // Alignment codes: left/centre/right by top/centre/bottom, then the general alignment.
+    enum CellAlignment : int {
+        LeftTop = 0,
+        LeftCentre = 1,
+        LeftBottom = 2,
+        CentreTop = 3,
+        Centre = 4,
+        CentreBottom = 5,
+        RightTop = 6,
+        RightCentre = 7,
+        RightBottom = 8,
+        General = 9,
+    };
+    // Alignment code of the current cell.
     void setCellAlignment(int code);
 
     // Whether the user may edit cells at all (1) or they are read-only (0).
@@ -64,33 +78,25 @@ public:
 
     // Column width in twips (1/1440 inch).
     void setColWidth(int col, int twips);
-    // "&" any character, "9" a digit, "#" a digit or sign; the placeholders before the first
-    // ";" are the most that can be typed. An empty mask means no limit.
-    void setColEditMask(int col, const QString& mask);
-    // Items "#key;text" separated by "|"; an empty text removes the list.
-    void setColComboList(int col, const QString& list);
-
-    // Merging of equal adjacent heading cells: a mode other than 0 turns it on; the row and
-    // column flags (index -1 for all) allow it along heading rows and down columns.
-    void setMergeCells(int mode);
-    void setMergeRow(int row, bool allow);
-    void setMergeCol(int col, bool allow);
 
     // Any cell without moving the current cell.
     QString textAt(int row, int col) const;
     // What the cell shows: the item text of a list key, else the text.
     QString shownTextAt(int row, int col) const;
     std::optional<std::uint32_t> backColorAt(int row, int col) const;
-    // The heading cells shown as one with the heading cell at (row, col): first and last row and
-    // column (in grid counting), or nullopt outside the heading rows.
-    struct Span {
-        int firstRow, lastRow, firstCol, lastCol;
-    };
-    std::optional<Span> headingSpan(int row, int col) const;
 
     // Makes (row, col) current again and brings the table's cursor back to it, also when the
     // user ended the edit by clicking elsewhere.
     void refocusCell(int row, int col);
+
+    // The codes that mouseDown reports: the button, and the modifier keys held as bits.
+    enum MouseButtonCode : int {
+        NoButtonCode = 0,
+        LeftButtonCode = 1,
+        RightButtonCode = 2,
+        MiddleButtonCode = 4
+    };
+    enum ModifierBits : int { ShiftKeyBit = 1, CtrlKeyBit = 2, AltKeyBit = 4 };
 
     // Where input goes: the cell area (pen cells), the label column and the headings, each in
     // its own coordinates; keys go to the table when no editor is open, else to the editor.
@@ -100,14 +106,39 @@ public:
     QAbstractItemView* table() const;
     // The cell's rectangle in cellViewport coordinates (labelViewport for the label column).
     QRect cellRect(int row, int col) const;
+
+    // --- Merged headings, kept in view (SettingsGridHeadings.cpp) -------------------------------
+
+    // Merging of equal adjacent heading cells: a mode other than 0 turns it on; the row and
+    // column flags (index -1 for all) allow it along heading rows and down columns.
+    void setMergeCells(int mode);
+    void setMergeRow(int row, bool allow);
+    void setMergeCol(int col, bool allow);
+
+    // The heading cells shown as one with the heading cell at (row, col): first and last row and
+    // column (in grid counting), or nullopt outside the heading rows.
+    struct Span {
+        int firstRow, lastRow, firstCol, lastCol;
+    };
+    std::optional<Span> headingSpan(int row, int col) const;
+
+    // --- Cell input (SettingsGridInput.cpp) ------------------------------------------------------
+
+    // "&" any character, "9" a digit, "#" a digit or sign; the placeholders before the first
+    // ";" are the most that can be typed. An empty mask means no limit.
+    void setColEditMask(int col, const QString& mask);
+    // Items "#key;text" separated by "|"; an empty text removes the list.
+    void setColComboList(int col, const QString& list);
+
     // The open cell editor (a line edit or a combo box), or nullptr.
     QWidget* activeEditor() const;
 
 signals:
+    // Shape and cells: a click on a pen cell, and any button going down over the grid.
     void clicked();
-    // button: 1 left, 2 right, 4 middle; shift: 1 Shift, 2 Ctrl, 4 Alt; x, y in pixels of the
-    // grid.
+    // button: a MouseButtonCode; shift: ModifierBits; x, y in pixels of the grid.
     void mouseDown(int button, int shift, float x, float y);
+    // Cell input: a user's finished edit, and each character typed into the cell editor.
     void cellEdited(int row, int col);
     void editKey(int row, int col, QChar& key);
 
@@ -134,27 +165,36 @@ private:
         std::vector<ListItem> list;
     };
 
+    // Shape and cells.
     void reshape();
+    bool isCell(int row, int col) const;
     bool isDataCell(int row, int col) const;
     QTableWidgetItem* dataItem(int row, int col) const;
     QTableWidgetItem* ensureItem(int row, int col);
-    QString& headingText(int row, int col);
-    QString headingTextAt(int row, int col) const;
-    QString shownFor(int col, const QString& raw) const;
-    const ColumnSpec* spec(int col) const;
-    bool mergesDown(int row, int col) const;
-    bool mergesAlong(int row) const;
-    bool singleRowHeading(int row, int col) const;
+    void storeText(QTableWidgetItem* item, int col, const QString& text);
     int pixels(int twips) const;
+    static Qt::Alignment alignmentFor(int code);
 
     // Cursor bookkeeping between the user's input and the table's own selection.
     void placeCursor(int row, int col, int rowSel, int colSel);
     void scheduleSync(bool scroll = false);
     void syncView();
     void emitMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPointF atGrid);
+
+    // Headings.
+    void setUpHeadings();
+    QString& headingText(int row, int col);
+    QString headingTextAt(int row, int col) const;
+    bool mergesDown(int row, int col) const;
+    bool mergesAlong(int row) const;
+    bool singleRowHeading(int row, int col) const;
+
+    // Cell input.
+    void setUpInput();
+    const ColumnSpec* spec(int col) const;
+    QString shownFor(int col, const QString& raw) const;
     bool filterEditorEvent(QWidget* editor, QEvent* event);
     QString filterTyped(const QString& typed);
-    bool m_replaying = false;
     void editorCreated(QWidget* editor, int row, int col);
     void editorCommitted(QWidget* editor, int row, int col, const QString& raw);
     void editorClosed(QWidget* editor);
@@ -163,7 +203,9 @@ private:
     Heading* m_heading = nullptr;
     Delegate* m_delegate = nullptr;
     EditorFilter* m_editorFilter = nullptr;
+    bool m_closing = false; // the grid is going: what its parts report is dropped
 
+    // Shape and cells.
     int m_rows = 0;
     int m_cols = 0;
     int m_fixedRows = 0;
@@ -173,20 +215,8 @@ private:
     int m_rowSel = 0;
     int m_colSel = 0;
     bool m_editable = true;
-
-    std::vector<ColumnSpec> m_specs;           // by grid column
-    std::vector<std::vector<QString>> m_heads; // [heading row][grid column]
-    std::vector<std::vector<int>> m_headAlign; // alignment codes of the heading cells
-    std::vector<int> m_colTwips;               // by grid column
-
-    int m_mergeMode = 0;
-    bool m_mergeAllRows = false;
-    bool m_mergeAllCols = false;
-    std::vector<int> m_mergeRows;
-    std::vector<int> m_mergeCols;
-
-    // Input state.
-    bool m_closing = false;
+    std::vector<int> m_colTwips; // by grid column
+    // Cursor bookkeeping.
     bool m_syncing = false;
     bool m_syncPending = false;
     bool m_scrollOnSync = false;
@@ -198,6 +228,19 @@ private:
     int m_labelAnchor = -1; // the row a press on the labels began on
     Qt::KeyboardModifiers m_keyModifiers;
     Qt::KeyboardModifiers m_labelModifiers;
+
+    // Headings.
+    std::vector<std::vector<QString>> m_heads; // [heading row][grid column]
+    std::vector<std::vector<int>> m_headAlign; // alignment codes of the heading cells
+    int m_mergeMode = 0;
+    bool m_mergeAllRows = false;
+    bool m_mergeAllCols = false;
+    std::vector<int> m_mergeRows;
+    std::vector<int> m_mergeCols;
+
+    // Cell input.
+    std::vector<ColumnSpec> m_specs; // by grid column
+    bool m_replaying = false;        // while the key filter sends its rewritten input method event
     QPointer<QWidget> m_editor;
     int m_editRow = -1;
     int m_editCol = -1;

@@ -99,6 +99,12 @@ TEST_F(SettingsGridTest, ListCellHoldsTheKeyAndShowsTheItem) {
     EXPECT_EQ(cell(3, 1), QStringLiteral("1"));
     EXPECT_EQ(grid->shownTextAt(3, 1), QStringLiteral("Enable"));
     EXPECT_EQ(edited, (std::vector<Cell>{{3, 1}}));
+
+    // Without its list the column holds what is typed, not the key it held before.
+    grid->setColComboList(1, QString());
+    ASSERT_TRUE(typeInCell(*grid, 3, 1, QStringLiteral("typed")));
+    EXPECT_EQ(cell(3, 1), QStringLiteral("typed"));
+    EXPECT_EQ(grid->shownTextAt(3, 1), QStringLiteral("typed"));
 }
 
 TEST_F(SettingsGridTest, EditMasksLimitWhatAndHowMuchIsTyped) {
@@ -272,6 +278,22 @@ TEST_F(SettingsGridTest, EqualHeadingsMergeOnlyWhenMergingIsOn) {
     EXPECT_EQ(span(1, 2), (std::vector<int>{1, 1, 2, 2}));
     EXPECT_FALSE(grid->headingSpan(2, 1).has_value()) << "pen cells never merge";
     static_cast<void>(Span{});
+
+    // Flags for single rows and columns: along heading row 0 only, down column 1 only.
+    head(0, 5, "Unit");
+    head(1, 5, "Unit");
+    grid->setMergeRow(-1, false);
+    grid->setMergeCol(-1, false);
+    grid->setMergeRow(0, true);
+    grid->setMergeCol(1, true);
+    EXPECT_EQ(span(1, 1), (std::vector<int>{0, 1, 1, 1}));
+    EXPECT_EQ(span(0, 5), (std::vector<int>{0, 0, 5, 5}));
+    EXPECT_EQ(span(0, 3), (std::vector<int>{0, 0, 2, 4}));
+    EXPECT_EQ(span(1, 3), (std::vector<int>{1, 1, 3, 3}));
+    grid->setMergeRow(0, false);
+    grid->setMergeCol(1, false);
+    EXPECT_EQ(span(0, 3), (std::vector<int>{0, 0, 3, 3}));
+    EXPECT_EQ(span(1, 1), (std::vector<int>{1, 1, 1, 1}));
 }
 
 TEST_F(SettingsGridTest, HeadingsAndLabelsStayInViewWhileTheTableScrolls) {

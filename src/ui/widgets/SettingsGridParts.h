@@ -1,0 +1,76 @@
+#pragma once
+
+// The parts that SettingsGrid builds on the table: shared by its source files, each of which
+// defines the members of its own concern.
+
+#include "ui/widgets/SettingsGrid.h"
+
+#include <QHeaderView>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+
+class SettingsGrid::Table : public QTableWidget {
+public:
+    explicit Table(SettingsGrid* grid) : QTableWidget(grid), m_grid(grid) {}
+
+    using QTableWidget::edit;
+    using QTableWidget::updateGeometries;
+
+    bool editing() const { return state() == EditingState; }
+
+protected:
+    // The current cell and the selection.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+
+    // Cell input.
+    void keyPressEvent(QKeyEvent* event) override;
+    // Typing into a read-only cell must not move the cursor to a matching cell.
+    void keyboardSearch(const QString&) override {}
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+
+private:
+    SettingsGrid* m_grid;
+};
+
+class SettingsGrid::Heading : public QHeaderView {
+public:
+    Heading(SettingsGrid* grid, QWidget* parent);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+
+private:
+    SettingsGrid* m_grid;
+};
+
+class SettingsGrid::EditorFilter : public QObject {
+public:
+    explicit EditorFilter(SettingsGrid* grid) : QObject(grid), m_grid(grid) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    SettingsGrid* m_grid;
+};
+
+class SettingsGrid::Delegate : public QStyledItemDelegate {
+public:
+    explicit Delegate(SettingsGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                          const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel*,
+                      const QModelIndex& index) const override;
+    void destroyEditor(QWidget* editor, const QModelIndex& index) const override;
+
+private:
+    SettingsGrid* m_grid;
+};
