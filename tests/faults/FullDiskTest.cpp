@@ -4,6 +4,7 @@
 
 #include "core/cfcard/CfDataFiles.h"
 #include "core/files/SettingFile.h"
+#include "core/platform/Locale.h"
 #include "core/platform/Volume.h"
 #include "core/record/FactoryDefaults.h"
 #include "core/report/CsvReport.h"
@@ -166,7 +167,7 @@ TEST(FullDisk, ASettingFileThatDoesNotFitKeepsThePreviousFile) {
 
         const SettingFileResult result = writeSettingFile(path, *next);
         EXPECT_EQ(result.message, SettingFileMessage::UnableToWrite);
-        EXPECT_EQ(result.text(1), "Unable to write!");
+        EXPECT_EQ(result.text(English), "Unable to write!");
         EXPECT_EQ(readAll(path), bytesOf(*previous));
         // A new name fails the same way and leaves nothing behind.
         EXPECT_FALSE(writeSettingFile(volume.file(u"new.QDP70"_s), *next).ok());
@@ -198,7 +199,7 @@ TEST(FullDisk, ACsvReportThatDoesNotFitKeepsThePreviousReport) {
         EXPECT_FALSE(writeCsvReport(path, report));
         EXPECT_EQ(readAll(path), previous);
         EXPECT_EQ(volume.entries(), QStringList{u"report.CSV"_s});
-        EXPECT_EQ(csvOutputFileError(1), "Output File input error!");
+        EXPECT_EQ(csvOutputFileError(English), "Output File input error!");
 
         ASSERT_TRUE(volume.freeAll());
         EXPECT_TRUE(writeCsvReport(path, report));
@@ -273,7 +274,7 @@ TEST(FullDisk, ACardWithoutRoomForTheDataFileIsNoSpace) {
 
     const CfPlan plan = cfPlanCreation(StorageVolume(), volume.path(), *factory(kLangEnglishUs));
     EXPECT_EQ(plan.message, CfMessage::NoSpace);
-    EXPECT_EQ(cfMessageText(plan.message, 1), "Data File Create Error(No Space)!");
+    EXPECT_EQ(cfMessageText(plan.message, English), "Data File Create Error(No Space)!");
     EXPECT_TRUE(volume.entries().isEmpty());
 }
 

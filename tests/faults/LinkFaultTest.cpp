@@ -3,6 +3,7 @@
 // and reports no success; the blocks acknowledged before stay what they were.
 
 #include "core/link/LinkExchange.h"
+#include "core/platform/Locale.h"
 
 #include "RecorderSim.h"
 #include "ScriptedRecorder.h"
@@ -50,7 +51,7 @@ LinkOutcome runAgainst(std::uint16_t port, LinkOperation operation, const Settin
     options.port = port;
     options.receiveTimeoutMs = receiveTimeoutMs;
     options.address = std::array<std::int32_t, 4>{127, 0, 0, 1};
-    return LinkExchange(callbacks, 1, options).run(operation, image);
+    return LinkExchange(callbacks, English, options).run(operation, image);
 }
 
 void expectCommunicationError(const LinkOutcome& outcome) {

@@ -2,6 +2,7 @@
 
 #include "core/files/LegacyConversion.h"
 #include "core/files/SettingFile.h"
+#include "core/platform/Locale.h"
 #include "core/record/FactoryDefaults.h"
 
 #include <QFile>
@@ -19,7 +20,7 @@ class QueldctlDiff : public ::testing::Test {
 protected:
     static SettingImage factory() {
         SettingImage image;
-        factoryReset(image, DeviceText(localeFromLanguageId(1033)));
+        factoryReset(image, DeviceText(localeFromLanguageId(kLangEnglishUs)));
         return image;
     }
 
@@ -33,7 +34,7 @@ protected:
         std::istringstream in;
         std::ostringstream out, err;
         queldctl::Io io(in, out, err);
-        const int status = queldctl::run({"diff", a, b}, io, 1033);
+        const int status = queldctl::run({"diff", a, b}, io, kLangEnglishUs);
         m_out = out.str();
         return status;
     }
@@ -44,7 +45,7 @@ protected:
 
 TEST_F(QueldctlDiff, AFileEqualsItself) {
     const std::string a = save("a.QDP70", factory());
-    EXPECT_EQ(diff(a, a), 0);
+    EXPECT_EQ(diff(a, a), queldctl::kExitOk);
     EXPECT_EQ(m_out, "Raw records: identical.\n");
 }
 
@@ -79,7 +80,7 @@ TEST_F(QueldctlDiff, OneChangedSettingInEachSection) {
         SettingImage changed = factory();
         c.change(changed);
         const std::string b = save("b.QDP70", changed);
-        EXPECT_EQ(diff(a, b), 1) << c.line;
+        EXPECT_EQ(diff(a, b), queldctl::kExitDifferent) << c.line;
         EXPECT_NE(m_out.find(std::string(c.line) + '\n'), std::string::npos) << m_out;
         EXPECT_NE(m_out.find("Raw records: "), std::string::npos);
     }
@@ -90,7 +91,7 @@ TEST_F(QueldctlDiff, OnlyPensInUseAreCompared) {
     changed.penColor[30 + 10] = 0x123456; // function pen 17: never offered
     const std::string a = save("a.QDP70", factory());
     const std::string b = save("b.QDP70", changed);
-    EXPECT_EQ(diff(a, b), 1);
+    EXPECT_EQ(diff(a, b), queldctl::kExitDifferent);
     EXPECT_EQ(m_out, "Raw records: 3 bytes differ in settings the report does not show.\n");
 }
 
@@ -105,15 +106,17 @@ TEST_F(QueldctlDiff, ALegacyFileEqualsItsConversion) {
     file.close();
 
     SettingImage converted = factory();
-    ASSERT_TRUE(readSettingFile(legacy, converted, DeviceText(localeFromLanguageId(1033))).ok());
+    ASSERT_TRUE(
+        readSettingFile(legacy, converted, DeviceText(localeFromLanguageId(kLangEnglishUs))).ok());
     const std::string current = save("new.QDP70", converted);
-    EXPECT_EQ(diff(legacyPath.toStdString(), current), 0) << m_out;
-    EXPECT_EQ(diff(legacyPath.toStdString(), save("f.QDP70", factory())), 1);
+    EXPECT_EQ(diff(legacyPath.toStdString(), current), queldctl::kExitOk) << m_out;
+    EXPECT_EQ(diff(legacyPath.toStdString(), save("f.QDP70", factory())), queldctl::kExitDifferent);
 }
 
 TEST_F(QueldctlDiff, AnUnreadableFileIsNeitherEqualNorDifferent) {
     const std::string a = save("a.QDP70", factory());
-    EXPECT_EQ(diff(a, m_dir.filePath(QStringLiteral("missing")).toStdString()), 2);
+    EXPECT_EQ(diff(a, m_dir.filePath(QStringLiteral("missing")).toStdString()),
+              queldctl::kExitUsage);
 }
 
 } // namespace

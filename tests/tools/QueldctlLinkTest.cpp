@@ -2,6 +2,7 @@
 
 #include "RecorderSim.h"
 #include "core/files/SettingFile.h"
+#include "core/platform/Locale.h"
 #include "core/record/FactoryDefaults.h"
 
 #include <QFile>
@@ -40,7 +41,7 @@ protected:
         io.inIsTerminal = terminal;
         io.readSecret = [&] { return secret; };
         io.linkReceiveTimeoutMs = 500;
-        const int status = queldctl::run(args, io, 1033);
+        const int status = queldctl::run(args, io, kLangEnglishUs);
         return {status, err.str()};
     }
 
@@ -56,7 +57,7 @@ protected:
 
     static SettingImage loopbackImage() {
         SettingImage image;
-        factoryReset(image, DeviceText(localeFromLanguageId(1033)));
+        factoryReset(image, DeviceText(localeFromLanguageId(kLangEnglishUs)));
         const std::int32_t loopback[4] = {127, 0, 0, 1};
         std::memcpy(image.netIpAddress, loopback, sizeof loopback);
         return image;
@@ -73,12 +74,12 @@ TEST_F(QueldctlLink, ReadWritesTheRecorderSettingsToAFile) {
     m_sim->setImage(held);
     const std::string out = file("read.QDP70");
     const LinkRun r = run({"read", "--ip", "127.0.0.1", "-o", out});
-    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.status, queldctl::kExitOk) << r.err;
     EXPECT_NE(r.err.find("Read successful!"), std::string::npos) << r.err;
 
     SettingImage read;
     ASSERT_TRUE(readSettingFilePath(QString::fromStdString(out), read,
-                                    DeviceText(localeFromLanguageId(1033)))
+                                    DeviceText(localeFromLanguageId(kLangEnglishUs)))
                     .ok());
     EXPECT_EQ(read.penColor[7], 0x00ABCDEFu);
     EXPECT_EQ(read.netIpAddress[0], 127);
@@ -99,13 +100,13 @@ TEST_F(QueldctlLink, WriteUsesTheFileAddressAndAsksTheResetQuestion) {
     EXPECT_EQ(r.status, queldctl::kExitWriteCancelled);
 
     r = run({"write", in}, "y\n", true);
-    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.status, queldctl::kExitOk) << r.err;
     EXPECT_EQ(m_sim->image().penColor[2], 0x00010203u);
 
     image.penColor[2] = 0x00040506;
     writeSettings(image);
     r = run({"write", in, "--yes", "--runtime"});
-    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.status, queldctl::kExitOk) << r.err;
     EXPECT_EQ(m_sim->image().penColor[2], 0x00040506u);
 }
 
@@ -113,10 +114,10 @@ TEST_F(QueldctlLink, OutcomesHaveTheirOwnStatus) {
     const std::string in = writeSettings(loopbackImage());
     m_sim->setState(RecorderState::Recording);
     EXPECT_EQ(run({"write", in, "--yes"}).status, queldctl::kExitRecorderRunning);
-    EXPECT_EQ(run({"write", in, "--runtime"}).status, 0); // allowed while recording
-    EXPECT_EQ(run({"stop", "--ip", "127.0.0.1"}).status, 0);
+    EXPECT_EQ(run({"write", in, "--runtime"}).status, queldctl::kExitOk); // allowed while recording
+    EXPECT_EQ(run({"stop", "--ip", "127.0.0.1"}).status, queldctl::kExitOk);
     EXPECT_EQ(m_sim->state(), RecorderState::Normal);
-    EXPECT_EQ(run({"start", "--ip", "127.0.0.1"}).status, 0);
+    EXPECT_EQ(run({"start", "--ip", "127.0.0.1"}).status, queldctl::kExitOk);
     EXPECT_EQ(m_sim->state(), RecorderState::Recording);
     m_sim->setState(RecorderState::InitialSetting);
     EXPECT_EQ(run({"start", "--ip", "127.0.0.1"}).status, queldctl::kExitInitialSetting);
@@ -126,9 +127,9 @@ TEST_F(QueldctlLink, OutcomesHaveTheirOwnStatus) {
     std::istringstream none;
     std::ostringstream out, err;
     queldctl::Io io(none, out, err);
-    EXPECT_EQ(
-        queldctl::run({"stop", "--port", std::to_string(port), "--ip", "127.0.0.1"}, io, 1033),
-        queldctl::kExitConnectError);
+    EXPECT_EQ(queldctl::run({"stop", "--port", std::to_string(port), "--ip", "127.0.0.1"}, io,
+                            kLangEnglishUs),
+              queldctl::kExitConnectError);
     EXPECT_NE(err.str().find("Socket connect error!"), std::string::npos) << err.str();
     m_sim = std::make_unique<RecorderSim>(RecorderSimOptions{.port = 0});
     ASSERT_TRUE(m_sim->start());
@@ -139,10 +140,12 @@ TEST_F(QueldctlLink, PasswordFromStandardInputOrTheTerminal) {
     options.password = "abc";
     startRecorder(options);
 
-    EXPECT_EQ(run({"start", "--ip", "127.0.0.1", "--password-stdin"}, "abc\n").status, 0);
+    EXPECT_EQ(run({"start", "--ip", "127.0.0.1", "--password-stdin"}, "abc\n").status,
+              queldctl::kExitOk);
     EXPECT_EQ(run({"start", "--ip", "127.0.0.1", "--password-stdin"}, "abd\n").status,
               queldctl::kExitPasswordFailed);
-    EXPECT_EQ(run({"stop", "--ip", "127.0.0.1"}, "", true, std::string("abc")).status, 0);
+    EXPECT_EQ(run({"stop", "--ip", "127.0.0.1"}, "", true, std::string("abc")).status,
+              queldctl::kExitOk);
 
     const LinkRun none = run({"stop", "--ip", "127.0.0.1"});
     EXPECT_EQ(none.status, queldctl::kExitPasswordCancelled);
@@ -156,14 +159,15 @@ TEST_F(QueldctlLink, PasswordFromStandardInputOrTheTerminal) {
 TEST_F(QueldctlLink, BadAddressesAndPortsAreWrongUse) {
     for (const char* ip :
          {"", "1.2.3", "1.2.3.4.5", "256.0.0.1", "a.b.c.d", "1..2.3", "-1.0.0.0"}) {
-        EXPECT_EQ(run({"stop", "--ip", ip}).status, 2) << ip;
+        EXPECT_EQ(run({"stop", "--ip", ip}).status, queldctl::kExitUsage) << ip;
     }
-    EXPECT_EQ(run({"stop"}).status, 2); // the address is required
+    EXPECT_EQ(run({"stop"}).status, queldctl::kExitUsage); // the address is required
     std::istringstream none;
     std::ostringstream out, err;
     queldctl::Io io(none, out, err);
     for (const char* port : {"0", "65536", "x", ""}) {
-        EXPECT_EQ(queldctl::run({"stop", "--ip", "127.0.0.1", "--port", port}, io, 1033), 2)
+        EXPECT_EQ(queldctl::run({"stop", "--ip", "127.0.0.1", "--port", port}, io, kLangEnglishUs),
+                  queldctl::kExitUsage)
             << port;
     }
 }

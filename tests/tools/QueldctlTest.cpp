@@ -1,6 +1,7 @@
 #include "Commands.h"
 
 #include "core/files/SettingFile.h"
+#include "core/platform/Locale.h"
 #include "core/record/FactoryDefaults.h"
 #include "core/report/CsvReport.h"
 
@@ -21,7 +22,7 @@ struct CtlResult {
     std::string err;
 };
 
-CtlResult queldctl(const std::vector<std::string>& args, int languageId = 1033) {
+CtlResult queldctl(const std::vector<std::string>& args, int languageId = kLangEnglishUs) {
     std::istringstream in;
     std::ostringstream out, err;
     queldctl::Io io{in, out, err};
@@ -35,36 +36,47 @@ std::string path(const QTemporaryDir& dir, const char* name) {
 
 TEST(Queldctl, HelpListsTheCommands) {
     const CtlResult r = queldctl({"--help"});
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, queldctl::kExitOk);
     EXPECT_NE(r.out.find("factory -o OUT"), std::string::npos);
     EXPECT_NE(r.out.find("--language-id"), std::string::npos);
 }
 
 TEST(Queldctl, WrongUseIsStatusTwoWithAMessage) {
-    const std::vector<std::vector<std::string>> cases = {
-        {},
-        {"frobnicate"},
-        {"factory"},
-        {"factory", "-o"},
-        {"factory", "--bogus", "x"},
-        {"factory", "-o", "a", "extra"},
-        {"--language-id", "ja", "factory", "-o", "a"},
-        {"--language-id"},
+    const std::string hint = "Run 'queldctl --help' for the list of commands.\n";
+    const std::string numericId = "--language-id: a numeric language id is required.\n";
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{}, "No command given.\n" + hint},
+        {{"frobnicate"}, "Unknown command: frobnicate\n" + hint},
+        {{"factory"}, "Give the output file with -o.\n" + hint},
+        {{"factory", "-o"}, "Missing value for -o\n" + hint},
+        {{"factory", "--bogus", "x"}, "Unknown option: --bogus\n" + hint},
+        {{"factory", "-o", "a", "extra"}, "Unexpected argument: extra\n" + hint},
+        {{"convert", "a", "b", "-o", "c"}, "Unexpected argument: b\n" + hint},
+        {{"convert", "-o", "c"}, "Give the input file.\n" + hint},
+        {{"--language-id", "ja", "factory", "-o", "a"}, numericId + hint},
+        {{"--language-id", "0", "factory", "-o", "a"}, numericId + hint},
+        {{"--language-id"}, numericId + hint},
+        {{"--language-id", "1041", "start", "x"},
+         "余分な引数: x\n'queldctl --help' でコマンドの一覧を表示します。\n"},
     };
-    for (const auto& args : cases) {
-        const CtlResult r = queldctl(args);
-        EXPECT_EQ(r.status, 2) << (args.empty() ? "" : args[0]);
-        EXPECT_FALSE(r.err.empty());
+    for (const auto& c : cases) {
+        const CtlResult r = queldctl(c.args);
+        EXPECT_EQ(r.status, queldctl::kExitUsage) << c.err;
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.out, "");
     }
 }
 
 TEST(Queldctl, FactoryWritesTheFactoryImageInTheChosenLanguage) {
     QTemporaryDir dir;
-    for (int language : {1033, 1041}) {
-        const std::string out = path(dir, language == 1041 ? "ja.QDP70" : "en.QDP70");
+    for (int language : {kLangEnglishUs, kLangJapanese}) {
+        const std::string out = path(dir, language == kLangJapanese ? "ja.QDP70" : "en.QDP70");
         const CtlResult r =
             queldctl({"--language-id", std::to_string(language), "factory", "-o", out});
-        ASSERT_EQ(r.status, 0) << r.err;
+        ASSERT_EQ(r.status, queldctl::kExitOk) << r.err;
 
         QFile file(QString::fromStdString(out));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -85,7 +97,7 @@ TEST(Queldctl, UnwritableOutputFailsAndLeavesNoFile) {
     // A folder below a regular file can never be created, not even by root.
     const std::string out = (blocker + QStringLiteral("/sub/out.QDP70")).toStdString();
     const CtlResult r = queldctl({"factory", "-o", out});
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, queldctl::kExitFailed);
     EXPECT_NE(r.err.find("Unable to write!"), std::string::npos) << r.err;
     EXPECT_FALSE(QFile::exists(QString::fromStdString(out)));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size(), 1);
@@ -104,7 +116,7 @@ void writeBytes(const std::string& name, const QByteArray& bytes) {
 
 SettingImage englishFactory() {
     SettingImage image;
-    factoryReset(image, DeviceText(localeFromLanguageId(1033)));
+    factoryReset(image, DeviceText(localeFromLanguageId(kLangEnglishUs)));
     return image;
 }
 
@@ -122,7 +134,7 @@ TEST(Queldctl, ConvertAppliesTheReadingRulesAndWritesTheCurrentVersion) {
     writeBytes(in, bytesOf(image));
 
     const CtlResult r = queldctl({"convert", in, "-o", out});
-    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.status, queldctl::kExitOk) << r.err;
     image.dispGroupPen[1][0] = 0;
     EXPECT_EQ(readAll(out), bytesOf(image));
 }
@@ -143,13 +155,13 @@ TEST(Queldctl, ARefusedFileWritesNothing) {
         writeBytes(in, c.bytes);
         for (const char* command : {"convert", "csv"}) {
             const CtlResult r = queldctl({command, in, "-o", out});
-            EXPECT_EQ(r.status, 1) << command;
+            EXPECT_EQ(r.status, queldctl::kExitFailed) << command;
             EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
             EXPECT_FALSE(QFile::exists(QString::fromStdString(out)));
         }
     }
     const CtlResult missing = queldctl({"convert", path(dir, "none.QDP70"), "-o", path(dir, "o")});
-    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.status, queldctl::kExitFailed);
     EXPECT_NE(missing.err.find("Unable to read!"), std::string::npos);
 }
 
@@ -158,7 +170,7 @@ TEST(Queldctl, CsvWritesTheReportOfTheChosenSections) {
     const SettingImage image = englishFactory();
     const std::string in = path(dir, "in.QDP70");
     writeBytes(in, bytesOf(image));
-    const Locale english = localeFromLanguageId(1033);
+    const Locale english = localeFromLanguageId(kLangEnglishUs);
 
     CsvSections all;
     all.fill(true);
@@ -173,12 +185,13 @@ TEST(Queldctl, CsvWritesTheReportOfTheChosenSections) {
         std::vector<std::string> args = {"csv", in, "-o", out};
         args.insert(args.end(), c.options.begin(), c.options.end());
         const CtlResult r = queldctl(args);
-        ASSERT_EQ(r.status, 0) << r.err;
+        ASSERT_EQ(r.status, queldctl::kExitOk) << r.err;
         const std::string expected = buildCsvReport(image, c.sections, english);
         EXPECT_EQ(readAll(out).toStdString(), expected);
     }
     for (const char* bad : {"", "0", "10", "1,,2", "1;2", "x", "1,"}) {
-        EXPECT_EQ(queldctl({"csv", in, "-o", path(dir, "r.csv"), "--sections", bad}).status, 2)
+        EXPECT_EQ(queldctl({"csv", in, "-o", path(dir, "r.csv"), "--sections", bad}).status,
+                  queldctl::kExitUsage)
             << bad;
     }
 }

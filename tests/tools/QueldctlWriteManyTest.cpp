@@ -2,6 +2,7 @@
 
 #include "RecorderSim.h"
 #include "core/files/SettingFile.h"
+#include "core/platform/Locale.h"
 #include "core/record/FactoryDefaults.h"
 
 #include <QFile>
@@ -27,7 +28,7 @@ protected:
             m_port = m_sims.front()->port();
         }
         SettingImage image;
-        factoryReset(image, DeviceText(localeFromLanguageId(1033)));
+        factoryReset(image, DeviceText(localeFromLanguageId(kLangEnglishUs)));
         image.penColor[1] = 0x00777777;
         m_settings = m_dir.filePath(QStringLiteral("in.QDP70")).toStdString();
         ASSERT_TRUE(writeSettingFile(QString::fromStdString(m_settings), image).ok());
@@ -39,7 +40,7 @@ protected:
         std::ostringstream out, err;
         queldctl::Io io(in, out, err);
         io.linkReceiveTimeoutMs = 1000;
-        const int status = queldctl::run(args, io, 1033);
+        const int status = queldctl::run(args, io, kLangEnglishUs);
         m_out = out.str();
         return status;
     }
@@ -77,7 +78,9 @@ TEST_F(QueldctlWriteMany, AddressesFromAFileAndThePasswordAskedOnce) {
     file.close();
 
     // One line on standard input serves all three.
-    EXPECT_EQ(run({"--ip-file", list.toStdString(), "--password-stdin"}, "abc\n"), 0) << m_out;
+    EXPECT_EQ(run({"--ip-file", list.toStdString(), "--password-stdin"}, "abc\n"),
+              queldctl::kExitOk)
+        << m_out;
     EXPECT_TRUE(written(0) && written(1) && written(2)) << m_out;
 }
 
@@ -88,8 +91,9 @@ TEST_F(QueldctlWriteMany, ABadAddressInTheListWritesToNone) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("127.0.0.1\n127.0.0.300\n");
     file.close();
-    EXPECT_EQ(run({"--ip-file", list.toStdString()}), 2);
-    EXPECT_EQ(run({"--ip-file", m_dir.filePath(QStringLiteral("missing")).toStdString()}), 2);
+    EXPECT_EQ(run({"--ip-file", list.toStdString()}), queldctl::kExitUsage);
+    EXPECT_EQ(run({"--ip-file", m_dir.filePath(QStringLiteral("missing")).toStdString()}),
+              queldctl::kExitUsage);
     EXPECT_FALSE(written(0));
 }
 

@@ -1,6 +1,7 @@
 #include "RecorderSim.h"
 
 #include "core/link/LinkExchange.h"
+#include "core/platform/Locale.h"
 
 #include <QFile>
 #include <QTcpSocket>
@@ -33,7 +34,7 @@ LinkResult runAgainst(const RecorderSim& recorder, LinkOperation operation,
     options.port = recorder.port();
     options.address = std::array<std::int32_t, 4>{127, 0, 0, 1};
     options.receiveTimeoutMs = 2000;
-    return LinkExchange(callbacks, 1, options).run(operation, image).result;
+    return LinkExchange(callbacks, English, options).run(operation, image).result;
 }
 
 // A raw client: sends `request` and collects what arrives until the recorder closes or is quiet.

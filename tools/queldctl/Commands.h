@@ -14,8 +14,9 @@ namespace queldctl {
 
 enum ExitStatus : int {
     kExitOk = 0,
-    kExitFailed = 1, // a file could not be read or written, or nothing was done; see the message
-    kExitUsage = 2,  // a wrong command or option
+    kExitFailed = 1,    // a file could not be read or written, or nothing was done; see the message
+    kExitDifferent = 1, // diff: the two differ
+    kExitUsage = 2,     // a wrong command or option
     // Outcomes of the recorder link.
     kExitCommunicationError = 3,
     kExitConnectError = 4,

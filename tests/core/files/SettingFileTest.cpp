@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/FailingDevice.h"
+
 #ifdef Q_OS_UNIX
 #include "support/FileSizeLimit.h"
 #endif
@@ -281,33 +283,13 @@ TEST(SettingFileMessages, TextsInBothLanguages) {
     EXPECT_EQ(overwriteQuestionText(Japanese), "上書きしてよろしいですか？");
 }
 
-// Accepts `budget` bytes, then fails.
-class FailingDevice : public QIODevice {
-public:
-    explicit FailingDevice(qint64 budget) : m_budget(budget) {
-        open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-    }
-
-protected:
-    qint64 readData(char*, qint64) override { return -1; }
-    qint64 writeData(const char*, qint64 len) override {
-        if (m_budget <= 0) {
-            return -1;
-        }
-        const qint64 n = std::min(len, m_budget);
-        m_budget -= n;
-        return n;
-    }
-
-private:
-    qint64 m_budget;
-};
-
 SettingImage factoryImage() {
     SettingImage image{};
     factoryReset(image, kCodec);
     return image;
 }
+
+using testsupport::FailingDevice;
 
 TEST(SettingFileWrite, ADeviceThatFailsPartWayIsUnableToWrite) {
     const SettingImage image = factoryImage();

@@ -5,11 +5,12 @@
 
 #include <QDir>
 #include <QFile>
-#include <QIODevice>
 #include <QTemporaryDir>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include "support/FailingDevice.h"
 
 #ifdef Q_OS_UNIX
 #include "support/FileSizeLimit.h"
@@ -824,35 +825,16 @@ TEST(CsvReport, FileThatCannotBeCreated) {
     EXPECT_EQ(csvOverwriteQuestion(Japanese), "上書きしてよろしいですか？");
 }
 
-// Accepts `limit` bytes, then refuses every write.
-class FailingDevice : public QIODevice {
-public:
-    explicit FailingDevice(qint64 limit) : m_limit(limit) { open(QIODevice::WriteOnly); }
-    QByteArray written;
-
-protected:
-    qint64 readData(char*, qint64) override { return -1; }
-    qint64 writeData(const char* data, qint64 len) override {
-        const qint64 n = std::min(len, m_limit - static_cast<qint64>(written.size()));
-        if (n <= 0) {
-            return -1;
-        }
-        written.append(data, n);
-        return n;
-    }
-
-private:
-    qint64 m_limit;
-};
+using testsupport::FailingDevice;
 
 TEST(CsvReport, DeviceThatFailsPartWay) {
     const std::string report = buildCsvReport(factory(kEnglish), all(), kEnglish);
     FailingDevice failing(100);
     EXPECT_FALSE(writeCsvBytes(failing, report));
-    EXPECT_EQ(failing.written.size(), 100);
+    EXPECT_EQ(failing.written().size(), 100);
     FailingDevice roomy(static_cast<qint64>(report.size()));
     EXPECT_TRUE(writeCsvBytes(roomy, report));
-    EXPECT_EQ(roomy.written.toStdString(), report);
+    EXPECT_EQ(roomy.written().toStdString(), report);
 }
 
 #ifdef Q_OS_UNIX

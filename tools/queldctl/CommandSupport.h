@@ -1,0 +1,88 @@
+#pragma once
+
+// What the command families share: the run's context, the option parsing and the helpers for
+// setting files and questions. Private to queldctl.
+
+#include "Commands.h"
+
+#include "core/platform/Locale.h"
+
+#include <map>
+#include <optional>
+#include <ostream>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QString;
+struct SettingImage;
+
+namespace queldctl {
+
+struct Context {
+    Io& io;
+    Locale locale;
+
+    const char* pick(const char* japanese, const char* english) const {
+        return locale.japanese() ? japanese : english;
+    }
+    void message(std::string_view text) const { io.err << text << '\n'; }
+};
+
+// The options of one command: the values of the named options and the plain arguments.
+struct Parsed {
+    std::map<std::string, std::string> values;             // the last value of each option
+    std::map<std::string, std::vector<std::string>> lists; // every value, in order
+    std::set<std::string> flags;
+    std::vector<std::string> positional;
+
+    bool has(const std::string& flag) const { return flags.count(flag) != 0; }
+};
+
+// The options a command knows: those that take a value and plain flags.
+struct OptionSpec {
+    std::vector<std::string> values;
+    std::vector<std::string> flags = {};
+};
+
+// Reports a wrong use and returns its status.
+int usageError(const Context& ctx, const std::string& what);
+int unexpectedArgument(const Context& ctx, const std::string& argument);
+
+std::optional<Parsed> parseOptions(const Context& ctx, const std::vector<std::string>& args,
+                                   const OptionSpec& spec, int& status);
+
+// The one input file a command takes, exactly one.
+std::optional<std::string> singleInput(const Context& ctx, const Parsed& parsed, int& status);
+std::optional<std::string> requiredOutput(const Context& ctx, const Parsed& parsed, int& status);
+
+// The value of a text that is a decimal number and nothing else.
+std::optional<int> wholeNumber(std::string_view text);
+
+QString qpath(const std::string& path);
+
+// Reads a setting file of any version over the factory settings, with the program's own reading
+// rules and messages.
+bool loadSettingFile(const Context& ctx, const std::string& path, SettingImage& image);
+// Writes the current version; the status to exit with.
+int saveSettingFile(const Context& ctx, const std::string& path, const SettingImage& image);
+
+// Asks a yes/no question on the terminal; without one the answer is no.
+bool askYes(const Context& ctx, std::string_view question);
+
+// The commands, by family.
+int cmdFactory(const Context& ctx, const std::vector<std::string>& args);
+int cmdConvert(const Context& ctx, const std::vector<std::string>& args);
+int cmdCsv(const Context& ctx, const std::vector<std::string>& args);
+
+int cmdRead(const Context& ctx, const std::vector<std::string>& args);
+int cmdWrite(const Context& ctx, const std::vector<std::string>& args);
+int cmdStart(const Context& ctx, const std::vector<std::string>& args);
+int cmdStop(const Context& ctx, const std::vector<std::string>& args);
+
+int cmdDiff(const Context& ctx, const std::vector<std::string>& args);
+
+int cmdCfCreate(const Context& ctx, const std::vector<std::string>& args);
+
+} // namespace queldctl
