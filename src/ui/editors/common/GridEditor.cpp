@@ -1,5 +1,6 @@
 #include "ui/editors/common/GridEditor.h"
 
+#include "ui/editors/common/PenMessages.h"
 #include "ui/widgets/Prompter.h"
 #include "ui/widgets/SettingsGrid.h"
 #include "ui/widgets/WaitCursor.h"
@@ -12,6 +13,11 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// SettingsGrid::mouseDown's code of the right button.
+constexpr int kRightButton = 2;
+// Any merge mode but 0 merges equal headings; the editors have always used this one.
+constexpr int kMergeMode = 5;
 
 // Dialog units of the dialog font to pixels.
 QSize dialogUnits(const QWidget* widget, int x, int y) {
@@ -30,10 +36,8 @@ GridEditor::GridEditor(EditImage& image, const DeviceText& codec, const LocalCod
     : Dialog(codec.locale().uiLang, parent), m_image(image), m_codec(codec), m_codePage(codePage) {
     m_grid = reg(IdGrid, new SettingsGrid(this));
     m_ok = reg(IdOk, new QPushButton(QStringLiteral("OK"), this));
-    m_cancel = reg(IdCancel, new QPushButton(QStringLiteral("Cancel"), this));
-    setJapaneseText(m_cancel, QString::fromUtf8("ｷｬﾝｾﾙ"));
+    m_cancel = makeButton(IdCancel, {"ｷｬﾝｾﾙ", "Cancel"});
     m_ok->setDefault(true);
-    m_cancel->setAutoDefault(false);
     const QSize button = dialogUnits(this, 54, 18);
     m_ok->setFixedSize(button);
     m_cancel->setFixedSize(button);
@@ -83,17 +87,17 @@ void GridEditor::openGrid(const GridSetup& setup) {
     const int cols = static_cast<int>(m_columns.size());
     const int rows = m_penRows + m_headingRows;
     g.setCols(cols);
-    g.setFixedCols(1);
+    g.setFixedCols(1); // the label column
     g.setRows(rows);
     g.setFixedRows(m_headingRows);
     g.setEditable(true);
     if (setup.mergeHeadings) {
-        g.setMergeCells(5);
+        g.setMergeCells(kMergeMode);
         g.setMergeRow(-1, true);
         g.setMergeCol(-1, true);
     }
 
-    g.setCol(0);
+    g.setCol(kLabelCol);
     for (int i = 0; i < m_penRows; ++i) {
         g.setRow(i + m_headingRows);
         g.setText(rowLabel(i));
@@ -175,18 +179,18 @@ void GridEditor::OnGridClick() {
 }
 
 void GridEditor::OnGridMouseDown(int button, int, float, float) {
-    if (button != 2) {
+    if (button != kRightButton) {
         return;
     }
     const SettingsGrid& g = *m_grid;
     // Only a selection of whole pen rows: from the first setting column to the last.
-    if (g.col() != 1 || g.colSel() != lastColumn()) {
+    if (g.col() != kFirstSettingCol || g.colSel() != lastColumn()) {
         return;
     }
     std::vector<MenuItem> items;
-    items.push_back({m_copyCommand, tr2("コピー", "Copy")});
+    items.push_back({m_copyCommand, text({"コピー", "Copy"})});
     if (m_copyFirstRow != -1) {
-        items.push_back({m_pasteCommand, tr2("貼り付け", "Paste")});
+        items.push_back({m_pasteCommand, text({"貼り付け", "Paste"})});
     }
     const int chosen = chooseMenuItem(items);
     if (chosen == 0) {
@@ -282,7 +286,7 @@ void GridEditor::OnCancel() {
 void GridEditor::forEachCell(int row, int col, const std::function<void(int row, int col)>& fill) {
     const int firstRow = row < 0 ? m_headingRows : row;
     const int lastRow = row < 0 ? m_headingRows + m_penRows - 1 : row;
-    const int firstCol = col < 0 ? 1 : col;
+    const int firstCol = col < 0 ? kFirstSettingCol : col;
     const int lastCol = col < 0 ? lastColumn() : col;
     for (int r = firstRow; r <= lastRow; ++r) {
         if (r < m_headingRows || r >= m_headingRows + m_penRows) {
@@ -340,11 +344,11 @@ PenGridEditor::~PenGridEditor() = default;
 
 std::string& PenGridEditor::workText(int which) {
     switch (which) {
-    case 1:
+    case WorkTag:
         return m_workTag;
-    case 2:
+    case WorkUnit:
         return m_workUnit;
-    case 3:
+    case WorkOffText:
         return m_workOffText;
     default:
         return m_workOnText;
@@ -362,13 +366,13 @@ void PenGridEditor::CutToDeviceLength(int which, int maxChars) {
     const std::string typed = work;
     work = m_codec.cutToDeviceChars(typed, static_cast<std::size_t>(std::max(0, maxChars)));
     switch (which) {
-    case 1:
+    case WorkTag:
         m_codec.writeField(m_image.penTag[p], work);
         break;
-    case 2:
+    case WorkUnit:
         m_codec.writeField(m_image.penUnit[p], work);
         break;
-    case 3:
+    case WorkOffText:
         m_codec.writeField(m_image.penOffText[p], work);
         break;
     default:
@@ -379,23 +383,17 @@ void PenGridEditor::CutToDeviceLength(int which, int maxChars) {
         return;
     }
     switch (which) {
-    case 1:
-        rejectEdit(row, col,
-                   {"ﾀｸﾞ名は、8文字以内で入力して下さい。", "Tag is limited to 8 characters."});
+    case WorkTag:
+        rejectEdit(row, col, PenMessages::kTagTooLong);
         break;
-    case 2:
-        rejectEdit(row, col,
-                   {"工業単位は、4文字以内で入力して下さい。", "Unit is limited to 4 characters."});
+    case WorkUnit:
+        rejectEdit(row, col, PenMessages::kUnitTooLong);
         break;
-    case 3:
-        rejectEdit(row, col,
-                   {"ｵﾌ時表示は、5文字以内で入力して下さい。",
-                    "OFF Description is limited to 5 characters."});
+    case WorkOffText:
+        rejectEdit(row, col, PenMessages::kOffTextTooLong);
         break;
     default:
-        rejectEdit(row, col,
-                   {"ｵﾝ時表示は、5文字以内で入力して下さい。",
-                    "ON Description is limited to 5 characters."});
+        rejectEdit(row, col, PenMessages::kOnTextTooLong);
         break;
     }
 }
@@ -406,27 +404,27 @@ bool PenGridEditor::editCommonPenCell(int row, int col, int offTextCol, int onTe
         CutToDeviceLength(which, static_cast<int>(maxChars));
         return true;
     };
-    if (col == 1) {
-        return deviceText(1, kTagChars);
+    if (col == ColTag) {
+        return deviceText(WorkTag, kTagChars);
     }
-    if (col == 2) {
-        return deviceText(2, kUnitChars);
+    if (col == ColUnit) {
+        return deviceText(WorkUnit, kUnitChars);
     }
     if (col == offTextCol) {
-        return deviceText(3, kOnOffTextChars);
+        return deviceText(WorkOffText, kOnOffTextChars);
     }
     if (col == onTextCol) {
-        return deviceText(4, kOnOffTextChars);
+        return deviceText(WorkOnText, kOnOffTextChars);
     }
-    if (col != 3 && col != 5 && col != 6) {
+    if (col != ColEnable && col != ColLineThickness && col != ColDecimalPlace) {
         return false;
     }
     const std::int32_t value = leadingInt(takeEditedText(row, col));
     const int p = penOfRow(row);
     SettingImage& im = image();
-    if (col == 3) {
+    if (col == ColEnable) {
         im.penEnable[p] = value;
-    } else if (col == 5) {
+    } else if (col == ColLineThickness) {
         im.penLineThickness[p] = static_cast<std::uint8_t>(value);
     } else {
         im.penDecimalPlace[p] = static_cast<std::uint8_t>(value);

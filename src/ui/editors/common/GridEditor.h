@@ -47,6 +47,9 @@ namespace GridCells {
 
 enum ColumnKind : std::int32_t { KindPlain = 0, KindMask = 1, KindList = 2 };
 
+// The grid alignment code of cells centred both ways.
+constexpr std::int32_t kAlignCentre = 4;
+
 // Background colours of the column groups.
 constexpr Colour kPaleBlue = 0x00FFD4D4;
 constexpr Colour kLightBlue = 0x00FFE8E8;
@@ -63,6 +66,9 @@ class GridEditor : public Dialog {
     Q_OBJECT
 public:
     enum : int { IdOk = 1, IdCancel = 2, IdGrid = 1353 };
+    // Column 0 holds the row labels; the settings start at column 1.
+    static constexpr int kLabelCol = 0;
+    static constexpr int kFirstSettingCol = 1;
 
     // Dialog template in dialog units.
     struct Template {
@@ -191,23 +197,38 @@ private:
 class PenGridEditor : public GridEditor {
     Q_OBJECT
 public:
+    // The columns both pen grids open with; each grid's own columns follow.
+    enum PenColumn : int {
+        ColLabel = kLabelCol,
+        ColTag = kFirstSettingCol,
+        ColUnit,
+        ColEnable,
+        ColColor,
+        ColLineThickness,
+        ColDecimalPlace,
+    };
+    static constexpr int kCommonColumnCount = ColDecimalPlace + 1;
+
     ~PenGridEditor() override;
 
 protected:
     using GridEditor::GridEditor;
 
+    // The working texts of the device text cells.
+    enum WorkText : int { WorkTag = 1, WorkUnit = 2, WorkOffText = 3, WorkOnText = 4 };
+
     // The pen index a grid row shows.
     virtual int penOfRow(int row) const = 0;
 
-    // Cuts working text `which` (1 tag, 2 unit, 3 OFF description, 4 ON description) to maxChars
-    // device characters, stores it into the field of the pen of the current row and, when the
-    // cut changed it, shows the column's message and makes the cell current again.
+    // Cuts working text `which` (a WorkText) to maxChars device characters, stores it into the
+    // field of the pen of the current row and, when the cut changed it, shows the column's
+    // message and makes the cell current again.
     void CutToDeviceLength(int which, int maxChars);
     std::string& workText(int which);
 
-    // The cells both pen grids share: tag (1), unit (2), enable (3), line thickness (5), decimal
-    // places (6) and the OFF and ON descriptions at the grid's own columns. False for any other
-    // column, whose edited text the caller then takes.
+    // The cells both pen grids share: tag, unit, enable, line thickness, decimal places and the
+    // OFF and ON descriptions at the grid's own columns. False for any other column, whose
+    // edited text the caller then takes.
     bool editCommonPenCell(int row, int col, int offTextCol, int onTextCol);
 
     std::string m_workTag;

@@ -5,18 +5,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-ListPicker::ListPicker(int uiLang, const char* englishTitle, const char* japaneseTitle,
-                       QWidget* parent)
-    : Dialog(uiLang, parent) {
-    setWindowTitle(QString::fromUtf8(englishTitle));
-    setJapaneseTitle(QString::fromUtf8(japaneseTitle));
+ListPicker::ListPicker(int uiLang, Label title, QWidget* parent) : Dialog(uiLang, parent) {
+    setWindowTitle(utf8(title.en));
+    setJapaneseTitle(utf8(title.ja));
     m_list = reg(IdList, new QComboBox(this));
     m_list->setMinimumWidth(180);
     auto* ok = reg(IdOk, new QPushButton(QStringLiteral("OK"), this));
-    auto* cancel = reg(IdCancel, new QPushButton(QStringLiteral("Cancel"), this));
-    setJapaneseText(cancel, QString::fromUtf8("ｷｬﾝｾﾙ"));
+    auto* cancel = makeButton(IdCancel, {"ｷｬﾝｾﾙ", "Cancel"});
     ok->setDefault(true);
-    cancel->setAutoDefault(false);
 
     auto* top = new QVBoxLayout(this);
     top->addWidget(m_list);

@@ -2,6 +2,7 @@
 
 // The pickers of the grid editors: one drop-down list above OK and Cancel.
 
+#include "core/platform/Label.h"
 #include "ui/widgets/Dialog.h"
 
 class QComboBox;
@@ -12,7 +13,7 @@ public:
     enum : int { IdOk = 1, IdCancel = 2, IdList = 1001 };
 
 protected:
-    ListPicker(int uiLang, const char* englishTitle, const char* japaneseTitle, QWidget* parent);
+    ListPicker(int uiLang, Label title, QWidget* parent);
 
     QComboBox* list() const { return m_list; }
 

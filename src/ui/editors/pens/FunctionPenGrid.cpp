@@ -1,9 +1,10 @@
 #include "ui/editors/pens/FunctionPenGrid.h"
 
+#include "core/record/PenRules.h"
+#include "ui/editors/common/PenMessages.h"
 #include "ui/editors/pens/TagPicker.h"
 #include "ui/widgets/SettingsGrid.h"
 
-#include <algorithm>
 #include <iterator>
 
 using GridCells::KeyClass;
@@ -18,9 +19,10 @@ constexpr const char* kOnOffMask = "&&&&&&&&&&;q; ";
 using GridCells::KindList;
 using GridCells::KindMask;
 using GridCells::KindPlain;
+constexpr std::int32_t kCentre = GridCells::kAlignCentre;
 
-// Column 7's list depends on the storing interval (see columnMask); the entry holds the variant
-// for every interval but 100 ms.
+// The function column's list depends on the storing interval (see columnMask); the entry holds the
+// variant for every interval but 100 ms.
 constexpr const char* kCalcTypesJa =
     "#0;加減算|#1;乗算|#2;除算|#3;移動平均|#4;一次遅れ|#5;開平|#6;ﾋﾟｰｸﾎｰﾙﾄﾞ(最大)|"
     "#7;ﾋﾟｰｸﾎｰﾙﾄﾞ(最小)|#8;累乗|#9;アナログ積算|#10;Ｆ値演算|#11;論理積|#12;論理和|#13;否定|"
@@ -41,59 +43,59 @@ constexpr const char* kCalcTypes100En =
 constexpr const char* kResetInputJa = "#0;条件無し|#1;立上り|#2;立下り|#3;オン|#4;オフ";
 constexpr const char* kResetInputEn = "#0;None|#1;Up|#2;Down|#3;On|#4;Off";
 
-constexpr GridColumn kColumns[FunctionPenGrid::kColumnCount] = {
-    {"", "", 1400, 4, KindPlain, "", ""},
-    {"ﾀｸﾞ名", "Tag", 3000, 4, KindMask, kTagMask, kTagMask},
-    {"工業単位", "Unit", 1000, 4, KindMask, kUnitMask, kUnitMask},
-    {"無効/有効", "Enable", 1000, 4, KindList, "#0;無効|#1;有効", "#0;Disable|#1;Enable"},
-    {"色", "Color", 1000, 4, KindMask, "", ""},
-    {"線種", "Line thickness", 1200, 4, KindList, "#0;通常|#1;太線", "#0;Normal|#1;Thick"},
-    {"小数点位置", "Decimal place", 1200, 4, KindList, "#0;0|#1;1|#2;2|#3;3",
+// One entry per column, in the order of FunctionPenGrid's column names.
+constexpr GridColumn kColumns[] = {
+    {"", "", 1400, kCentre, KindPlain, "", ""},
+    {"ﾀｸﾞ名", "Tag", 3000, kCentre, KindMask, kTagMask, kTagMask},
+    {"工業単位", "Unit", 1000, kCentre, KindMask, kUnitMask, kUnitMask},
+    {"無効/有効", "Enable", 1000, kCentre, KindList, "#0;無効|#1;有効", "#0;Disable|#1;Enable"},
+    {"色", "Color", 1000, kCentre, KindMask, "", ""},
+    {"線種", "Line thickness", 1200, kCentre, KindList, "#0;通常|#1;太線", "#0;Normal|#1;Thick"},
+    {"小数点位置", "Decimal place", 1200, kCentre, KindList, "#0;0|#1;1|#2;2|#3;3",
      "#0;0|#1;1|#2;2|#3;3"},
-    {"演算種別", "Function", 1800, 4, KindList, kCalcTypesJa, kCalcTypesEn},
-    {"ｻﾝﾌﾟﾘﾝｸﾞ数", "Samples", 1000, 4, KindMask, "99;q; ", "99;q; "},
-    {"時定数", "Time constant", 1200, 4, KindMask, kNumberMask, kNumberMask},
-    {"ﾘｾｯﾄ条件(時間)", "Reset(Time)", 1400, 4, KindList,
+    {"演算種別", "Function", 1800, kCentre, KindList, kCalcTypesJa, kCalcTypesEn},
+    {"ｻﾝﾌﾟﾘﾝｸﾞ数", "Samples", 1000, kCentre, KindMask, "99;q; ", "99;q; "},
+    {"時定数", "Time constant", 1200, kCentre, KindMask, kNumberMask, kNumberMask},
+    {"ﾘｾｯﾄ条件(時間)", "Reset(Time)", 1400, kCentre, KindList,
      "#0;条件無し|#1;30 分|#2;1 時間|#3;2 時間|#4;3 時間|#5;4 時間|#6;6 時間|#7;12 時間|#8;24 時間",
      "#0;None|#1;30 min.|#2;1 hour|#3;2 hours|#4;3 hours|#5;4 hours|#6;6 hours|#7;12 hours|"
      "#8;24 hours"},
-    {"ﾘｾｯﾄ条件(DI)", "Reset(DI)", 1200, 4, KindList, kResetInputJa, kResetInputEn},
-    {"ﾘｾｯﾄ時間", "Time", 1200, 4, KindMask, "&&;q; ", "&&;q; "},
-    {"積算単位", "Sum scale", 1200, 4, KindList, "#0;無し|#1;秒|#2;分|#3;時|#4;日",
+    {"ﾘｾｯﾄ条件(DI)", "Reset(DI)", 1200, kCentre, KindList, kResetInputJa, kResetInputEn},
+    {"ﾘｾｯﾄ時間", "Time", 1200, kCentre, KindMask, "&&;q; ", "&&;q; "},
+    {"積算単位", "Sum scale", 1200, kCentre, KindList, "#0;無し|#1;秒|#2;分|#3;時|#4;日",
      "#0;Non|#1;Sec|#2;Min|#3;Hour|#4;Day"},
-    {"初期値", "Initial value", 1300, 4, KindMask, kNumberMask, kNumberMask},
-    {"ﾘｾｯﾄ条件(ﾄﾘｶﾞ)", "Reset(Trigger)", 1400, 4, KindList, kResetInputJa, kResetInputEn},
-    {"ﾘｾｯﾄ条件(ｱﾅﾛｸﾞ)", "Reset(Analog)", 1600, 4, KindList,
+    {"初期値", "Initial value", 1300, kCentre, KindMask, kNumberMask, kNumberMask},
+    {"ﾘｾｯﾄ条件(ﾄﾘｶﾞ)", "Reset(Trigger)", 1400, kCentre, KindList, kResetInputJa, kResetInputEn},
+    {"ﾘｾｯﾄ条件(ｱﾅﾛｸﾞ)", "Reset(Analog)", 1600, kCentre, KindList,
      "#0;条件無し|#1;測定値＜条件値|#2;測定値≦条件値",
      "#0;None|#1;Value＜Threshold|#2;Value≦Threshold"},
-    {"条件値", "Threshold", 1200, 4, KindMask, kNumberMask, kNumberMask},
-    {"不感帯", "Deadband", 1200, 4, KindMask, kNumberMask, kNumberMask},
-    {"基準温度(T0)", "Ref temp(T0)", 1200, 4, KindMask, kNumberMask, kNumberMask},
-    {"Ｚ値(Z)", "Z value(Z)", 1200, 4, KindMask, kNumberMask, kNumberMask},
-    {"表示言語", "Language", 1000, 4, KindList, "#0;英語|#1;日本語", "#0;Eng|#1;Jpn"},
-    {"入力１(X1)", "Input1(X1)", 3000, 4, KindMask, kTagMask, kTagMask},
-    {"入力２(X2)", "Input2(X2)", 3000, 4, KindMask, kTagMask, kTagMask},
-    {"係数１(K1)", "Coefficient1(K1)", 1400, 4, KindMask, kNumberMask, kNumberMask},
-    {"係数２(K2)", "Coefficient2(K2)", 1400, 4, KindMask, kNumberMask, kNumberMask},
-    {"定数１(A1)", "Constant1(A1)", 1200, 4, KindMask, kNumberMask, kNumberMask},
-    {"定数２(A2)", "Constant2(A2)", 1200, 4, KindMask, kNumberMask, kNumberMask},
-    {"定数３(A3)", "Constant3(A3)", 1200, 4, KindMask, kNumberMask, kNumberMask},
-    {"下限ﾌﾟﾛｯﾄ範囲", "Plot pos.(L)", 1200, 4, KindMask, kNumberMask, kNumberMask},
-    {"上限ﾌﾟﾛｯﾄ範囲", "Plot pos.(U)", 1200, 4, KindMask, kNumberMask, kNumberMask},
-    {"ﾊﾞｲｱｽ", "Scale shift", 1000, 4, KindMask, "####;q; ", "####;q; "},
-    {"ﾌﾟﾛｯﾄ", "Normal/Log", 1000, 4, KindList, "#0;通常|#1;対数1", "#0;Normal|#1;Log1"},
-    {"指数桁", "Exp. scale", 1000, 4, KindList, "#0;10|#1;5|#2;4|#3;2|#4;1",
+    {"条件値", "Threshold", 1200, kCentre, KindMask, kNumberMask, kNumberMask},
+    {"不感帯", "Deadband", 1200, kCentre, KindMask, kNumberMask, kNumberMask},
+    {"基準温度(T0)", "Ref temp(T0)", 1200, kCentre, KindMask, kNumberMask, kNumberMask},
+    {"Ｚ値(Z)", "Z value(Z)", 1200, kCentre, KindMask, kNumberMask, kNumberMask},
+    {"表示言語", "Language", 1000, kCentre, KindList, "#0;英語|#1;日本語", "#0;Eng|#1;Jpn"},
+    {"入力１(X1)", "Input1(X1)", 3000, kCentre, KindMask, kTagMask, kTagMask},
+    {"入力２(X2)", "Input2(X2)", 3000, kCentre, KindMask, kTagMask, kTagMask},
+    {"係数１(K1)", "Coefficient1(K1)", 1400, kCentre, KindMask, kNumberMask, kNumberMask},
+    {"係数２(K2)", "Coefficient2(K2)", 1400, kCentre, KindMask, kNumberMask, kNumberMask},
+    {"定数１(A1)", "Constant1(A1)", 1200, kCentre, KindMask, kNumberMask, kNumberMask},
+    {"定数２(A2)", "Constant2(A2)", 1200, kCentre, KindMask, kNumberMask, kNumberMask},
+    {"定数３(A3)", "Constant3(A3)", 1200, kCentre, KindMask, kNumberMask, kNumberMask},
+    {"下限ﾌﾟﾛｯﾄ範囲", "Plot pos.(L)", 1200, kCentre, KindMask, kNumberMask, kNumberMask},
+    {"上限ﾌﾟﾛｯﾄ範囲", "Plot pos.(U)", 1200, kCentre, KindMask, kNumberMask, kNumberMask},
+    {"ﾊﾞｲｱｽ", "Scale shift", 1000, kCentre, KindMask, "####;q; ", "####;q; "},
+    {"ﾌﾟﾛｯﾄ", "Normal/Log", 1000, kCentre, KindList, "#0;通常|#1;対数1", "#0;Normal|#1;Log1"},
+    {"指数桁", "Exp. scale", 1000, kCentre, KindList, "#0;10|#1;5|#2;4|#3;2|#4;1",
      "#0;10|#1;5|#2;4|#3;2|#4;1"},
-    {"対数ﾌﾟﾛｯﾄ範囲", "Log plot pos.", 1300, 4, KindMask, "##;q; ", "##;q; "},
-    {"ｵｰﾊﾞｰﾋﾞｭｰ", "Overview", 1000, 4, KindMask, "", ""},
-    {"ｵﾌ時表示", "OFF Description", 2000, 4, KindMask, kOnOffMask, kOnOffMask},
-    {"ｵﾝ時表示", "ON Description", 2000, 4, KindMask, kOnOffMask, kOnOffMask},
+    {"対数ﾌﾟﾛｯﾄ範囲", "Log plot pos.", 1300, kCentre, KindMask, "##;q; ", "##;q; "},
+    {"ｵｰﾊﾞｰﾋﾞｭｰ", "Overview", 1000, kCentre, KindMask, "", ""},
+    {"ｵﾌ時表示", "OFF Description", 2000, kCentre, KindMask, kOnOffMask, kOnOffMask},
+    {"ｵﾝ時表示", "ON Description", 2000, kCentre, KindMask, kOnOffMask, kOnOffMask},
 };
+static_assert(std::size(kColumns) == FunctionPenGrid::kColumnCount);
 
 // The dialog template: 514 x 162 dialog units, the grid 126 high.
 constexpr GridEditor::Template kTemplate{514, 162, 126};
-
-constexpr int kPrevious = TagPicker::kPreviousValue;
 
 } // namespace
 
@@ -102,7 +104,12 @@ FunctionPenGrid::FunctionPenGrid(EditImage& image, const DeviceText& codec,
     : PenGridEditor(image, codec, codePage, kTemplate, parent) {
     setWindowTitle(QStringLiteral("Function pen setting(Bundle)"));
     setJapaneseTitle(QString::fromUtf8("演算ﾍﾟﾝ設定（一括）"));
-    openGrid({columns(), kFunctionPensInUse, 1, false, IdCopy, IdPaste});
+    openGrid({.columns = columns(),
+              .penRows = kFunctionPensInUse,
+              .headingRows = 1,
+              .mergeHeadings = false,
+              .copyCommand = IdCopy,
+              .pasteCommand = IdPaste});
 }
 
 FunctionPenGrid::~FunctionPenGrid() = default;
@@ -118,61 +125,61 @@ std::span<const GridColumn> FunctionPenGrid::columns() {
 }
 
 QString FunctionPenGrid::rowLabel(int penRow) const {
-    return tr2("演算ﾍﾟﾝ %1", "Function pen %1").arg(penRow + 1);
+    return text({"演算ﾍﾟﾝ %1", "Function pen %1"}).arg(penRow + 1);
 }
 
 QString FunctionPenGrid::columnMask(int col) const {
-    if (col == 7 && m_image.storeSamplingMs == 100) {
+    if (col == ColCalcType && !isFValueOffered(m_image)) {
         return tr2(kCalcTypes100Ja, kCalcTypes100En);
     }
     return GridEditor::columnMask(col);
 }
 
 std::optional<Colour> FunctionPenGrid::groupColour(int col) const {
-    if ((col >= 8 && col <= 21) || (col >= 24 && col <= 34)) {
+    if ((col >= ColSamples && col <= ColLanguage) || (col >= ColK1 && col <= ColLogPlotExp)) {
         return GridCells::kLightBlue;
     }
-    if (col == 36 || col == 37) {
+    if (col == ColOffText || col == ColOnText) {
         return GridCells::kLightYellow;
     }
     return std::nullopt;
 }
 
 bool FunctionPenGrid::isTyped(int, int col) const {
-    return col != 4 && col != 22 && col != 23 && col != 35;
+    return col != ColColor && col != ColInput1 && col != ColInput2 && col != ColOverviewColor;
 }
 
 Colour* FunctionPenGrid::colourField(int penRow, int col) {
     const int p = kInputPenSlots + penRow;
-    if (col == 4) {
+    if (col == ColColor) {
         return &m_image.penColor[p];
     }
-    if (col == 35) {
+    if (col == ColOverviewColor) {
         return &m_image.penOverviewColor[p];
     }
     return nullptr;
 }
 
 void FunctionPenGrid::onPickerClick(int row, int col) {
-    if (col != 22 && col != 23) {
+    if (col != ColInput1 && col != ColInput2) {
         return;
     }
     grid().setCol(col);
     const int p = penOfRow(row);
     const int j = p - kInputPenSlots;
     SettingImage& im = m_image;
-    const bool x1 = col == 22;
+    const bool x1 = col == ColInput1;
     std::int32_t& pen = x1 ? im.fnInput1Pen[j] : im.fnInput2Pen[j];
     std::uint8_t& previous = x1 ? im.fnInput1Prev[j] : im.fnInput2Prev[j];
-    const int source = pen + (previous != 0 ? kPrevious : 0);
+    const int source = pen + (previous != 0 ? kPreviousValueSource : 0);
     TagPicker picker(im, m_codec, m_codePage, x1 ? QStringLiteral("X1") : QStringLiteral("X2"),
                      im.fnCalcType[j], p, source, this);
     if (picker.runModal() != QDialog::Accepted) {
         return;
     }
     const int chosen = picker.source();
-    if (chosen >= kPrevious) {
-        pen = chosen - kPrevious;
+    if (chosen >= kPreviousValueSource) {
+        pen = chosen - kPreviousValueSource;
         previous = 1;
     } else {
         pen = chosen;
@@ -182,21 +189,22 @@ void FunctionPenGrid::onPickerClick(int row, int col) {
 }
 
 KeyClass FunctionPenGrid::keyClass(int col) const {
-    if (col == 8 || col == 12) {
+    if (col == ColSamples || col == ColResetHour) {
         return KeyClass::Digits;
     }
-    if (col == 14 || (col >= 17 && col <= 20) || (col >= 24 && col <= 30)) {
+    if (col == ColInitial || (col >= ColLimit && col <= ColZValue) ||
+        (col >= ColK1 && col <= ColPlotHigh)) {
         return KeyClass::Number;
     }
-    if (col == 31 || col == 34) {
+    if (col == ColScaleShift || col == ColLogPlotExp) {
         return KeyClass::DigitsMinus;
     }
     return KeyClass::Any;
 }
 
 bool FunctionPenGrid::dropsWideChars(int col) const {
-    return col == 9 || col == 12 || col == 14 || (col >= 17 && col <= 20) ||
-           (col >= 24 && col <= 30);
+    return col == ColTimeConst || col == ColResetHour || col == ColInitial ||
+           (col >= ColLimit && col <= ColZValue) || (col >= ColK1 && col <= ColPlotHigh);
 }
 
 // --- Filling -----------------------------------------------------------------------------------
@@ -218,115 +226,115 @@ void FunctionPenGrid::fillCell(int row, int col) {
     const int j = p - kInputPenSlots;
     const SettingImage& im = m_image;
     switch (col) {
-    case 1:
+    case ColTag:
         putDeviceText(im.penTag[p]);
         break;
-    case 2:
+    case ColUnit:
         putDeviceText(im.penUnit[p]);
         break;
-    case 3:
+    case ColEnable:
         putInt(im.penEnable[p]);
         break;
-    case 4:
+    case ColColor:
         putColour(im.penColor[p]);
         break;
-    case 5:
+    case ColLineThickness:
         putInt(im.penLineThickness[p]);
         break;
-    case 6:
+    case ColDecimalPlace:
         putInt(im.penDecimalPlace[p]);
         break;
-    case 7:
+    case ColCalcType:
         putInt(im.fnCalcType[j]);
         break;
-    case 8:
+    case ColSamples:
         putInt(im.fnSamples[j]);
         break;
-    case 9:
+    case ColTimeConst:
         putNumberText(im.fnTimeConstText[j]);
         break;
-    case 10:
+    case ColResetTime:
         putInt(im.fnResetTime[j]);
         break;
-    case 11:
+    case ColResetDi:
         putInt(im.fnResetDi[j]);
         break;
-    case 12:
+    case ColResetHour:
         putInt(im.fnResetHour[j]);
         break;
-    case 13:
+    case ColSumScale:
         putInt(im.fnSumScale[j]);
         break;
-    case 14:
+    case ColInitial:
         putNumberText(im.fnInitialText[j]);
         break;
-    case 15:
+    case ColResetTrigger:
         putInt(im.fnResetTrigger[j]);
         break;
-    case 16:
+    case ColResetAnalog:
         putInt(im.fnResetAnalog[j]);
         break;
-    case 17:
+    case ColLimit:
         putNumberText(im.fnLimitText[j]);
         break;
-    case 18:
+    case ColDeadband:
         putNumberText(im.fnDeadbandText[j]);
         break;
-    case 19:
+    case ColRefTemp:
         putNumberText(im.fnRefTempText[j]);
         break;
-    case 20:
+    case ColZValue:
         putNumberText(im.fnZValueText[j]);
         break;
-    case 21:
+    case ColLanguage:
         putInt(im.fnA3[j] == 0.0 ? 0 : 1);
         break;
-    case 22:
+    case ColInput1:
         putText(inputTag(im.fnInput1Pen[j], im.fnInput1Prev[j] != 0));
         break;
-    case 23:
+    case ColInput2:
         putText(inputTag(im.fnInput2Pen[j], im.fnInput2Prev[j] != 0));
         break;
-    case 24:
+    case ColK1:
         putNumberText(im.fnK1Text[j]);
         break;
-    case 25:
+    case ColK2:
         putNumberText(im.fnK2Text[j]);
         break;
-    case 26:
+    case ColA1:
         putNumberText(im.fnA1Text[j]);
         break;
-    case 27:
+    case ColA2:
         putNumberText(im.fnA2Text[j]);
         break;
-    case 28:
+    case ColA3:
         putNumberText(im.fnA3Text[j]);
         break;
-    case 29:
+    case ColPlotLow:
         putNumberText(im.penPlotLowText[p]);
         break;
-    case 30:
+    case ColPlotHigh:
         putNumberText(im.penPlotHighText[p]);
         break;
-    case 31:
+    case ColScaleShift:
         putInt(im.penScaleShift[p]);
         break;
-    case 32:
+    case ColScaleMode:
         putInt(im.penScaleMode[p]);
         break;
-    case 33:
+    case ColExpScale:
         putInt(im.penExpScale[p]);
         break;
-    case 34:
+    case ColLogPlotExp:
         putInt(im.penLogPlotExp[p]);
         break;
-    case 35:
+    case ColOverviewColor:
         putColour(im.penOverviewColor[p]);
         break;
-    case 36:
+    case ColOffText:
         putDeviceText(im.penOffText[p]);
         break;
-    case 37:
+    case ColOnText:
         putDeviceText(im.penOnText[p]);
         break;
     default:
@@ -337,7 +345,7 @@ void FunctionPenGrid::fillCell(int row, int col) {
 // --- Editing -----------------------------------------------------------------------------------
 
 void FunctionPenGrid::OnCellEdited(int row, int col) {
-    if (col == 4 || col == 22 || col == 23 || col == 35) {
+    if (col == ColColor || col == ColInput1 || col == ColInput2 || col == ColOverviewColor) {
         return;
     }
     const int p = penOfRow(row);
@@ -346,121 +354,115 @@ void FunctionPenGrid::OnCellEdited(int row, int col) {
         return;
     }
     SettingImage& im = m_image;
-    if (editCommonPenCell(row, col, 36, 37)) {
+    if (editCommonPenCell(row, col, ColOffText, ColOnText)) {
         return;
     }
 
     const std::string text = takeEditedText(row, col);
     const std::int32_t value = leadingInt(text);
     switch (col) {
-    case 7:
+    case ColCalcType:
         im.fnCalcType[j] = value;
         break;
-    case 8:
+    case ColSamples:
         im.fnSamples[j] = value;
         break;
-    case 10:
+    case ColResetTime:
         im.fnResetTime[j] = value;
         break;
-    case 11:
+    case ColResetDi:
         im.fnResetDi[j] = value;
         break;
-    case 13:
+    case ColSumScale:
         im.fnSumScale[j] = value;
         break;
-    case 15:
+    case ColResetTrigger:
         im.fnResetTrigger[j] = value;
         break;
-    case 16:
+    case ColResetAnalog:
         im.fnResetAnalog[j] = value;
         break;
-    case 32:
+    case ColScaleMode:
         im.penScaleMode[p] = value;
         break;
-    case 33:
+    case ColExpScale:
         im.penExpScale[p] = value;
         break;
-    case 9:
+    case ColTimeConst:
         writeTypedNumber(im.fnTimeConstText[j], text);
         break;
-    case 14:
+    case ColInitial:
         writeTypedNumber(im.fnInitialText[j], text);
         break;
-    case 17:
+    case ColLimit:
         writeTypedNumber(im.fnLimitText[j], text);
         break;
-    case 18:
+    case ColDeadband:
         writeTypedNumber(im.fnDeadbandText[j], text);
         break;
-    case 19:
+    case ColRefTemp:
         writeTypedNumber(im.fnRefTempText[j], text);
         break;
-    case 20:
+    case ColZValue:
         writeTypedNumber(im.fnZValueText[j], text);
         break;
-    case 24:
+    case ColK1:
         writeTypedNumber(im.fnK1Text[j], text);
         break;
-    case 25:
+    case ColK2:
         writeTypedNumber(im.fnK2Text[j], text);
         break;
-    case 27:
+    case ColA2:
         writeTypedNumber(im.fnA2Text[j], text);
         break;
-    case 29:
+    case ColPlotLow:
         writeTypedNumber(im.penPlotLowText[p], text);
         break;
-    case 30:
+    case ColPlotHigh:
         writeTypedNumber(im.penPlotHighText[p], text);
         break;
-    case 12:
-        if (value >= 0 && value <= 23) {
+    case ColResetHour:
+        if (value >= 0 && value <= kResetHourMax) {
             im.fnResetHour[j] = value;
         } else {
-            rejectEdit(row, col, {"時間は、0～23を入力して下さい。", "Time is 0-23!"});
+            rejectEdit(row, col, PenMessages::kResetHourRange);
         }
         break;
-    case 21:
+    case ColLanguage:
         // For an AnemoScope pen the language is its A3 constant; other types ignore it.
-        if (im.fnCalcType[j] == 15) {
+        if (im.fnCalcType[j] == CalcAnemoscope) {
             const bool japanese = decimalValue(text) != 0.0;
             writeTypedNumber(im.fnA3Text[j], japanese ? "1.0" : "0.0");
             im.fnA3[j] = japanese ? 1.0 : 0.0;
         }
         break;
-    case 26:
-        if (im.penEnable[p] == 1 && im.fnCalcType[j] == 8 &&
-            !(decimalValue(text) >= -99.99 && decimalValue(text) <= 99.99)) {
-            rejectEdit(row, col,
-                       {"A1は、-99.99～99.99を入力して下さい。",
-                        "A1 is available to use from -99.99 to 99.99."});
+    case ColA1:
+        if (im.penEnable[p] == 1 && im.fnCalcType[j] == CalcPower &&
+            !(decimalValue(text) >= -kPowerA1Limit && decimalValue(text) <= kPowerA1Limit)) {
+            rejectEdit(row, col, PenMessages::kPowerA1Range);
         } else {
             writeTypedNumber(im.fnA1Text[j], text);
         }
         break;
-    case 28:
-        if (im.penEnable[p] == 1 && im.fnCalcType[j] == 9 && decimalValue(text) < 0.0) {
-            rejectEdit(row, col,
-                       {"ドロップアウトは、0～999999を入力して下さい。",
-                        "Low-end cutout is is available to use from 0 to 999999."});
+    case ColA3:
+        if (im.penEnable[p] == 1 && im.fnCalcType[j] == CalcAnalogSum && decimalValue(text) < 0.0) {
+            rejectEdit(row, col, PenMessages::kGridLowEndCutoutRange);
         } else {
             writeTypedNumber(im.fnA3Text[j], text);
         }
         break;
-    case 31:
-        if (value >= -100 && value <= 100) {
+    case ColScaleShift:
+        if (value >= kScaleShiftMin && value <= kScaleShiftMax) {
             im.penScaleShift[p] = value;
         } else {
-            rejectEdit(row, col,
-                       {"ﾊﾞｲｱｽは、-100～100を入力して下さい。", "Scale shift is -100-100!"});
+            rejectEdit(row, col, PenMessages::kScaleShiftRange);
         }
         break;
-    case 34:
-        if (value >= -9 && value <= 8) {
+    case ColLogPlotExp:
+        if (value >= kLogPlotExpMin && value <= kLogPlotExpMax) {
             im.penLogPlotExp[p] = value;
         } else {
-            rejectEdit(row, col,
-                       {"対数ﾌﾟﾛｯﾄ範囲は、-9～8を入力して下さい。", "Log Start Number is -9-8!"});
+            rejectEdit(row, col, PenMessages::kLogPlotExpRange);
         }
         break;
     default:
@@ -476,14 +478,7 @@ void FunctionPenGrid::copyPenRow(int fromPenRow, int toPenRow) {
     const int d = kInputPenSlots + toPenRow;
     const int sj = fromPenRow;
     const int dj = toPenRow;
-    std::copy(std::begin(im.penTag[s]), std::end(im.penTag[s]), im.penTag[d]);
-    std::copy(std::begin(im.penUnit[s]), std::end(im.penUnit[s]), im.penUnit[d]);
-    std::copy(std::begin(im.penOffText[s]), std::end(im.penOffText[s]), im.penOffText[d]);
-    std::copy(std::begin(im.penOnText[s]), std::end(im.penOnText[s]), im.penOnText[d]);
-    im.penEnable[d] = im.penEnable[s];
-    im.penColor[d] = im.penColor[s];
-    im.penLineThickness[d] = im.penLineThickness[s];
-    im.penDecimalPlace[d] = im.penDecimalPlace[s];
+    copyCommonPenSettings(im, s, d);
     im.fnCalcType[dj] = im.fnCalcType[sj];
     im.fnSamples[dj] = im.fnSamples[sj];
     im.fnResetTime[dj] = im.fnResetTime[sj];
@@ -507,13 +502,6 @@ void FunctionPenGrid::copyPenRow(int fromPenRow, int toPenRow) {
     copyTypedNumber(im.fnA1Text[dj], im.fnA1Text[sj]);
     copyTypedNumber(im.fnA2Text[dj], im.fnA2Text[sj]);
     copyTypedNumber(im.fnA3Text[dj], im.fnA3Text[sj]);
-    copyTypedNumber(im.penPlotLowText[d], im.penPlotLowText[s]);
-    copyTypedNumber(im.penPlotHighText[d], im.penPlotHighText[s]);
-    im.penScaleShift[d] = im.penScaleShift[s];
-    im.penScaleMode[d] = im.penScaleMode[s];
-    im.penExpScale[d] = im.penExpScale[s];
-    im.penLogPlotExp[d] = im.penLogPlotExp[s];
-    im.penOverviewColor[d] = im.penOverviewColor[s];
 }
 
 bool FunctionPenGrid::checkPens() {
@@ -527,17 +515,16 @@ bool FunctionPenGrid::checkPens() {
         bool failed = false;
         if (!(decimalValue(numberText(im.penPlotHighText[p])) >
               decimalValue(numberText(im.penPlotLowText[p])))) {
-            showMessage({"下限値が上限値を越えています！", "Incorrect setting. Set high > low."});
+            showMessage(PenMessages::kHighAboveLow);
             failed = true;
         }
         const std::int32_t type = im.fnCalcType[j];
-        if ((type == 3 || type == 4) && im.fnInput1Prev[j] != 0) {
-            showMessage({"前回値は選択できません！", "Can not select present data!"});
+        if ((type == CalcMovingAverage || type == CalcFirstOrderLag) && im.fnInput1Prev[j] != 0) {
+            showMessage(PenMessages::kNoPreviousValue);
             failed = true;
         }
-        if (type == 9 && decimalValue(numberText(im.fnA3Text[j])) < 0.0) {
-            showMessage({"ドロップアウトは、0～999999を入力して下さい。",
-                         "Low-end cutout is is available to use from 0 to 999999."});
+        if (type == CalcAnalogSum && decimalValue(numberText(im.fnA3Text[j])) < 0.0) {
+            showMessage(PenMessages::kGridLowEndCutoutRange);
             failed = true;
         }
         if (failed) {

@@ -12,7 +12,41 @@ class FunctionPenGrid : public PenGridEditor {
     Q_OBJECT
 public:
     enum : int { IdCopy = 106, IdPaste = 107 };
-    static constexpr int kColumnCount = 38;
+    // The columns after the common ones, in the order of the column table.
+    enum Column : int {
+        ColCalcType = kCommonColumnCount,
+        ColSamples,
+        ColTimeConst,
+        ColResetTime,
+        ColResetDi,
+        ColResetHour,
+        ColSumScale,
+        ColInitial,
+        ColResetTrigger,
+        ColResetAnalog,
+        ColLimit,
+        ColDeadband,
+        ColRefTemp,
+        ColZValue,
+        ColLanguage,
+        ColInput1,
+        ColInput2,
+        ColK1,
+        ColK2,
+        ColA1,
+        ColA2,
+        ColA3,
+        ColPlotLow,
+        ColPlotHigh,
+        ColScaleShift,
+        ColScaleMode,
+        ColExpScale,
+        ColLogPlotExp,
+        ColOverviewColor,
+        ColOffText,
+        ColOnText,
+    };
+    static constexpr int kColumnCount = ColOnText + 1;
 
     FunctionPenGrid(EditImage& image, const DeviceText& codec, const LocalCodePage& codePage,
                     QWidget* parent = nullptr);

@@ -1,7 +1,7 @@
 #include "ui/editors/pens/GuidePictures.h"
 
-#include "core/record/PenRules.h"
-#include "ui/editors/common/EditFilters.h"
+#include "core/platform/Label.h"
+#include "core/platform/Locale.h"
 #include "ui/widgets/ChoiceListBox.h"
 
 #include <QFont>
@@ -36,22 +36,17 @@ const QColor kAccent(0x1F, 0x5F, 0xB0);
 
 enum class Content { Formula, And, Or, Not, Xor, Accumulation, Compass };
 
-struct Text {
-    const char* japanese;
-    const char* english;
-};
-
 struct Guide {
-    std::vector<Text> inputs;
+    std::vector<Label> inputs;
     Content content;
     // Formula lines as rich text; "{a|b}" draws the fraction a over b.
-    std::vector<Text> lines;
+    std::vector<Label> lines;
     // Lines after the first explain it and are set smaller.
     bool explained = false;
 };
 
-const Text X1{"X1", "X1"};
-const Text X2{"X2", "X2"};
+const Label X1{"X1", "X1"};
+const Label X2{"X2", "X2"};
 
 const std::vector<Guide>& guides() {
     static const std::vector<Guide> table = {
@@ -126,13 +121,14 @@ const std::vector<Guide>& guides() {
     return table;
 }
 
-QString pick(const Text& text, int uiLang) {
-    return QString::fromUtf8(uiLang == 0 ? text.japanese : text.english);
+QString pick(const Label& text, int uiLang) {
+    const std::string_view picked = text.pick(uiLang);
+    return QString::fromUtf8(picked.data(), static_cast<qsizetype>(picked.size()));
 }
 
 QFont pictureFont(int uiLang, int pixelSize, bool bold = false) {
     QFont font;
-    if (uiLang == 0) {
+    if (uiLang == Japanese) {
         font.setFamilies({QStringLiteral("Yu Gothic UI"), QStringLiteral("Meiryo UI"),
                           QStringLiteral("MS UI Gothic"), QStringLiteral("Noto Sans CJK JP"),
                           QStringLiteral("IPAGothic")});
@@ -255,7 +251,7 @@ void drawLine(QPainter& p, const std::vector<Piece>& pieces, double left, double
 }
 
 // Formula lines centred in an area; the font shrinks until they fit.
-void drawFormula(QPainter& p, const std::vector<Text>& lines, bool explained, const QRectF& area,
+void drawFormula(QPainter& p, const std::vector<Label>& lines, bool explained, const QRectF& area,
                  int uiLang) {
     for (int size = 14; size >= 8; --size) {
         std::vector<std::vector<Piece>> parsed;
@@ -367,7 +363,7 @@ void drawAccumulationChart(QPainter& p, const QRectF& area, int uiLang) {
     p.drawPath(ramp);
     p.setFont(pictureFont(uiLang, 10));
     p.setPen(kInk);
-    const QString reset = uiLang == 0 ? QString::fromUtf8("ﾘｾｯﾄ") : QStringLiteral("Reset");
+    const QString reset = pick({"ﾘｾｯﾄ", "Reset"}, uiLang);
     p.drawText(QRectF(dropX - 30, y0 + 1, 60, 12), Qt::AlignCenter, reset);
     p.drawText(QRectF(area.right() - 16, y0 - 1, 16, 12), Qt::AlignRight | Qt::AlignTop,
                QStringLiteral("t"));
@@ -385,7 +381,7 @@ void drawCompass(QPainter& p, QPointF c, double r) {
         p.drawLine(QPointF(c.x() + inner * std::sin(a), c.y() - inner * std::cos(a)),
                    QPointF(c.x() + r * std::sin(a), c.y() - r * std::cos(a)));
     }
-    p.setFont(pictureFont(1, 9, true));
+    p.setFont(pictureFont(English, 9, true));
     const QString letters[4] = {QStringLiteral("N"), QStringLiteral("E"), QStringLiteral("S"),
                                 QStringLiteral("W")};
     for (int i = 0; i < 4; ++i) {
@@ -516,17 +512,17 @@ QImage drawCalculation(int type, int uiLang) {
 
 QImage picture(int number, int uiLang) {
     static QHash<int, QImage> cache;
-    if (number < 1 || number >= kPictureCount) {
-        number = 0;
+    if (number <= kBanner || number >= kPictureCount) {
+        number = kBanner;
     }
     // The banner is the same in both languages.
-    const int lang = number == 0 || uiLang != 0 ? 1 : 0;
+    const int lang = number == kBanner || uiLang != Japanese ? English : Japanese;
     const int key = number * 2 + lang;
     const auto found = cache.constFind(key);
     if (found != cache.constEnd()) {
         return *found;
     }
-    const QImage image = number == 0 ? drawBanner() : drawCalculation(number - 1, lang);
+    const QImage image = number == kBanner ? drawBanner() : drawCalculation(number - 1, lang);
     cache.insert(key, image);
     return image;
 }

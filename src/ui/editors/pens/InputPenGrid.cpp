@@ -2,10 +2,11 @@
 
 #include "core/record/AnalogTypes.h"
 #include "core/record/NumberText.h"
+#include "core/record/PenRules.h"
+#include "ui/editors/common/PenMessages.h"
 #include "ui/editors/pens/AnalogTypePicker.h"
 #include "ui/widgets/SettingsGrid.h"
 
-#include <algorithm>
 #include <iterator>
 
 using GridCells::KeyClass;
@@ -20,39 +21,42 @@ constexpr const char* kOnOffMask = "&&&&&&&&&&;q; ";
 using GridCells::KindList;
 using GridCells::KindMask;
 using GridCells::KindPlain;
+constexpr std::int32_t kCentre = GridCells::kAlignCentre;
 
-constexpr GridColumn kColumns[InputPenGrid::kColumnCount] = {
-    {"", "", 1400, 4, KindPlain, "", ""},
-    {"ﾀｸﾞ名", "Tag", 3000, 4, KindMask, kTagMask, kTagMask},
-    {"工業単位", "Unit", 1000, 4, KindMask, kUnitMask, kUnitMask},
-    {"無効/有効", "Enable", 1000, 4, KindList, "#0;無効|#1;有効", "#0;Disable|#1;Enable"},
-    {"色", "Color", 1000, 4, KindMask, "", ""},
-    {"線種", "Line thickness", 1200, 4, KindList, "#0;通常|#1;太線", "#0;Normal|#1;Thick"},
-    {"小数点位置", "Decimal place", 1200, 4, KindList, "#0;0|#1;1|#2;2|#3;3",
+// One entry per column, in the order of InputPenGrid's column names.
+constexpr GridColumn kColumns[] = {
+    {"", "", 1400, kCentre, KindPlain, "", ""},
+    {"ﾀｸﾞ名", "Tag", 3000, kCentre, KindMask, kTagMask, kTagMask},
+    {"工業単位", "Unit", 1000, kCentre, KindMask, kUnitMask, kUnitMask},
+    {"無効/有効", "Enable", 1000, kCentre, KindList, "#0;無効|#1;有効", "#0;Disable|#1;Enable"},
+    {"色", "Color", 1000, kCentre, KindMask, "", ""},
+    {"線種", "Line thickness", 1200, kCentre, KindList, "#0;通常|#1;太線", "#0;Normal|#1;Thick"},
+    {"小数点位置", "Decimal place", 1200, kCentre, KindList, "#0;0|#1;1|#2;2|#3;3",
      "#0;0|#1;1|#2;2|#3;3"},
-    {"ｱﾅﾛｸﾞﾀｲﾌﾟ", "Analog type", 2000, 4, KindMask, "", ""},
-    {"下限測定範囲", "Sen. range(L)", 1200, 4, KindMask, kNumberMask, kNumberMask},
-    {"上限測定範囲", "Sen. range(U)", 1200, 4, KindMask, kNumberMask, kNumberMask},
-    {"下限入力ﾚﾝｼﾞ", "Input range(L)", 1200, 4, KindMask, kNumberMask, kNumberMask},
-    {"上限入力ﾚﾝｼﾞ", "Input range(U)", 1200, 4, KindMask, kNumberMask, kNumberMask},
-    {"下限ｽｹｰﾙ", "Eng. range(L)", 1200, 4, KindMask, kNumberMask, kNumberMask},
-    {"上限ｽｹｰﾙ", "Eng. range(U)", 1200, 4, KindMask, kNumberMask, kNumberMask},
-    {"下限ﾌﾟﾛｯﾄ範囲", "Plot pos.(L)", 1200, 4, KindMask, kNumberMask, kNumberMask},
-    {"上限ﾌﾟﾛｯﾄ範囲", "Plot pos.(U)", 1200, 4, KindMask, kNumberMask, kNumberMask},
-    {"ﾊﾞｲｱｽ", "Scale shift", 1000, 4, KindMask, "####;q; ", "####;q; "},
-    {"ﾌﾟﾛｯﾄ", "Normal/Log", 1000, 4, KindList, "#0;通常|#1;対数1|#2;対数2",
+    {"ｱﾅﾛｸﾞﾀｲﾌﾟ", "Analog type", 2000, kCentre, KindMask, "", ""},
+    {"下限測定範囲", "Sen. range(L)", 1200, kCentre, KindMask, kNumberMask, kNumberMask},
+    {"上限測定範囲", "Sen. range(U)", 1200, kCentre, KindMask, kNumberMask, kNumberMask},
+    {"下限入力ﾚﾝｼﾞ", "Input range(L)", 1200, kCentre, KindMask, kNumberMask, kNumberMask},
+    {"上限入力ﾚﾝｼﾞ", "Input range(U)", 1200, kCentre, KindMask, kNumberMask, kNumberMask},
+    {"下限ｽｹｰﾙ", "Eng. range(L)", 1200, kCentre, KindMask, kNumberMask, kNumberMask},
+    {"上限ｽｹｰﾙ", "Eng. range(U)", 1200, kCentre, KindMask, kNumberMask, kNumberMask},
+    {"下限ﾌﾟﾛｯﾄ範囲", "Plot pos.(L)", 1200, kCentre, KindMask, kNumberMask, kNumberMask},
+    {"上限ﾌﾟﾛｯﾄ範囲", "Plot pos.(U)", 1200, kCentre, KindMask, kNumberMask, kNumberMask},
+    {"ﾊﾞｲｱｽ", "Scale shift", 1000, kCentre, KindMask, "####;q; ", "####;q; "},
+    {"ﾌﾟﾛｯﾄ", "Normal/Log", 1000, kCentre, KindList, "#0;通常|#1;対数1|#2;対数2",
      "#0;Normal|#1;Log1|#2;Log2"},
-    {"指数桁", "Exp. scale", 1000, 4, KindList, "#0;10|#1;5|#2;4|#3;2|#4;1",
+    {"指数桁", "Exp. scale", 1000, kCentre, KindList, "#0;10|#1;5|#2;4|#3;2|#4;1",
      "#0;10|#1;5|#2;4|#3;2|#4;1"},
-    {"対数ﾌﾟﾛｯﾄ範囲", "Log plot pos.", 1300, 4, KindMask, "##;q; ", "##;q; "},
-    {"開平", "Square root", 1000, 4, KindList, "#0;無し|#1;有効", "#0;Disable|#1;Enable"},
-    {"ｵｰﾊﾞｰﾋﾞｭｰ", "Overview", 1000, 4, KindMask, "", ""},
-    {"冷接点補償SW", "CJC SW", 1200, 4, KindList, "#0;ｵﾌ|#1;ｵﾝ", "#0;OFF|#1;ON"},
-    {"ﾊﾞｰﾝｱｳﾄﾀｲﾌﾟ", "Barnout type", 1200, 4, KindList, "#0;無効|#1;上方|#2;下方",
+    {"対数ﾌﾟﾛｯﾄ範囲", "Log plot pos.", 1300, kCentre, KindMask, "##;q; ", "##;q; "},
+    {"開平", "Square root", 1000, kCentre, KindList, "#0;無し|#1;有効", "#0;Disable|#1;Enable"},
+    {"ｵｰﾊﾞｰﾋﾞｭｰ", "Overview", 1000, kCentre, KindMask, "", ""},
+    {"冷接点補償SW", "CJC SW", 1200, kCentre, KindList, "#0;ｵﾌ|#1;ｵﾝ", "#0;OFF|#1;ON"},
+    {"ﾊﾞｰﾝｱｳﾄﾀｲﾌﾟ", "Barnout type", 1200, kCentre, KindList, "#0;無効|#1;上方|#2;下方",
      "#0;None|#1;UpScale|#2;DownScale"},
-    {"ｵﾌ時表示", "OFF Description", 2000, 4, KindMask, kOnOffMask, kOnOffMask},
-    {"ｵﾝ時表示", "ON Description", 2000, 4, KindMask, kOnOffMask, kOnOffMask},
+    {"ｵﾌ時表示", "OFF Description", 2000, kCentre, KindMask, kOnOffMask, kOnOffMask},
+    {"ｵﾝ時表示", "ON Description", 2000, kCentre, KindMask, kOnOffMask, kOnOffMask},
 };
+static_assert(std::size(kColumns) == InputPenGrid::kColumnCount);
 
 // The dialog template: 514 x 174 dialog units, the grid 135 high.
 constexpr GridEditor::Template kTemplate{514, 174, 135};
@@ -64,9 +68,13 @@ InputPenGrid::InputPenGrid(EditImage& image, const DeviceText& codec, const Loca
     : PenGridEditor(image, codec, codePage, kTemplate, parent) {
     setWindowTitle(QStringLiteral("Input pen setting(Bundle)"));
     setJapaneseTitle(QString::fromUtf8("入力ﾍﾟﾝ設定（一括）"));
-    // A damaged channel count still names an input pen slot.
-    const int channels = std::clamp<int>(image.sysInputChannels, 0, kInputPenSlots - 1);
-    openGrid({columns(), channels + 1, 1, false, IdCopy, IdPaste});
+    // The analog inputs and the ON/OFF input pen after them.
+    openGrid({.columns = columns(),
+              .penRows = usableChannels(image) + 1,
+              .headingRows = 1,
+              .mergeHeadings = false,
+              .copyCommand = IdCopy,
+              .pasteCommand = IdPaste});
 }
 
 InputPenGrid::~InputPenGrid() = default;
@@ -82,17 +90,18 @@ std::span<const GridColumn> InputPenGrid::columns() {
 }
 
 QString InputPenGrid::rowLabel(int penRow) const {
-    return tr2("入力ﾍﾟﾝ %1", "Input pen %1").arg(penRow + 1);
+    return text({"入力ﾍﾟﾝ %1", "Input pen %1"}).arg(penRow + 1);
 }
 
 std::optional<Colour> InputPenGrid::groupColour(int col) const {
-    if (col == 8 || col == 9) {
+    if (col == ColUsableLow || col == ColUsableHigh) {
         return GridCells::kPaleBlue;
     }
-    if (col == 7 || (col >= 10 && col <= 20) || col == 22 || col == 23) {
+    if (col == ColAnalogType || (col >= ColInputLow && col <= ColSquareRoot) || col == ColCjcSw ||
+        col == ColBurnout) {
         return GridCells::kLightBlue;
     }
-    if (col == 24 || col == 25) {
+    if (col == ColOffText || col == ColOnText) {
         return GridCells::kLightYellow;
     }
     return std::nullopt;
@@ -104,16 +113,16 @@ bool InputPenGrid::isTemperaturePen(int p) const {
 
 bool InputPenGrid::isTyped(int row, int col) const {
     switch (col) {
-    case 4:
-    case 7:
-    case 8:
-    case 9:
-    case 21:
+    case ColColor:
+    case ColAnalogType:
+    case ColUsableLow:
+    case ColUsableHigh:
+    case ColOverviewColor:
         return false;
-    case 10:
-    case 11:
-    case 12:
-    case 13:
+    case ColInputLow:
+    case ColInputHigh:
+    case ColEngLow:
+    case ColEngHigh:
         return !isTemperaturePen(penOfRow(row));
     default:
         return true;
@@ -121,20 +130,20 @@ bool InputPenGrid::isTyped(int row, int col) const {
 }
 
 Colour* InputPenGrid::colourField(int penRow, int col) {
-    if (col == 4) {
+    if (col == ColColor) {
         return &m_image.penColor[penRow];
     }
-    if (col == 21) {
+    if (col == ColOverviewColor) {
         return &m_image.penOverviewColor[penRow];
     }
     return nullptr;
 }
 
 void InputPenGrid::onPickerClick(int row, int col) {
-    if (col != 7) {
+    if (col != ColAnalogType) {
         return;
     }
-    grid().setCol(7);
+    grid().setCol(ColAnalogType);
     const int p = penOfRow(row);
     AnalogTypePicker picker(m_image, m_image.inAnalogType[p], uiLang(), this);
     if (picker.runModal() != QDialog::Accepted || picker.row() == m_image.inAnalogType[p]) {
@@ -152,23 +161,24 @@ void InputPenGrid::onPickerClick(int row, int col) {
     m_image.inEngLow[p] = decimalValue(numberText(m_image.inEngLowText[p]));
     m_image.inEngHigh[p] = decimalValue(numberText(m_image.inEngHighText[p]));
     // The type's cell last, so that it stays the current cell.
-    for (const int c : {8, 9, 10, 11, 12, 13, 7}) {
+    for (const int c : {ColUsableLow, ColUsableHigh, ColInputLow, ColInputHigh, ColEngLow,
+                        ColEngHigh, ColAnalogType}) {
         FillCells(row, c);
     }
 }
 
 KeyClass InputPenGrid::keyClass(int col) const {
-    if (col >= 10 && col <= 15) {
+    if (col >= ColInputLow && col <= ColPlotHigh) {
         return KeyClass::Number;
     }
-    if (col == 16 || col == 19) {
+    if (col == ColScaleShift || col == ColLogPlotExp) {
         return KeyClass::DigitsMinus;
     }
     return KeyClass::Any;
 }
 
 bool InputPenGrid::dropsWideChars(int col) const {
-    return col >= 10 && col <= 15;
+    return col >= ColInputLow && col <= ColPlotHigh;
 }
 
 // --- Filling -----------------------------------------------------------------------------------
@@ -182,79 +192,79 @@ void InputPenGrid::fillCell(int row, int col) {
     const SettingImage& im = m_image;
     const bool temperature = isTemperaturePen(p);
     switch (col) {
-    case 1:
+    case ColTag:
         putDeviceText(im.penTag[p]);
         break;
-    case 2:
+    case ColUnit:
         putDeviceText(im.penUnit[p]);
         break;
-    case 3:
+    case ColEnable:
         putInt(im.penEnable[p]);
         break;
-    case 4:
+    case ColColor:
         putColour(im.penColor[p]);
         break;
-    case 5:
+    case ColLineThickness:
         putInt(im.penLineThickness[p]);
         break;
-    case 6:
+    case ColDecimalPlace:
         putInt(im.penDecimalPlace[p]);
         break;
-    case 7:
+    case ColAnalogType:
         putUtf8(AnalogTypes::typeName(im.inAnalogType[p], uiLang()));
         break;
-    case 8:
+    case ColUsableLow:
         putUtf8(AnalogTypes::usableRange(im.inAnalogType[p], im.sysTempUnit).low);
         break;
-    case 9:
+    case ColUsableHigh:
         putUtf8(AnalogTypes::usableRange(im.inAnalogType[p], im.sysTempUnit).high);
         break;
-    case 10:
+    case ColInputLow:
         temperature ? putText({}) : putNumberText(im.inInputLowText[p]);
         break;
-    case 11:
+    case ColInputHigh:
         temperature ? putText({}) : putNumberText(im.inInputHighText[p]);
         break;
-    case 12:
+    case ColEngLow:
         temperature ? putText({}) : putNumberText(im.inEngLowText[p]);
         break;
-    case 13:
+    case ColEngHigh:
         temperature ? putText({}) : putNumberText(im.inEngHighText[p]);
         break;
-    case 14:
+    case ColPlotLow:
         putNumberText(im.penPlotLowText[p]);
         break;
-    case 15:
+    case ColPlotHigh:
         putNumberText(im.penPlotHighText[p]);
         break;
-    case 16:
+    case ColScaleShift:
         putInt(im.penScaleShift[p]);
         break;
-    case 17:
+    case ColScaleMode:
         putInt(im.penScaleMode[p]);
         break;
-    case 18:
+    case ColExpScale:
         putInt(im.penExpScale[p]);
         break;
-    case 19:
+    case ColLogPlotExp:
         putInt(im.penLogPlotExp[p]);
         break;
-    case 20:
+    case ColSquareRoot:
         putInt(im.inSquareRoot[p]);
         break;
-    case 21:
+    case ColOverviewColor:
         putColour(im.penOverviewColor[p]);
         break;
-    case 22:
+    case ColCjcSw:
         putInt(im.inCjcSw[p]);
         break;
-    case 23:
+    case ColBurnout:
         putInt(im.inBurnout[p]);
         break;
-    case 24:
+    case ColOffText:
         putDeviceText(im.penOffText[p]);
         break;
-    case 25:
+    case ColOnText:
         putDeviceText(im.penOnText[p]);
         break;
     default:
@@ -265,7 +275,8 @@ void InputPenGrid::fillCell(int row, int col) {
 // --- Editing -----------------------------------------------------------------------------------
 
 void InputPenGrid::OnCellEdited(int row, int col) {
-    if (col == 4 || col == 7 || col == 8 || col == 9 || col == 21) {
+    if (col == ColColor || col == ColAnalogType || col == ColUsableLow || col == ColUsableHigh ||
+        col == ColOverviewColor) {
         return;
     }
     const int p = penOfRow(row);
@@ -273,66 +284,65 @@ void InputPenGrid::OnCellEdited(int row, int col) {
         return;
     }
     SettingImage& im = m_image;
-    if (editCommonPenCell(row, col, 24, 25)) {
+    if (editCommonPenCell(row, col, ColOffText, ColOnText)) {
         return;
     }
 
     const std::string text = takeEditedText(row, col);
     const std::int32_t value = leadingInt(text);
     switch (col) {
-    case 17:
+    case ColScaleMode:
         im.penScaleMode[p] = value;
         break;
-    case 18:
+    case ColExpScale:
         im.penExpScale[p] = value;
         break;
-    case 20:
+    case ColSquareRoot:
         im.inSquareRoot[p] = static_cast<std::uint8_t>(value);
         break;
-    case 22:
+    case ColCjcSw:
         im.inCjcSw[p] = value;
         break;
-    case 23:
+    case ColBurnout:
         im.inBurnout[p] = value;
         break;
-    case 10:
-    case 11:
-    case 12:
-    case 13: {
+    case ColInputLow:
+    case ColInputHigh:
+    case ColEngLow:
+    case ColEngHigh: {
         // A temperature type keeps its default range whatever was typed.
-        char(&field)[kNumberTextSize] = col == 10   ? im.inInputLowText[p]
-                                        : col == 11 ? im.inInputHighText[p]
-                                        : col == 12 ? im.inEngLowText[p]
-                                                    : im.inEngHighText[p];
+        char(&field)[kNumberTextSize] = col == ColInputLow    ? im.inInputLowText[p]
+                                        : col == ColInputHigh ? im.inInputHighText[p]
+                                        : col == ColEngLow    ? im.inEngLowText[p]
+                                                              : im.inEngHighText[p];
         if (isTemperaturePen(p)) {
             const AnalogTypes::Range range =
                 AnalogTypes::defaultRange(im.inAnalogType[p], im.sysTempUnit);
-            writeTypedNumber(field, col == 10 || col == 12 ? range.low : range.high);
+            writeTypedNumber(field,
+                             col == ColInputLow || col == ColEngLow ? range.low : range.high);
         } else {
             writeTypedNumber(field, text);
         }
         break;
     }
-    case 14:
+    case ColPlotLow:
         writeTypedNumber(im.penPlotLowText[p], text);
         break;
-    case 15:
+    case ColPlotHigh:
         writeTypedNumber(im.penPlotHighText[p], text);
         break;
-    case 16:
-        if (value >= -100 && value <= 100) {
+    case ColScaleShift:
+        if (value >= kScaleShiftMin && value <= kScaleShiftMax) {
             im.penScaleShift[p] = value;
         } else {
-            rejectEdit(row, col,
-                       {"ﾊﾞｲｱｽは、-100～100を入力して下さい。", "Scale shift is -100-100!"});
+            rejectEdit(row, col, PenMessages::kScaleShiftRange);
         }
         break;
-    case 19:
-        if (value >= -9 && value <= 8) {
+    case ColLogPlotExp:
+        if (value >= kLogPlotExpMin && value <= kLogPlotExpMax) {
             im.penLogPlotExp[p] = value;
         } else {
-            rejectEdit(row, col,
-                       {"対数ﾌﾟﾛｯﾄ範囲は、-9～8を入力して下さい。", "Log Start Number is -9-8!"});
+            rejectEdit(row, col, PenMessages::kLogPlotExpRange);
         }
         break;
     default:
@@ -344,29 +354,15 @@ void InputPenGrid::OnCellEdited(int row, int col) {
 
 void InputPenGrid::copyPenRow(int fromPenRow, int toPenRow) {
     SettingImage& im = m_image;
-    const int s = penOfRow(fromPenRow + 1);
-    const int d = penOfRow(toPenRow + 1);
-    std::copy(std::begin(im.penTag[s]), std::end(im.penTag[s]), im.penTag[d]);
-    std::copy(std::begin(im.penUnit[s]), std::end(im.penUnit[s]), im.penUnit[d]);
-    std::copy(std::begin(im.penOffText[s]), std::end(im.penOffText[s]), im.penOffText[d]);
-    std::copy(std::begin(im.penOnText[s]), std::end(im.penOnText[s]), im.penOnText[d]);
-    im.penEnable[d] = im.penEnable[s];
-    im.penColor[d] = im.penColor[s];
-    im.penLineThickness[d] = im.penLineThickness[s];
-    im.penDecimalPlace[d] = im.penDecimalPlace[s];
+    const int s = penOfRow(fromPenRow + headingRows());
+    const int d = penOfRow(toPenRow + headingRows());
+    copyCommonPenSettings(im, s, d);
     im.inAnalogType[d] = im.inAnalogType[s];
     copyTypedNumber(im.inInputLowText[d], im.inInputLowText[s]);
     copyTypedNumber(im.inInputHighText[d], im.inInputHighText[s]);
     copyTypedNumber(im.inEngLowText[d], im.inEngLowText[s]);
     copyTypedNumber(im.inEngHighText[d], im.inEngHighText[s]);
-    copyTypedNumber(im.penPlotLowText[d], im.penPlotLowText[s]);
-    copyTypedNumber(im.penPlotHighText[d], im.penPlotHighText[s]);
-    im.penScaleShift[d] = im.penScaleShift[s];
-    im.penScaleMode[d] = im.penScaleMode[s];
-    im.penExpScale[d] = im.penExpScale[s];
-    im.penLogPlotExp[d] = im.penLogPlotExp[s];
     im.inSquareRoot[d] = im.inSquareRoot[s];
-    im.penOverviewColor[d] = im.penOverviewColor[s];
     im.inCjcSw[d] = im.inCjcSw[s];
     im.inBurnout[d] = im.inBurnout[s];
 }
@@ -383,7 +379,7 @@ bool InputPenGrid::checkPens() {
         if (!above(im.inInputHighText[p], im.inInputLowText[p]) ||
             !above(im.inEngHighText[p], im.inEngLowText[p]) ||
             !above(im.penPlotHighText[p], im.penPlotLowText[p])) {
-            showMessage({"下限値が上限値を越えています！", "Incorrect setting. Set high > low."});
+            showMessage(PenMessages::kHighAboveLow);
             return false;
         }
     }

@@ -12,7 +12,29 @@ class InputPenGrid : public PenGridEditor {
     Q_OBJECT
 public:
     enum : int { IdCopy = 104, IdPaste = 105 };
-    static constexpr int kColumnCount = 26;
+    // The columns after the common ones, in the order of the column table.
+    enum Column : int {
+        ColAnalogType = kCommonColumnCount,
+        ColUsableLow,
+        ColUsableHigh,
+        ColInputLow,
+        ColInputHigh,
+        ColEngLow,
+        ColEngHigh,
+        ColPlotLow,
+        ColPlotHigh,
+        ColScaleShift,
+        ColScaleMode,
+        ColExpScale,
+        ColLogPlotExp,
+        ColSquareRoot,
+        ColOverviewColor,
+        ColCjcSw,
+        ColBurnout,
+        ColOffText,
+        ColOnText,
+    };
+    static constexpr int kColumnCount = ColOnText + 1;
 
     InputPenGrid(EditImage& image, const DeviceText& codec, const LocalCodePage& codePage,
                  QWidget* parent = nullptr);

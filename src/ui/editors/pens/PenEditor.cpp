@@ -6,6 +6,7 @@
 #include "core/record/PenRules.h"
 #include "ui/editors/alarms/AlarmEditor.h"
 #include "ui/editors/common/EditFilters.h"
+#include "ui/editors/common/PenMessages.h"
 #include "ui/editors/pens/GuidePictures.h"
 #include "ui/widgets/ChoiceListBox.h"
 #include "ui/widgets/ColourSwatch.h"
@@ -28,13 +29,23 @@
 
 namespace {
 
-constexpr int kPrevFlag = 48; // list value of a previous-value entry: pen index + 48
 constexpr int kNumberChars = 6;
 constexpr int kScaleShiftChars = 4;
 constexpr int kTwoDigitChars = 2;
 constexpr std::size_t kTagBytes = 16;
 constexpr std::size_t kUnitBytes = 8;
 constexpr std::size_t kOnOffBytes = 10;
+// Decimal places 0..3; a temperature type offers 0 and 1 only.
+constexpr int kDecimalChoices = 4;
+constexpr int kTemperatureDecimalChoices = 2;
+// The anemoscope's language list.
+constexpr int kAnemoscopeEnglish = 0;
+constexpr int kAnemoscopeJapanese = 1;
+
+// The names of the required edits that both kinds of pen have.
+constexpr Label kPlotLowName{"プロット範囲(L)", "Plot range (L)"};
+constexpr Label kPlotHighName{"プロット範囲(H)", "Plot range (H)"};
+constexpr Label kScaleShiftName{"バイアス", "Scale shift"};
 
 // Selects position `value`, or nothing when the list does not offer it.
 void selectIndex(QComboBox* box, int value) {
@@ -83,17 +94,15 @@ void PenEditor::buildDialog() {
 
     // Navigation
     auto* nav = new QHBoxLayout;
-    m_prev = reg(IdPrev, new QPushButton(QStringLiteral("<"), this));
-    m_caption = reg(IdPenCaption, new QLabel(this));
+    m_prev = makeButton(IdPrev, {"", "<"});
+    m_caption = makeLabel(IdPenCaption, {});
     m_caption->setMinimumWidth(110);
     m_caption->setAlignment(Qt::AlignCenter);
-    m_next = reg(IdNext, new QPushButton(QStringLiteral(">"), this));
-    m_switch = reg(IdSwitch, new QPushButton(QStringLiteral("Function"), this));
+    m_next = makeButton(IdNext, {"", ">"});
+    m_switch = makeButton(IdSwitch, {"", "Function"});
     for (QPushButton* b : {m_prev, m_next}) {
-        b->setAutoDefault(false);
         b->setFixedWidth(32);
     }
-    m_switch->setAutoDefault(false);
     nav->addWidget(m_prev);
     nav->addWidget(m_caption);
     nav->addWidget(m_next);
@@ -103,29 +112,25 @@ void PenEditor::buildDialog() {
     top->addLayout(nav);
 
     // Common setting
-    auto* common = reg(IdCommonGroup, new QGroupBox(QStringLiteral("Common setting"), this));
-    setJapaneseText(common, QString::fromUtf8("共通設定"));
+    auto* common = makeGroup(IdCommonGroup, {"共通設定", "Common setting"});
     auto* cg = new QGridLayout(common);
-    auto label = [this](int id, const char* english, const char* japanese, QWidget* parent) {
-        QLabel* l = reg(id, new QLabel(QString::fromUtf8(english), parent));
-        setJapaneseText(l, QString::fromUtf8(japanese));
-        return l;
-    };
-    m_enableLabel = label(IdEnableLabel, "Enable/Disable", "有効／無効", common);
+    m_enableLabel = makeLabel(IdEnableLabel, {"有効／無効", "Enable/Disable"}, common);
     m_enable = reg(IdEnable, new QComboBox(common));
-    m_tagLabel = label(IdTagLabel, "Tag", "ﾀｸﾞ名", common);
+    m_tagLabel = makeLabel(IdTagLabel, {"ﾀｸﾞ名", "Tag"}, common);
     m_tag = reg(IdTag, new QLineEdit(common));
     m_tag->setMinimumWidth(130);
-    m_unitLabel = label(IdUnitLabel, "Unit", "工業単位", common);
+    m_unitLabel = makeLabel(IdUnitLabel, {"工業単位", "Unit"}, common);
     m_unit = reg(IdUnit, new QLineEdit(common));
     m_unit->setFixedWidth(70);
-    m_colorLabel = label(IdColorLabel, "Color", "表示色", common);
+    m_colorLabel = makeLabel(IdColorLabel, {"表示色", "Color"}, common);
     m_colorSwatch = reg(IdColorSwatch, new ColourSwatch(common));
+    // Not built with makeButton: auto-default as the toolkit makes it, so Enter on the focused
+    // button opens the colour dialog.
     m_colorChange = reg(IdColorChange, new QPushButton(QStringLiteral("Change"), common));
     setJapaneseText(m_colorChange, QString::fromUtf8("変更"));
-    m_lineLabel = label(IdLineLabel, "Line thickness", "線種", common);
+    m_lineLabel = makeLabel(IdLineLabel, {"線種", "Line thickness"}, common);
     m_line = reg(IdLine, new QComboBox(common));
-    m_decimalLabel = label(IdDecimalLabel, "Decimal place", "小数点位置", common);
+    m_decimalLabel = makeLabel(IdDecimalLabel, {"小数点位置", "Decimal place"}, common);
     m_decimal = reg(IdDecimal, new QComboBox(common));
     m_decimal->setMinimumWidth(60);
 
@@ -152,14 +157,19 @@ void PenEditor::buildDialog() {
     cg->setRowMinimumHeight(1, rowHeight);
     top->addWidget(common);
 
-    // Detail setting: 23 label rows; rows 0..2, 20..22, 3..9 in the left column, 10..19 right.
-    auto* detail = reg(IdDetailGroup, new QGroupBox(QStringLiteral("Detail setting"), this));
-    setJapaneseText(detail, QString::fromUtf8("詳細設定"));
+    // Detail setting: the left column holds the type, the two range rows, limit, deadband and
+    // initial value, then the scale rows; the right one the operands.
+    auto* detail = makeGroup(IdDetailGroup, {"詳細設定", "Detail setting"});
     auto* dg = new QGridLayout(detail);
     std::array<QHBoxLayout*, kRowCount> rows{};
-    static constexpr int leftOrder[] = {0, 1, 2, 20, 21, 22, 3, 4, 5, 6, 7, 8, 9};
+    static constexpr int leftOrder[] = {RowType,      RowInputRange, RowEngRange,  RowLimit,
+                                        RowDeadband,  RowInitial,    RowPlotRange, RowScaleShift,
+                                        RowScaleMode, RowExpScale,   RowLogExp,    RowSquareRoot,
+                                        RowOverview};
+    constexpr int kFirstRightRow = RowInput1;
+    constexpr int kRightRowCount = 10;
     auto placeRow = [&](int r, int gridRow, int column) {
-        m_rowLabels[r] = reg(IdRowLabel + r, new QLabel(detail));
+        m_rowLabels[r] = makeLabel(IdRowLabel + r, {}, detail);
         m_rowLabels[r]->setMinimumWidth(150);
         rows[r] = new QHBoxLayout;
         rows[r]->setSpacing(4);
@@ -169,8 +179,8 @@ void PenEditor::buildDialog() {
     for (int i = 0; i < static_cast<int>(std::size(leftOrder)); ++i) {
         placeRow(leftOrder[i], i, 0);
     }
-    for (int r = 10; r <= 19; ++r) {
-        placeRow(r, r - 10, 2);
+    for (int i = 0; i < kRightRowCount; ++i) {
+        placeRow(kFirstRightRow + i, i, 2);
     }
     dg->setColumnMinimumWidth(1, 260);
     dg->setColumnStretch(1, 1);
@@ -184,8 +194,8 @@ void PenEditor::buildDialog() {
     m_analogType->setMinimumWidth(170);
     m_calcType = reg(IdCalcType, new QComboBox(detail));
     m_calcType->setMinimumWidth(170);
-    add(0, m_analogType);
-    add(0, m_calcType);
+    add(RowType, m_analogType);
+    add(RowType, m_calcType);
 
     m_inputLow = reg(IdInputLow, numberEdit(detail));
     m_inputHigh = reg(IdInputHigh, numberEdit(detail));
@@ -195,100 +205,100 @@ void PenEditor::buildDialog() {
     m_resetTime = reg(IdResetTime, new QComboBox(detail));
     m_resetDi = reg(IdResetDi, new QComboBox(detail));
     m_resetTrigger = reg(IdResetTrigger, new QComboBox(detail));
-    for (QWidget* w : {static_cast<QWidget*>(m_inputLow), static_cast<QWidget*>(m_inputHigh),
-                       static_cast<QWidget*>(m_offText), static_cast<QWidget*>(m_samples),
-                       static_cast<QWidget*>(m_timeConst), static_cast<QWidget*>(m_resetTime),
-                       static_cast<QWidget*>(m_resetDi), static_cast<QWidget*>(m_resetTrigger)}) {
-        add(1, w);
-    }
+    add(RowInputRange, m_inputLow);
+    add(RowInputRange, m_inputHigh);
+    add(RowOffText, m_offText);
+    add(RowSamples, m_samples);
+    add(RowTimeConst, m_timeConst);
+    add(RowReset, m_resetTime);
+    add(RowReset, m_resetDi);
+    add(RowResetTrigger, m_resetTrigger);
     m_engLow = reg(IdEngLow, numberEdit(detail));
     m_engHigh = reg(IdEngHigh, numberEdit(detail));
     m_onText = reg(IdOnText, numberEdit(detail, 80));
     m_resetHour = reg(IdResetHour, numberEdit(detail, 40));
     m_resetAnalog = reg(IdResetAnalog, new QComboBox(detail));
-    for (QWidget* w : {static_cast<QWidget*>(m_engLow), static_cast<QWidget*>(m_engHigh),
-                       static_cast<QWidget*>(m_onText), static_cast<QWidget*>(m_resetHour),
-                       static_cast<QWidget*>(m_resetAnalog)}) {
-        add(2, w);
-    }
+    add(RowEngRange, m_engLow);
+    add(RowEngRange, m_engHigh);
+    add(RowOnText, m_onText);
+    add(RowResetHour, m_resetHour);
+    add(RowResetAnalog, m_resetAnalog);
     m_plotLow = reg(IdPlotLow, numberEdit(detail));
     m_plotHigh = reg(IdPlotHigh, numberEdit(detail));
-    add(3, m_plotLow);
-    add(3, m_plotHigh);
+    add(RowPlotRange, m_plotLow);
+    add(RowPlotRange, m_plotHigh);
     m_scaleShift = reg(IdScaleShift, numberEdit(detail, 50));
-    add(4, m_scaleShift);
+    add(RowScaleShift, m_scaleShift);
     m_scaleMode = reg(IdScaleMode, new QComboBox(detail));
-    add(5, m_scaleMode);
+    add(RowScaleMode, m_scaleMode);
     m_expScale = reg(IdExpScale, new QComboBox(detail));
-    add(6, m_expScale);
+    add(RowExpScale, m_expScale);
     m_logExp = reg(IdLogExp, new QComboBox(detail));
-    add(7, m_logExp);
+    add(RowLogExp, m_logExp);
     m_squareRoot = reg(IdSquareRoot, new QComboBox(detail));
-    add(8, m_squareRoot);
+    add(RowSquareRoot, m_squareRoot);
     m_overviewSwatch = reg(IdOverviewSwatch, new ColourSwatch(detail));
+    // Auto-default as the colour's Change button.
     m_overviewChange = reg(IdOverviewChange, new QPushButton(QStringLiteral("Change"), detail));
     setJapaneseText(m_overviewChange, QString::fromUtf8("変更"));
-    rows[9]->setSpacing(0);
-    add(9, m_overviewSwatch);
-    add(9, m_overviewChange);
+    rows[RowOverview]->setSpacing(0);
+    add(RowOverview, m_overviewSwatch);
+    add(RowOverview, m_overviewChange);
 
     m_cjc = reg(IdCjc, new QComboBox(detail));
     m_input1 = reg(IdInput1, new QComboBox(detail));
     m_input1->setMinimumWidth(140);
-    add(10, m_cjc);
-    add(10, m_input1);
+    add(RowCjc, m_cjc);
+    add(RowInput1, m_input1);
     m_burnout = reg(IdBurnout, new QComboBox(detail));
     m_input2 = reg(IdInput2, new QComboBox(detail));
     m_input2->setMinimumWidth(140);
     m_sumScale = reg(IdSumScale, new QComboBox(detail));
-    add(11, m_burnout);
-    add(11, m_input2);
-    add(11, m_sumScale);
+    add(RowBurnout, m_burnout);
+    add(RowInput2, m_input2);
+    add(RowSumScale, m_sumScale);
     m_k1 = reg(IdK1, numberEdit(detail));
     m_refTemp = reg(IdRefTemp, numberEdit(detail));
-    add(12, m_k1);
-    add(12, m_refTemp);
+    add(RowK1, m_k1);
+    add(RowRefTemp, m_refTemp);
     m_k2 = reg(IdK2, numberEdit(detail));
     m_zValue = reg(IdZValue, numberEdit(detail));
-    add(13, m_k2);
-    add(13, m_zValue);
+    add(RowK2, m_k2);
+    add(RowZValue, m_zValue);
     m_a1 = reg(IdA1, numberEdit(detail));
     m_interval = reg(IdInterval, numberEdit(detail, 90));
     m_interval->setReadOnly(true);
-    add(14, m_a1);
-    add(14, m_interval);
+    add(RowA1, m_a1);
+    add(RowInterval, m_interval);
     m_a2 = reg(IdA2, numberEdit(detail));
-    add(15, m_a2);
+    add(RowA2, m_a2);
     m_a3 = reg(IdA3, numberEdit(detail));
-    add(16, m_a3);
+    add(RowA3, m_a3);
     m_language = reg(IdLanguage, new QComboBox(detail));
-    add(17, m_language);
+    add(RowLanguage, m_language);
     m_limit = reg(IdLimit, numberEdit(detail));
-    add(20, m_limit);
+    add(RowLimit, m_limit);
     m_deadband = reg(IdDeadband, numberEdit(detail));
-    add(21, m_deadband);
+    add(RowDeadband, m_deadband);
     m_initial = reg(IdInitial, numberEdit(detail));
-    add(22, m_initial);
+    add(RowInitial, m_initial);
     for (QHBoxLayout* row : rows) {
         row->addStretch();
     }
     top->addWidget(detail);
 
     // Guide picture below the detail area
-    m_guide = reg(IdGuide, new QLabel(this));
+    m_guide = makeLabel(IdGuide, {});
     m_guide->setFixedSize(GuidePictures::kWidth, GuidePictures::kHeight);
     top->addWidget(m_guide, 0, Qt::AlignRight);
 
     // Buttons
     auto* buttons = new QHBoxLayout;
-    m_alarm = reg(IdAlarm, new QPushButton(QStringLiteral("Alarm"), this));
-    setJapaneseText(m_alarm, QString::fromUtf8("ｱﾗｰﾑ"));
-    m_alarm->setAutoDefault(false);
+    m_alarm = makeButton(IdAlarm, {"ｱﾗｰﾑ", "Alarm"});
+    // Not built with makeButton: the default button stays auto-default as the toolkit makes it.
     m_ok = reg(IdOk, new QPushButton(QStringLiteral("OK"), this));
     m_ok->setDefault(true);
-    m_cancel = reg(IdCancel, new QPushButton(QStringLiteral("Cancel"), this));
-    setJapaneseText(m_cancel, QString::fromUtf8("ｷｬﾝｾﾙ"));
-    m_cancel->setAutoDefault(false);
+    m_cancel = makeButton(IdCancel, {"ｷｬﾝｾﾙ", "Cancel"});
     buttons->addWidget(m_alarm);
     buttons->addStretch();
     buttons->addWidget(m_ok);
@@ -323,28 +333,28 @@ void PenEditor::buildDialog() {
     };
     onEdit(m_tag, [this] {
         EditFilters::limitLocalBytes(m_tag, m_codePage, kTagBytes);
-        LimitTextField(1, kTagChars);
+        LimitTextField(TextTag, kTagChars);
     });
     onEdit(m_unit, [this] {
         EditFilters::limitLocalBytes(m_unit, m_codePage, kUnitBytes);
-        LimitTextField(2, kUnitChars);
+        LimitTextField(TextUnit, kUnitChars);
     });
     onEdit(m_offText, [this] {
         EditFilters::limitLocalBytes(m_offText, m_codePage, kOnOffBytes);
-        LimitTextField(3, kOnOffTextChars);
+        LimitTextField(TextOffText, kOnOffTextChars);
     });
     onEdit(m_onText, [this] {
         EditFilters::limitLocalBytes(m_onText, m_codePage, kOnOffBytes);
-        LimitTextField(4, kOnOffTextChars);
+        LimitTextField(TextOnText, kOnOffTextChars);
     });
-    for (int field = 1; field <= 3; ++field) {
-        const int limit = field == 1 ? kScaleShiftChars : kTwoDigitChars;
+    for (int field = IntegerScaleShift; field <= IntegerResetHour; ++field) {
+        const int limit = field == IntegerScaleShift ? kScaleShiftChars : kTwoDigitChars;
         onEdit(integerField(field), [this, field, limit] {
             FilterIntegerField(field);
             EditFilters::limitChars(integerField(field), limit);
         });
     }
-    for (int field = 1; field <= 17; ++field) {
+    for (int field = NumberInputLow; field <= NumberZValue; ++field) {
         onEdit(numberField(field), [this, field] {
             FilterNumberField(field);
             EditFilters::limitChars(numberField(field), kNumberChars);
@@ -367,7 +377,7 @@ void PenEditor::fillFixedLists() {
     fillOptionList(m_resetAnalog, ChoiceList::ResetAnalog, lang);
     fillOptionList(m_language, ChoiceList::AnemoscopeLanguage, lang);
     m_logExp->clear();
-    for (int e = -9; e <= 8; ++e) {
+    for (int e = kLogPlotExpMin; e <= kLogPlotExpMax; ++e) {
         m_logExp->addItem(QString::number(e));
     }
     m_analogType->clear();
@@ -377,8 +387,8 @@ void PenEditor::fillFixedLists() {
     }
     // Each entry carries its type number; F value needs a storing interval above 100 ms.
     m_calcType->clear();
-    for (int type = 0; type < 16; ++type) {
-        if (type == 10 && m_image.storeSamplingMs == 100) {
+    for (int type = 0; type < kCalcTypeCount; ++type) {
+        if (type == CalcFValue && !isFValueOffered(m_image)) {
             continue;
         }
         m_calcType->addItem(calcTypeName(type, lang), type);
@@ -399,11 +409,11 @@ void PenEditor::setLocalText(QLineEdit* edit, std::string_view local) {
 
 QLineEdit* PenEditor::integerField(int field) const {
     switch (field) {
-    case 1:
+    case IntegerScaleShift:
         return m_scaleShift;
-    case 2:
+    case IntegerSamples:
         return m_samples;
-    case 3:
+    case IntegerResetHour:
         return m_resetHour;
     default:
         return nullptr;
@@ -411,22 +421,25 @@ QLineEdit* PenEditor::integerField(int field) const {
 }
 
 QLineEdit* PenEditor::numberField(int field) const {
-    const std::array<QLineEdit*, 17> fields = {
+    // In NumberField order.
+    const std::array<QLineEdit*, NumberZValue> fields = {
         m_inputLow,  m_inputHigh, m_engLow,  m_engHigh, m_plotLow, m_plotHigh,
         m_timeConst, m_k1,        m_k2,      m_a1,      m_a2,      m_a3,
         m_limit,     m_deadband,  m_initial, m_refTemp, m_zValue};
-    return field >= 1 && field <= 17 ? fields[static_cast<std::size_t>(field - 1)] : nullptr;
+    return field >= NumberInputLow && field <= NumberZValue
+               ? fields[static_cast<std::size_t>(field - NumberInputLow)]
+               : nullptr;
 }
 
 QLineEdit* PenEditor::textField(int field) const {
     switch (field) {
-    case 1:
+    case TextTag:
         return m_tag;
-    case 2:
+    case TextUnit:
         return m_unit;
-    case 3:
+    case TextOffText:
         return m_offText;
-    case 4:
+    case TextOnText:
         return m_onText;
     default:
         return nullptr;
@@ -452,10 +465,11 @@ int PenEditor::scaleModeShown() const {
 
 int PenEditor::guidePictureNumber() const {
     if (isInputPen() || m_image.penEnable[m_pen] != 1) {
-        return 0;
+        return GuidePictures::kBanner;
     }
     const int type = m_image.fnCalcType[fnIndex()];
-    return type >= 0 && type <= 15 ? type + 1 : 0;
+    return type >= 0 && type < kCalcTypeCount ? GuidePictures::calculationPicture(type)
+                                              : GuidePictures::kBanner;
 }
 
 // --- Loading ----------------------------------------------------------------------------------
@@ -465,10 +479,11 @@ void PenEditor::LoadPen() {
     const int p = m_pen;
     const bool input = isInputPen();
 
-    m_switch->setText(input ? tr2("演算", "Function") : tr2("入力", "Input"));
-    m_caption->setText(QStringLiteral("%1 %2")
-                           .arg(input ? tr2("入力", "Input") : tr2("演算", "Function"))
-                           .arg(p % kInputPenSlots + 1));
+    constexpr Label kInput{"入力", "Input"};
+    constexpr Label kFunction{"演算", "Function"};
+    m_switch->setText(text(input ? kFunction : kInput));
+    m_caption->setText(
+        QStringLiteral("%1 %2").arg(text(input ? kInput : kFunction)).arg(p % kInputPenSlots + 1));
 
     selectIndex(m_enable, im.penEnable[p]);
     selectIndex(m_line, im.penLineThickness[p]);
@@ -479,11 +494,11 @@ void PenEditor::LoadPen() {
     m_scaleShift->setText(QString::number(im.penScaleShift[p]));
     fillOptionList(m_scaleMode, ChoiceList::ScaleMode, uiLang());
     if (!input) {
-        m_scaleMode->removeItem(2); // no Log2 for function pens
+        m_scaleMode->removeItem(ScaleLog2); // no Log2 for function pens
     }
     selectIndex(m_scaleMode, im.penScaleMode[p]);
     selectIndex(m_expScale, im.penExpScale[p]);
-    selectIndex(m_logExp, im.penLogPlotExp[p] + 9);
+    selectIndex(m_logExp, im.penLogPlotExp[p] - kLogPlotExpMin);
     setLocalText(m_plotLow, numberText(im.penPlotLowText[p]));
     setLocalText(m_plotHigh, numberText(im.penPlotHighText[p]));
     setLocalText(m_offText, m_codec.readField(im.penOffText[p]));
@@ -529,14 +544,14 @@ void PenEditor::LoadPen() {
         setLocalText(m_a1, numberText(im.fnA1Text[f]));
         setLocalText(m_a2, numberText(im.fnA2Text[f]));
         setLocalText(m_a3, numberText(im.fnA3Text[f]));
-        selectIndex(m_language, im.fnA3[f] == 0.0 ? 0 : 1);
+        selectIndex(m_language, im.fnA3[f] == 0.0 ? kAnemoscopeEnglish : kAnemoscopeJapanese);
     }
     FillDecimalPlaces();
 }
 
 void PenEditor::FillDecimalPlaces() {
     const bool temperature = isInputPen() && AnalogTypes::isTemperature(analogRow());
-    const int count = temperature ? 2 : 4;
+    const int count = temperature ? kTemperatureDecimalChoices : kDecimalChoices;
     m_decimal->clear();
     const auto entries = ChoiceLists::entries(ChoiceList::DecimalPlace, uiLang());
     for (int i = 0; i < count && i < static_cast<int>(entries.size()); ++i) {
@@ -544,7 +559,7 @@ void PenEditor::FillDecimalPlaces() {
     }
     int value = m_image.penDecimalPlace[m_pen];
     if (value > count - 1) {
-        value = 1;
+        value = kTemperatureDecimalChoices - 1;
     }
     selectIndex(m_decimal, value);
 }
@@ -573,18 +588,18 @@ void PenEditor::FillInputLists() {
     }
     for (const auto& [p, tag] : enabled) {
         m_input1->addItem(tag, p);
-        if (!(type == 10 && p == m_pen)) {
+        if (!(type == CalcFValue && p == m_pen)) {
             m_input2->addItem(tag, p);
         }
     }
-    if (type != 3 && type != 4 && type != 10) {
+    if (takesPreviousValues(type)) {
         for (const auto& [p, tag] : enabled) {
-            m_input1->addItem(QStringLiteral("*") + tag, p + kPrevFlag);
-            m_input2->addItem(QStringLiteral("*") + tag, p + kPrevFlag);
+            m_input1->addItem(QStringLiteral("*") + tag, p + kPreviousValueSource);
+            m_input2->addItem(QStringLiteral("*") + tag, p + kPreviousValueSource);
         }
     }
     const auto select = [](QComboBox* box, int pen, std::uint8_t prev) {
-        const int index = box->findData(pen + (prev == 1 ? kPrevFlag : 0));
+        const int index = box->findData(pen + (prev == 1 ? kPreviousValueSource : 0));
         box->setCurrentIndex(index >= 0 ? index : (box->count() > 0 ? 0 : -1));
     };
     select(m_input1, im.fnInput1Pen[f], im.fnInput1Prev[f]);
@@ -610,10 +625,10 @@ void PenEditor::UpdateLayout() {
     const int scaleMode = scaleModeShown();
     fillOptionList(m_scaleMode, ChoiceList::ScaleMode, uiLang());
     if (!input) {
-        m_scaleMode->removeItem(2);
+        m_scaleMode->removeItem(ScaleLog2);
     }
     selectIndex(m_scaleMode, scaleMode);
-    const bool logMode = scaleMode != 0;
+    const bool logMode = scaleMode != ScaleNormal;
 
     showAll({m_tagLabel, m_tag, m_colorLabel, m_colorSwatch, m_colorChange, m_lineLabel, m_line},
             listEnabled);
@@ -622,92 +637,99 @@ void PenEditor::UpdateLayout() {
     std::array<QString, kRowCount> texts;
     std::array<bool, kRowCount> labelEnabled;
     labelEnabled.fill(true);
-    const auto set = [&](int r, const char* japanese, const char* english) {
-        texts[static_cast<std::size_t>(r)] = tr2(japanese, english);
-    };
+    const auto set = [&](int r, Label label) { texts[static_cast<std::size_t>(r)] = text(label); };
     const auto setScaleRows = [&] {
-        set(3, "プロット範囲(L,H)", "Plot range (L,H)");
-        set(4, "バイアス", "Scale shift");
-        set(5, "通常／対数", "Normal/Logarithmic");
-        set(6, "指数桁", "Exp. scale");
-        set(7, "対数プロット範囲", "Log. exp.");
-        set(9, "ＯＶグラフ表示色", "Overview color");
+        set(RowPlotRange, {"プロット範囲(L,H)", "Plot range (L,H)"});
+        set(RowScaleShift, {"バイアス", "Scale shift"});
+        set(RowScaleMode, {"通常／対数", "Normal/Logarithmic"});
+        set(RowExpScale, {"指数桁", "Exp. scale"});
+        set(RowLogExp, {"対数プロット範囲", "Log. exp."});
+        set(RowOverview, {"ＯＶグラフ表示色", "Overview color"});
     };
     const auto setOnOffRows = [&] {
-        set(1, "ｵﾌ時表示名", "OFF Display descrip.");
-        set(2, "ｵﾝ時表示名", "ON Display descrip.");
+        set(RowOffText, {"ｵﾌ時表示名", "OFF Display descrip."});
+        set(RowOnText, {"ｵﾝ時表示名", "ON Display descrip."});
     };
     if (enabled && input && !onOff) {
-        set(0, "ｱﾅﾛｸﾞﾀｲﾌﾟ", "Analog type");
-        set(1, "入力ﾚﾝｼﾞ(L,H)", "Input range (L,H)");
-        set(2, "スケール(L,H)", "Eng. range (L,H)");
+        set(RowType, {"ｱﾅﾛｸﾞﾀｲﾌﾟ", "Analog type"});
+        set(RowInputRange, {"入力ﾚﾝｼﾞ(L,H)", "Input range (L,H)"});
+        set(RowEngRange, {"スケール(L,H)", "Eng. range (L,H)"});
         setScaleRows();
-        set(8, "開平", "Square root");
-        set(10, "冷接点補償ＳＷ", "CJC SW");
-        set(11, "バーンアウトタイプ", "Barnout type");
+        set(RowSquareRoot, {"開平", "Square root"});
+        set(RowCjc, {"冷接点補償ＳＷ", "CJC SW"});
+        set(RowBurnout, {"バーンアウトタイプ", "Barnout type"});
         if (temperature) {
-            set(1, "測定範囲(L,H)", "Usable range(L,H)");
-            labelEnabled[1] = false;
-            texts[2].clear();
+            set(RowInputRange, {"測定範囲(L,H)", "Usable range(L,H)"});
+            labelEnabled[RowInputRange] = false;
+            texts[RowEngRange].clear();
         }
-        labelEnabled[10] = category == AnalogTypes::Category::Thermocouple;
-        labelEnabled[11] = category != AnalogTypes::Category::Voltage;
+        labelEnabled[RowCjc] = category == AnalogTypes::Category::Thermocouple;
+        labelEnabled[RowBurnout] = category != AnalogTypes::Category::Voltage;
     } else if (enabled && input) {
         setOnOffRows();
     } else if (enabled) {
-        set(0, "演算種別", "Function");
+        set(RowType, {"演算種別", "Function"});
         if (onOff) {
             setOnOffRows();
         } else {
             setScaleRows();
         }
-        static constexpr const char* operands[7][3] = {
-            {"X1", "入力１(X1)", "Input1 (X1)"},       {"X2", "入力２(X2)", "Input2 (X2)"},
-            {"K1", "係数１(K1)", "Coefficient1 (K1)"}, {"K2", "係数２(K2)", "Coefficient2 (K2)"},
-            {"A1", "定数１(A1)", "Constant1 (A1)"},    {"A2", "定数２(A2)", "Constant2 (A2)"},
-            {"A3", "定数３(A3)", "Constant3 (A3)"}};
-        for (int i = 0; i < 7; ++i) {
-            if (usesOperand(im, f, operands[i][0])) {
-                set(10 + i, operands[i][1], operands[i][2]);
+        struct Operand {
+            const char* name;
+            int row;
+            Label label;
+        };
+        static constexpr Operand operands[] = {
+            {"X1", RowInput1, {"入力１(X1)", "Input1 (X1)"}},
+            {"X2", RowInput2, {"入力２(X2)", "Input2 (X2)"}},
+            {"K1", RowK1, {"係数１(K1)", "Coefficient1 (K1)"}},
+            {"K2", RowK2, {"係数２(K2)", "Coefficient2 (K2)"}},
+            {"A1", RowA1, {"定数１(A1)", "Constant1 (A1)"}},
+            {"A2", RowA2, {"定数２(A2)", "Constant2 (A2)"}},
+            {"A3", RowA3, {"定数３(A3)", "Constant3 (A3)"}},
+        };
+        for (const Operand& operand : operands) {
+            if (usesOperand(im, f, operand.name)) {
+                set(operand.row, operand.label);
             }
         }
         if (hasInitialValue(type)) {
-            set(22, "初期値", "Initial Value");
+            set(RowInitial, {"初期値", "Initial Value"});
         }
         switch (type) {
-        case 3:
-            set(1, "ｻﾝﾌﾟﾘﾝｸﾞ数", "Samples");
+        case CalcMovingAverage:
+            set(RowSamples, {"ｻﾝﾌﾟﾘﾝｸﾞ数", "Samples"});
             break;
-        case 4:
-            set(1, "時定数", "Time constant");
+        case CalcFirstOrderLag:
+            set(RowTimeConst, {"時定数", "Time constant"});
             break;
-        case 6:
-        case 7:
-        case 9:
-            set(1, "ﾘｾｯﾄ条件", "Reset");
-            if (im.fnResetTime[f] == 8) {
-                set(2, "ﾘｾｯﾄ時間", "Time");
+        case CalcPeakMax:
+        case CalcPeakMin:
+        case CalcAnalogSum:
+            set(RowReset, {"ﾘｾｯﾄ条件", "Reset"});
+            if (im.fnResetTime[f] == kResetTime24Hours) {
+                set(RowResetHour, {"ﾘｾｯﾄ時間", "Time"});
             }
-            if (type == 9) {
-                set(11, "積算単位", "Sum scale");
-                set(16, "ﾄﾞﾛｯﾌﾟｱｳﾄ (A3)", "Low-end cutout (A3)");
+            if (type == CalcAnalogSum) {
+                set(RowSumScale, {"積算単位", "Sum scale"});
+                set(RowA3, {"ﾄﾞﾛｯﾌﾟｱｳﾄ (A3)", "Low-end cutout (A3)"});
             }
             break;
-        case 10:
-            set(1, "ﾘｾｯﾄ条件(ﾄﾘｶﾞ)", "Reset(Trigger)");
-            set(2, "ﾘｾｯﾄ条件(ｱﾅﾛｸﾞ)", "Reset(Analog)");
+        case CalcFValue:
+            set(RowResetTrigger, {"ﾘｾｯﾄ条件(ﾄﾘｶﾞ)", "Reset(Trigger)"});
+            set(RowResetAnalog, {"ﾘｾｯﾄ条件(ｱﾅﾛｸﾞ)", "Reset(Analog)"});
             if (im.fnResetAnalog[f] != 0) {
-                set(20, "条件値", "Limit");
-                set(21, "不感帯", "Deadband");
+                set(RowLimit, {"条件値", "Limit"});
+                set(RowDeadband, {"不感帯", "Deadband"});
             }
-            set(12, "基準温度(T0)", "Ref temp(T0)");
-            set(13, "Ｚ値(Z)", "Z value(Z)");
-            set(14, "収録周期(ST)", "Storing interval(ST)");
-            labelEnabled[14] = false;
+            set(RowRefTemp, {"基準温度(T0)", "Ref temp(T0)"});
+            set(RowZValue, {"Ｚ値(Z)", "Z value(Z)"});
+            set(RowInterval, {"収録周期(ST)", "Storing interval(ST)"});
+            labelEnabled[RowInterval] = false;
             break;
-        case 15:
+        case CalcAnemoscope:
             if (japanese()) {
-                texts[17] = QString::fromUtf8("表示言語");
+                texts[RowLanguage] = QString::fromUtf8("表示言語");
             }
             break;
         default:
@@ -716,10 +738,10 @@ void PenEditor::UpdateLayout() {
     }
     if (enabled && !onOff) {
         if (logMode) {
-            texts[3].clear();
+            texts[RowPlotRange].clear();
         } else {
-            texts[6].clear();
-            texts[7].clear();
+            texts[RowExpScale].clear();
+            texts[RowLogExp].clear();
         }
     }
     for (int r = 0; r < kRowCount; ++r) {
@@ -748,17 +770,18 @@ void PenEditor::UpdateLayout() {
     // Function pen controls: only for the stored type
     const bool fn = enabled && !input;
     m_calcType->setVisible(fn);
-    m_samples->setVisible(fn && type == 3);
-    m_timeConst->setVisible(fn && type == 4);
-    const bool peakOrSum = fn && (type == 6 || type == 7 || type == 9);
+    m_samples->setVisible(fn && type == CalcMovingAverage);
+    m_timeConst->setVisible(fn && type == CalcFirstOrderLag);
+    const bool peakOrSum =
+        fn && (type == CalcPeakMax || type == CalcPeakMin || type == CalcAnalogSum);
     showAll({m_resetTime, m_resetDi}, peakOrSum);
-    m_resetHour->setVisible(peakOrSum && im.fnResetTime[f] == 8);
-    m_sumScale->setVisible(fn && type == 9);
-    const bool fValue = fn && type == 10;
+    m_resetHour->setVisible(peakOrSum && im.fnResetTime[f] == kResetTime24Hours);
+    m_sumScale->setVisible(fn && type == CalcAnalogSum);
+    const bool fValue = fn && type == CalcFValue;
     showAll({m_resetTrigger, m_resetAnalog, m_refTemp, m_zValue, m_interval}, fValue);
     m_interval->setEnabled(false);
     showAll({m_limit, m_deadband}, fValue && im.fnResetAnalog[f] != 0);
-    m_language->setVisible(fn && type == 15 && japanese());
+    m_language->setVisible(fn && type == CalcAnemoscope && japanese());
     const auto uses = [&](const char* operand) { return fn && usesOperand(im, f, operand); };
     m_input1->setVisible(uses("X1"));
     m_input2->setVisible(uses("X2"));
@@ -777,7 +800,7 @@ void PenEditor::UpdateLayout() {
 
 void PenEditor::FilterIntegerField(int field) {
     if (QLineEdit* edit = integerField(field)) {
-        EditFilters::keepIntegerChars(edit, field == 1);
+        EditFilters::keepIntegerChars(edit, field == IntegerScaleShift);
     }
 }
 
@@ -800,21 +823,21 @@ bool PenEditor::shownAndEnabled(const QWidget* w) const {
     return w->isVisibleTo(this) && w->isEnabledTo(this);
 }
 
-bool PenEditor::fail(const QString& message, QWidget* focus) {
+bool PenEditor::failWith(const QString& message, QWidget* focus) {
     Prompter::instance().plain(this, message);
     focus->setFocus();
     return false;
 }
 
-bool PenEditor::requireSet(QLineEdit* edit, const char* japaneseName, const char* englishName) {
+bool PenEditor::fail(Label message, QWidget* focus) {
+    return failWith(text(message), focus);
+}
+
+bool PenEditor::requireSet(QLineEdit* edit, Label name) {
     if (!shownAndEnabled(edit) || !edit->text().isEmpty()) {
         return true;
     }
-    const QString message =
-        japanese()
-            ? QString::fromUtf8("%1が設定されていません。").arg(QString::fromUtf8(japaneseName))
-            : QStringLiteral("The %1 is not set.").arg(QString::fromUtf8(englishName));
-    return fail(message, edit);
+    return failWith(text(PenMessages::kNotSet).arg(text(name)), edit);
 }
 
 namespace {
@@ -826,19 +849,18 @@ bool within(double value, double low, double high) {
 } // namespace
 
 int PenEditor::checkInputPen() {
-    const bool ok = requireSet(m_inputLow, "入力ﾚﾝｼﾞ(L)", "Input range (L)") &&
-                    requireSet(m_inputHigh, "入力ﾚﾝｼﾞ(H)", "Input range (H)") &&
-                    requireSet(m_engLow, "スケール(L)", "Eng. range (L)") &&
-                    requireSet(m_engHigh, "スケール(H)", "Eng. range (H)") &&
-                    requireSet(m_plotLow, "プロット範囲(L)", "Plot range (L)") &&
-                    requireSet(m_plotHigh, "プロット範囲(H)", "Plot range (H)") &&
-                    requireSet(m_scaleShift, "バイアス", "Scale shift");
+    const bool ok = requireSet(m_inputLow, {"入力ﾚﾝｼﾞ(L)", "Input range (L)"}) &&
+                    requireSet(m_inputHigh, {"入力ﾚﾝｼﾞ(H)", "Input range (H)"}) &&
+                    requireSet(m_engLow, {"スケール(L)", "Eng. range (L)"}) &&
+                    requireSet(m_engHigh, {"スケール(H)", "Eng. range (H)"}) &&
+                    requireSet(m_plotLow, kPlotLowName) && requireSet(m_plotHigh, kPlotHighName) &&
+                    requireSet(m_scaleShift, kScaleShiftName);
     if (!ok) {
         return 1;
     }
     const int shift = leadingInt(localText(m_scaleShift));
-    if (shift < -100 || shift > 100) {
-        fail(tr2("ﾊﾞｲｱｽは、-100～100を入力して下さい。", "Scale shift is -100-100!"), m_scaleShift);
+    if (shift < kScaleShiftMin || shift > kScaleShiftMax) {
+        fail(PenMessages::kScaleShiftRange, m_scaleShift);
         return 1;
     }
     return 0;
@@ -848,70 +870,66 @@ int PenEditor::checkFunctionPen() {
     const int type = calcTypeShown();
     const bool enabled = m_image.penEnable[m_pen] == 1;
 
-    if (!requireSet(m_samples, "ｻﾝﾌﾟﾘﾝｸﾞ数", "Samples")) {
+    if (!requireSet(m_samples, {"ｻﾝﾌﾟﾘﾝｸﾞ数", "Samples"})) {
         return 1;
     }
     const int samples = leadingInt(localText(m_samples));
-    if (samples < 2 || samples > 16) {
-        if (type == 3) {
-            fail(tr2("2-16を入力して下さい。", "available to use from 2 to 16."), m_samples);
+    if (samples < kSamplesMin || samples > kSamplesMax) {
+        if (type == CalcMovingAverage) {
+            fail(PenMessages::kSamplesRange, m_samples);
             return 1;
         }
-        m_samples->setText(QStringLiteral("2"));
+        m_samples->setText(QString::number(kSamplesMin));
     }
-    if (!requireSet(m_timeConst, "時定数", "Time constant")) {
+    if (!requireSet(m_timeConst, {"時定数", "Time constant"})) {
         return 1;
     }
     const double timeConst = decimalValue(fixed2(decimalValue(localText(m_timeConst))));
-    if (type == 4 && !within(timeConst, 0.0, 100.0)) {
-        fail(tr2("0.00-100.00を入力して下さい。", "available to use from 0.00 to 100.00."),
-             m_timeConst);
+    if (type == CalcFirstOrderLag && !within(timeConst, 0.0, kTimeConstMax)) {
+        fail(PenMessages::kTimeConstRange, m_timeConst);
         return 1;
     }
-    if (!requireSet(m_resetHour, "時間", "Time")) {
+    if (!requireSet(m_resetHour, {"時間", "Time"})) {
         return 1;
     }
     if (shownAndEnabled(m_resetHour)) {
         const int hour = leadingInt(localText(m_resetHour));
-        if (hour < 0 || hour > 23) {
-            fail(tr2("時間は、0～23を入力して下さい。", "Time is 0-23!"), m_resetHour);
+        if (hour < 0 || hour > kResetHourMax) {
+            fail(PenMessages::kResetHourRange, m_resetHour);
             return 1;
         }
     }
-    if (type == 10 && !requireSet(m_limit, "条件値", "Limit")) {
+    if (type == CalcFValue && !requireSet(m_limit, {"条件値", "Limit"})) {
         return 1;
     }
-    if (!requireSet(m_plotLow, "プロット範囲(L)", "Plot range (L)") ||
-        !requireSet(m_plotHigh, "プロット範囲(H)", "Plot range (H)") ||
-        !requireSet(m_scaleShift, "バイアス", "Scale shift")) {
+    if (!requireSet(m_plotLow, kPlotLowName) || !requireSet(m_plotHigh, kPlotHighName) ||
+        !requireSet(m_scaleShift, kScaleShiftName)) {
         return 1;
     }
     const int shift = leadingInt(localText(m_scaleShift));
-    if (shift < -100 || shift > 100) {
-        fail(tr2("ﾊﾞｲｱｽは、-100～100を入力して下さい。", "Scale shift is -100-100!"), m_scaleShift);
+    if (shift < kScaleShiftMin || shift > kScaleShiftMax) {
+        fail(PenMessages::kScaleShiftRange, m_scaleShift);
         return 1;
     }
-    if (type == 10 && (!requireSet(m_refTemp, "基準温度", "Ref temp") ||
-                       !requireSet(m_zValue, "Ｚ値", "Z value"))) {
+    if (type == CalcFValue && (!requireSet(m_refTemp, {"基準温度", "Ref temp"}) ||
+                               !requireSet(m_zValue, {"Ｚ値", "Z value"}))) {
         return 1;
     }
-    if (!requireSet(m_k1, "係数１", "Coefficient1") ||
-        !requireSet(m_k2, "係数２", "Coefficient2") || !requireSet(m_a1, "定数１", "Constant1")) {
+    if (!requireSet(m_k1, {"係数１", "Coefficient1"}) ||
+        !requireSet(m_k2, {"係数２", "Coefficient2"}) ||
+        !requireSet(m_a1, {"定数１", "Constant1"})) {
         return 1;
     }
-    if (type == 8 && enabled && !within(decimalValue(localText(m_a1)), -99.99, 99.99)) {
-        fail(tr2("A1は、-99.99～99.99を入力して下さい。",
-                 "A1 is available to use from -99.99 to 99.99."),
-             m_a1);
+    if (type == CalcPower && enabled &&
+        !within(decimalValue(localText(m_a1)), -kPowerA1Limit, kPowerA1Limit)) {
+        fail(PenMessages::kPowerA1Range, m_a1);
         return 1;
     }
-    if (!requireSet(m_a2, "定数２", "Constant2") || !requireSet(m_a3, "定数３", "Constant3")) {
+    if (!requireSet(m_a2, {"定数２", "Constant2"}) || !requireSet(m_a3, {"定数３", "Constant3"})) {
         return 1;
     }
-    if (type == 9 && !within(decimalValue(localText(m_a3)), 0.0, 999999.0)) {
-        fail(tr2("ドロップアウトは、0.0～999999を入力して下さい。",
-                 "Low-end cutout is available to use from 0.0 to 999999."),
-             m_a3);
+    if (type == CalcAnalogSum && !within(decimalValue(localText(m_a3)), 0.0, kLowEndCutoutMax)) {
+        fail(PenMessages::kLowEndCutoutRange, m_a3);
         return 1;
     }
     return 0;
@@ -972,7 +990,7 @@ int PenEditor::StorePen(bool skipChecks) {
     storeIndex(m_scaleMode, im.penScaleMode[p]);
     storeIndex(m_expScale, im.penExpScale[p]);
     if (m_logExp->currentIndex() >= 0) {
-        im.penLogPlotExp[p] = m_logExp->currentIndex() - 9;
+        im.penLogPlotExp[p] = m_logExp->currentIndex() + kLogPlotExpMin;
     }
     im.penOverviewColor[p] = m_overviewColor;
     m_codec.writeField(im.penOffText[p], localText(m_offText));
@@ -1008,8 +1026,8 @@ int PenEditor::StorePen(bool skipChecks) {
                 return;
             }
             const int v = data.toInt();
-            pen = v < kPrevFlag ? v : v - kPrevFlag;
-            prev = v < kPrevFlag ? 0 : 1;
+            pen = v < kPreviousValueSource ? v : v - kPreviousValueSource;
+            prev = v < kPreviousValueSource ? 0 : 1;
         };
         storeInput(m_input1, im.fnInput1Pen[f], im.fnInput1Prev[f]);
         storeInput(m_input2, im.fnInput2Pen[f], im.fnInput2Prev[f]);
@@ -1017,13 +1035,13 @@ int PenEditor::StorePen(bool skipChecks) {
         storeNumber(im.fnK2Text[f], im.fnK2[f], m_k2);
         storeNumber(im.fnA1Text[f], im.fnA1[f], m_a1);
         storeNumber(im.fnA2Text[f], im.fnA2[f], m_a2);
-        if (im.fnCalcType[f] != 15) {
+        if (im.fnCalcType[f] != CalcAnemoscope) {
             storeNumber(im.fnA3Text[f], im.fnA3[f], m_a3);
         } else if (japanese() && m_language->currentIndex() >= 0) {
             // The anemoscope keeps its display language in A3; only the Japanese UI offers it.
-            const bool second = m_language->currentIndex() == 1;
-            setNumberText(im.fnA3Text[f], second ? "1.0" : "0.0");
-            im.fnA3[f] = second ? 1.0 : 0.0;
+            const bool inJapanese = m_language->currentIndex() == kAnemoscopeJapanese;
+            setNumberText(im.fnA3Text[f], inJapanese ? "1.0" : "0.0");
+            im.fnA3[f] = inJapanese ? 1.0 : 0.0;
         }
     }
     return 0;

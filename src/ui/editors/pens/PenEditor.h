@@ -5,6 +5,7 @@
 // pen on screen with checks; list changes store it without checks and reload it, so the record
 // is the truth and the layout follows what is stored.
 
+#include "core/platform/Label.h"
 #include "core/platform/LocalCodePage.h"
 #include "core/record/DeviceText.h"
 #include "core/record/SettingImage.h"
@@ -50,7 +51,7 @@ public:
         IdDecimalLabel,
         IdDecimal,
 
-        // Label of detail row r (0..22) is IdRowLabel + r.
+        // Label of detail row r (a DetailRow) is IdRowLabel + r.
         IdRowLabel = 1100,
 
         IdAnalogType = 1200,
@@ -96,7 +97,70 @@ public:
         IdA3,
         IdInitial,
     };
+    // The detail rows. A row holds other controls by the pen's kind and calculation, so the
+    // names of what it can hold share its number.
+    enum DetailRow : int {
+        RowType = 0, // analog type or calculation type
+        RowInputRange = 1,
+        RowOffText = 1,
+        RowSamples = 1,
+        RowTimeConst = 1,
+        RowReset = 1, // reset by time and by the discrete input
+        RowResetTrigger = 1,
+        RowEngRange = 2,
+        RowOnText = 2,
+        RowResetHour = 2,
+        RowResetAnalog = 2,
+        RowPlotRange = 3,
+        RowScaleShift = 4,
+        RowScaleMode = 5,
+        RowExpScale = 6,
+        RowLogExp = 7,
+        RowSquareRoot = 8,
+        RowOverview = 9,
+        RowCjc = 10,
+        RowInput1 = 10,
+        RowBurnout = 11,
+        RowInput2 = 11,
+        RowSumScale = 11,
+        RowK1 = 12,
+        RowRefTemp = 12,
+        RowK2 = 13,
+        RowZValue = 13,
+        RowA1 = 14,
+        RowInterval = 14,
+        RowA2 = 15,
+        RowA3 = 16, // the low-end cutout of an analog accumulation
+        RowLanguage = 17,
+        // Rows 18 and 19 close the right column and stay empty.
+        RowLimit = 20,
+        RowDeadband = 21,
+        RowInitial = 22,
+    };
     static constexpr int kRowCount = 23;
+
+    // The edits of the keystroke filters.
+    enum IntegerField : int { IntegerScaleShift = 1, IntegerSamples, IntegerResetHour };
+    enum NumberField : int {
+        NumberInputLow = 1,
+        NumberInputHigh,
+        NumberEngLow,
+        NumberEngHigh,
+        NumberPlotLow,
+        NumberPlotHigh,
+        NumberTimeConst,
+        NumberK1,
+        NumberK2,
+        NumberA1,
+        NumberA2,
+        NumberA3,
+        NumberLimit,
+        NumberDeadband,
+        NumberInitial,
+        NumberRefTemp,
+        NumberZValue,
+    };
+    enum TextField : int { TextTag = 1, TextUnit, TextOffText, TextOnText };
 
     // The dialog edits `image` (the opener's edit copy) starting at pen index firstPen (0 for
     // input pen 1, 24 for function pen 1).
@@ -120,12 +184,11 @@ public:
     virtual void UpdateLayout();
     virtual void FillDecimalPlaces();
     virtual void FillInputLists();
-    // Field 1 scale shift, 2 samples, 3 reset hour.
+    // field: an IntegerField.
     virtual void FilterIntegerField(int field);
-    // Fields 1..6 input L/H, eng L/H, plot L/H; 7 time constant; 8..12 K1, K2, A1, A2, A3;
-    // 13 limit; 14 deadband; 15 initial value; 16 ref temp; 17 Z value.
+    // field: a NumberField.
     virtual void FilterNumberField(int field);
-    // Field 1 tag, 2 unit, 3 OFF description, 4 ON description.
+    // field: a TextField.
     virtual void LimitTextField(int field, int maxChars);
 
 public slots:
@@ -164,8 +227,10 @@ private:
 
     bool shownAndEnabled(const QWidget* w) const;
     // The "is not set" check of a required edit; false (message shown) when it fails.
-    bool requireSet(QLineEdit* edit, const char* japaneseName, const char* englishName);
-    bool fail(const QString& message, QWidget* focus);
+    bool requireSet(QLineEdit* edit, Label name);
+    // Shows the message and puts the focus on the field; false.
+    bool fail(Label message, QWidget* focus);
+    bool failWith(const QString& message, QWidget* focus);
     int checkInputPen();
     int checkFunctionPen();
 

@@ -10,7 +10,7 @@
 TagPicker::TagPicker(const SettingImage& image, const DeviceText& codec,
                      const LocalCodePage& codePage, const QString& which, int calcType, int pen,
                      int source, QWidget* parent)
-    : ListPicker(codec.locale().uiLang, "Tag select", "ﾀｸﾞ選択", parent), m_source(source) {
+    : ListPicker(codec.locale().uiLang, {"ﾀｸﾞ選択", "Tag select"}, parent), m_source(source) {
 
     const auto tag = [&](int q) { return codePage.toUi(codec.readField(image.penTag[q])); };
     // An F value calculation cannot take its own value as X2.
@@ -21,10 +21,7 @@ TagPicker::TagPicker(const SettingImage& image, const DeviceText& codec,
             m_sources.push_back(q);
         }
     }
-    const bool noPrevious =
-        pen >= kInputPenSlots &&
-        (calcType == CalcMovingAverage || calcType == CalcFirstOrderLag || calcType == CalcFValue);
-    if (!noPrevious) {
+    if (pen < kInputPenSlots || takesPreviousValues(calcType)) {
         for (int q = 0; q < kPenCount; ++q) {
             if (isOfferedPen(image, image.sysInputChannels, q)) {
                 list()->addItem(QStringLiteral("*") + tag(q));

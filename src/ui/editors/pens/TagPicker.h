@@ -6,6 +6,7 @@
 
 #include "core/platform/LocalCodePage.h"
 #include "core/record/DeviceText.h"
+#include "core/record/PenRules.h"
 #include "core/record/SettingImage.h"
 #include "ui/editors/common/ListPicker.h"
 
@@ -16,7 +17,7 @@
 class TagPicker : public ListPicker {
     Q_OBJECT
 public:
-    static constexpr int kPreviousValue = 48;
+    static constexpr int kPreviousValue = kPreviousValueSource;
 
     // which: "X1" or "X2"; calcType: the type of the function pen p being edited; source: the
     // input's current source.

@@ -23,6 +23,8 @@ using testsupport::defaultPrompter;
 namespace {
 
 using Open = std::function<std::unique_ptr<GridEditor>(Environment&)>;
+using In = InputPenGrid;
+using Fn = FunctionPenGrid;
 
 template <class Dialog> Open opener() {
     return [](Environment& env) -> std::unique_ptr<GridEditor> { return openDialog<Dialog>(env); };
@@ -63,14 +65,14 @@ TEST(BUN_FrameworkTest, DialogsOpenInTheUiLanguage) {
     };
     const Case cases[] = {
         {"input pens, English", opener<InputPenGrid>(), English, "Input pen setting(Bundle)",
-         "Cancel", 0, 1, "Tag", 13, "Input pen 13", 1, 3, "Enable"},
+         "Cancel", 0, In::ColTag, "Tag", 13, "Input pen 13", 1, In::ColEnable, "Enable"},
         {"input pens, Japanese", opener<InputPenGrid>(), Japanese, "入力ﾍﾟﾝ設定（一括）", "ｷｬﾝｾﾙ",
-         0, 1, "ﾀｸﾞ名", 13, "入力ﾍﾟﾝ 13", 1, 3, "有効"},
+         0, In::ColTag, "ﾀｸﾞ名", 13, "入力ﾍﾟﾝ 13", 1, In::ColEnable, "有効"},
         {"function pens, English", opener<FunctionPenGrid>(), English,
-         "Function pen setting(Bundle)", "Cancel", 0, 7, "Function", 12, "Function pen 12", 1, 7,
-         "Add / Subtract"},
+         "Function pen setting(Bundle)", "Cancel", 0, Fn::ColCalcType, "Function", 12,
+         "Function pen 12", 1, Fn::ColCalcType, "Add / Subtract"},
         {"function pens, Japanese", opener<FunctionPenGrid>(), Japanese, "演算ﾍﾟﾝ設定（一括）",
-         "ｷｬﾝｾﾙ", 0, 7, "演算種別", 12, "演算ﾍﾟﾝ 12", 1, 7, "加減算"},
+         "ｷｬﾝｾﾙ", 0, Fn::ColCalcType, "演算種別", 12, "演算ﾍﾟﾝ 12", 1, Fn::ColCalcType, "加減算"},
         {"alarms, English", opener<AlarmGrid>(), English, "Alarm setting(Bundle)", "Cancel", 1, 2,
          "Setpoint1", 15, "Function pen 1", 2, 16, "Disable"},
         {"alarms, Japanese", opener<AlarmGrid>(), Japanese, "ｱﾗｰﾑ設定（一括）", "ｷｬﾝｾﾙ", 0, 40,
@@ -107,15 +109,18 @@ TEST(BUN_FrameworkTest, PenCellsShowTheirColumnGroupOrTheirStoredColour) {
     im.penAlarm[0].zoneColor[0] = 0x00070809;
     im.penAlarm[0].discColor[0] = 0x000A0B0C;
     const Case cases[] = {
-        {"input type", opener<InputPenGrid>(), 1, 7, GridCells::kLightBlue},
-        {"input sensor range", opener<InputPenGrid>(), 1, 8, GridCells::kPaleBlue},
-        {"input OFF description", opener<InputPenGrid>(), 1, 24, GridCells::kLightYellow},
-        {"input tag", opener<InputPenGrid>(), 1, 1, std::nullopt},
-        {"input colour", opener<InputPenGrid>(), 1, 4, 0x00010203},
-        {"function samples", opener<FunctionPenGrid>(), 1, 8, GridCells::kLightBlue},
-        {"function X1", opener<FunctionPenGrid>(), 1, 22, std::nullopt},
-        {"function ON description", opener<FunctionPenGrid>(), 1, 37, GridCells::kLightYellow},
-        {"function overview colour", opener<FunctionPenGrid>(), 1, 35, 0x00040506},
+        {"input type", opener<InputPenGrid>(), 1, In::ColAnalogType, GridCells::kLightBlue},
+        {"input sensor range", opener<InputPenGrid>(), 1, In::ColUsableLow, GridCells::kPaleBlue},
+        {"input OFF description", opener<InputPenGrid>(), 1, In::ColOffText,
+         GridCells::kLightYellow},
+        {"input tag", opener<InputPenGrid>(), 1, In::ColTag, std::nullopt},
+        {"input colour", opener<InputPenGrid>(), 1, In::ColColor, 0x00010203},
+        {"function samples", opener<FunctionPenGrid>(), 1, Fn::ColSamples, GridCells::kLightBlue},
+        {"function X1", opener<FunctionPenGrid>(), 1, Fn::ColInput1, std::nullopt},
+        {"function ON description", opener<FunctionPenGrid>(), 1, Fn::ColOnText,
+         GridCells::kLightYellow},
+        {"function overview colour", opener<FunctionPenGrid>(), 1, Fn::ColOverviewColor,
+         0x00040506},
         {"alarm tag", opener<AlarmGrid>(), 2, 1, GridCells::kPaleBlue},
         {"alarm message", opener<AlarmGrid>(), 2, 32, GridCells::kLightBlue},
         {"alarm normal state", opener<AlarmGrid>(), 2, 38, GridCells::kLightYellow},
@@ -144,7 +149,7 @@ protected:
     // Selects grid rows by their labels and chooses a menu item.
     std::optional<QStringList> onRows(int first, int last, const char* item) {
         dragLabels(grid(), first, last);
-        return menuChoice(*dialog, first, 2, item);
+        return menuChoice(*dialog, first, In::ColUnit, item);
     }
     SettingsGrid& grid() { return dialog->grid(); }
 
@@ -156,13 +161,16 @@ TEST_F(BUN_CopyPasteTest, MenuNeedsWholePenRowsAndPasteNeedsACopy) {
     const QStringList copyOnly{q("Copy")};
     const QStringList copyAndPaste{q("Copy"), q("Paste")};
 
+    constexpr int first = GridEditor::kFirstSettingCol;
+    constexpr int last = In::kColumnCount - 1;
+
     // Some cells of rows: from the first column, not to the last.
-    dragCells(grid(), 2, 1, 3, 5);
-    EXPECT_FALSE(menuChoice(*dialog, 2, 1, "").has_value());
+    dragCells(grid(), 2, first, 3, In::ColLineThickness);
+    EXPECT_FALSE(menuChoice(*dialog, 2, first, "").has_value());
     // From the last column back to the first.
-    clickCell(grid(), 2, 25);
-    shiftClickCell(grid(), 3, 1);
-    EXPECT_FALSE(menuChoice(*dialog, 3, 1, "").has_value());
+    clickCell(grid(), 2, last);
+    shiftClickCell(grid(), 3, first);
+    EXPECT_FALSE(menuChoice(*dialog, 3, first, "").has_value());
 
     EXPECT_EQ(onRows(2, 3, ""), copyOnly);
     EXPECT_EQ(dialog->copyFirstRow(), -1) << "closing the menu copies nothing";
@@ -170,10 +178,10 @@ TEST_F(BUN_CopyPasteTest, MenuNeedsWholePenRowsAndPasteNeedsACopy) {
     EXPECT_EQ(dialog->copyFirstRow(), 1);
     EXPECT_EQ(dialog->copyRowCount(), 2);
 
-    // Whole rows selected over the cells, from column 1 to the last, count too.
-    clickCell(grid(), 5, 1);
-    shiftClickCell(grid(), 6, 25);
-    EXPECT_EQ(menuChoice(*dialog, 6, 25, ""), copyAndPaste);
+    // Whole rows selected over the cells, from the first setting column to the last, count too.
+    clickCell(grid(), 5, first);
+    shiftClickCell(grid(), 6, last);
+    EXPECT_EQ(menuChoice(*dialog, 6, last, ""), copyAndPaste);
 
     // A dialog opened afresh offers no Paste.
     auto again = openDialog<InputPenGrid>(env);
@@ -252,11 +260,12 @@ TEST(BUN_FrameworkTest, TypedTextsAreStoredAndShownWithoutSpaces) {
         std::function<std::string(const Environment&)> stored;
     };
     const Case cases[] = {
-        {"input tag", opener<InputPenGrid>(), 1, 1, "A B C", "ABC",
+        {"input tag", opener<InputPenGrid>(), 1, In::ColTag, "A B C", "ABC",
          [](const Environment& e) { return e.tag(0); }},
-        {"input plot low (no space can be typed)", opener<InputPenGrid>(), 1, 14, "1 2.5", "12.5",
+        {"input plot low (no space can be typed)", opener<InputPenGrid>(), 1, In::ColPlotLow,
+         "1 2.5", "12.5",
          [](const Environment& e) { return numberText(e.image->penPlotLowText[0]); }},
-        {"function unit", opener<FunctionPenGrid>(), 2, 2, "k W", "kW",
+        {"function unit", opener<FunctionPenGrid>(), 2, Fn::ColUnit, "k W", "kW",
          [](const Environment& e) { return e.codec.readField(e.image->penUnit[25]); }},
         {"alarm message", opener<AlarmGrid>(), 2, 20, " Hi gh ", "High",
          [](const Environment& e) {
@@ -286,15 +295,15 @@ TEST(BUN_FrameworkTest, AListCellStoresTheKeyOfTheChosenItem) {
         int expected;
     };
     const Case cases[] = {
-        {"enable", opener<InputPenGrid>(), 13, 3, "Enable",
+        {"enable", opener<InputPenGrid>(), 13, In::ColEnable, "Enable",
          [](const EditImage& im) { return im.penEnable[12]; }, 1},
-        {"line thickness", opener<InputPenGrid>(), 1, 5, "Thick",
+        {"line thickness", opener<InputPenGrid>(), 1, In::ColLineThickness, "Thick",
          [](const EditImage& im) { return int(im.penLineThickness[0]); }, 1},
-        {"log mode", opener<InputPenGrid>(), 1, 17, "Log2",
+        {"log mode", opener<InputPenGrid>(), 1, In::ColScaleMode, "Log2",
          [](const EditImage& im) { return im.penScaleMode[0]; }, 2},
-        {"calculation", opener<FunctionPenGrid>(), 3, 7, "XOR",
-         [](const EditImage& im) { return im.fnCalcType[2]; }, 14},
-        {"sum scale", opener<FunctionPenGrid>(), 1, 13, "Day",
+        {"calculation", opener<FunctionPenGrid>(), 3, Fn::ColCalcType, "XOR",
+         [](const EditImage& im) { return im.fnCalcType[2]; }, CalcXor},
+        {"sum scale", opener<FunctionPenGrid>(), 1, Fn::ColSumScale, "Day",
          [](const EditImage& im) { return im.fnSumScale[0]; }, 4},
         {"normal state", opener<AlarmGrid>(), 2, 38, "Off",
          [](const EditImage& im) { return im.penAlarm[0].discNormalState; }, 2},
@@ -325,33 +334,33 @@ TEST(BUN_FrameworkTest, AnOutOfRangeValueIsRefusedAndItsCellBecomesCurrentAgain)
     };
     const auto noSetup = [](EditImage&) {};
     const Case cases[] = {
-        {"input scale shift", opener<InputPenGrid>(), noSetup, 1, 16, "101", "-100",
+        {"input scale shift", opener<InputPenGrid>(), noSetup, 1, In::ColScaleShift, "101", "-100",
          "Scale shift is -100-100!",
          [](const EditImage& im) { return std::to_string(im.penScaleShift[0]); }},
-        {"input log plot position", opener<InputPenGrid>(), noSetup, 2, 19, "9", "-9",
-         "Log Start Number is -9-8!",
+        {"input log plot position", opener<InputPenGrid>(), noSetup, 2, In::ColLogPlotExp, "9",
+         "-9", "Log Start Number is -9-8!",
          [](const EditImage& im) { return std::to_string(im.penLogPlotExp[1]); }},
-        {"function scale shift", opener<FunctionPenGrid>(), noSetup, 1, 31, "-101", "100",
-         "Scale shift is -100-100!",
+        {"function scale shift", opener<FunctionPenGrid>(), noSetup, 1, Fn::ColScaleShift, "-101",
+         "100", "Scale shift is -100-100!",
          [](const EditImage& im) { return std::to_string(im.penScaleShift[24]); }},
-        {"function log plot position", opener<FunctionPenGrid>(), noSetup, 1, 34, "99", "8",
-         "Log Start Number is -9-8!",
+        {"function log plot position", opener<FunctionPenGrid>(), noSetup, 1, Fn::ColLogPlotExp,
+         "99", "8", "Log Start Number is -9-8!",
          [](const EditImage& im) { return std::to_string(im.penLogPlotExp[24]); }},
-        {"reset hour", opener<FunctionPenGrid>(), noSetup, 2, 12, "24", "23", "Time is 0-23!",
-         [](const EditImage& im) { return std::to_string(im.fnResetHour[1]); }},
+        {"reset hour", opener<FunctionPenGrid>(), noSetup, 2, Fn::ColResetHour, "24", "23",
+         "Time is 0-23!", [](const EditImage& im) { return std::to_string(im.fnResetHour[1]); }},
         {"A1 of a power pen", opener<FunctionPenGrid>(),
          [](EditImage& im) {
-             im.penEnable[24] = 1;
-             im.fnCalcType[0] = 8;
+             im.penEnable[kInputPenSlots] = 1;
+             im.fnCalcType[0] = CalcPower;
          },
-         1, 26, "100", "-99.99", "A1 is available to use from -99.99 to 99.99.",
+         1, Fn::ColA1, "100", "-99.99", "A1 is available to use from -99.99 to 99.99.",
          [](const EditImage& im) { return numberText(im.fnA1Text[0]); }},
         {"low-end cutout", opener<FunctionPenGrid>(),
          [](EditImage& im) {
-             im.penEnable[24] = 1;
-             im.fnCalcType[0] = 9;
+             im.penEnable[kInputPenSlots] = 1;
+             im.fnCalcType[0] = CalcAnalogSum;
          },
-         1, 28, "-1", "0", "Low-end cutout is is available to use from 0 to 999999.",
+         1, Fn::ColA3, "-1", "0", "Low-end cutout is is available to use from 0 to 999999.",
          [](const EditImage& im) { return numberText(im.fnA3Text[0]); }},
         {"alarm delay", opener<AlarmGrid>(), noSetup, 2, 40, "61", "60",
          "Deadband are available to use from 0 to 60.",
@@ -395,18 +404,19 @@ TEST(BUN_FrameworkTest, TextsAreCutToTheirDeviceFields) {
     };
     const auto tag = [](int p) { return [p](const Environment& e) { return e.tag(p); }; };
     const Case cases[] = {
-        {"tag", opener<InputPenGrid>(), 1, 1, "ABCDEFGHIJ", "ABCDEFGH",
+        {"tag", opener<InputPenGrid>(), 1, In::ColTag, "ABCDEFGHIJ", "ABCDEFGH",
          "Tag is limited to 8 characters.", "ABCDEFGHIJ", tag(0)},
-        {"tag that fits", opener<InputPenGrid>(), 1, 1, "ABCDEFGH", "ABCDEFGH", "", "ABCDEFGH",
-         tag(0)},
-        {"unit", opener<InputPenGrid>(), 2, 2, "ABCDEF", "ABCD", "Unit is limited to 4 characters.",
-         "ABCDEF", [](const Environment& e) { return e.codec.readField(e.image->penUnit[1]); }},
-        {"OFF description", opener<InputPenGrid>(), 1, 24, "ABCDEFG", "ABCDE",
+        {"tag that fits", opener<InputPenGrid>(), 1, In::ColTag, "ABCDEFGH", "ABCDEFGH", "",
+         "ABCDEFGH", tag(0)},
+        {"unit", opener<InputPenGrid>(), 2, In::ColUnit, "ABCDEF", "ABCD",
+         "Unit is limited to 4 characters.", "ABCDEF",
+         [](const Environment& e) { return e.codec.readField(e.image->penUnit[1]); }},
+        {"OFF description", opener<InputPenGrid>(), 1, In::ColOffText, "ABCDEFG", "ABCDE",
          "OFF Description is limited to 5 characters.", "ABCDEFG",
          [](const Environment& e) { return e.codec.readField(e.image->penOffText[0]); }},
-        {"function tag", opener<FunctionPenGrid>(), 1, 1, "FUNCTION1", "FUNCTION",
+        {"function tag", opener<FunctionPenGrid>(), 1, Fn::ColTag, "FUNCTION1", "FUNCTION",
          "Tag is limited to 8 characters.", "FUNCTION1", tag(24)},
-        {"function ON description", opener<FunctionPenGrid>(), 1, 37, "ABCDEFG", "ABCDE",
+        {"function ON description", opener<FunctionPenGrid>(), 1, Fn::ColOnText, "ABCDEFG", "ABCDE",
          "ON Description is limited to 5 characters.", "ABCDEFG",
          [](const Environment& e) { return e.codec.readField(e.image->penOnText[24]); }},
         {"alarm message", opener<AlarmGrid>(), 2, 18, "ABCDEFGHIJKLMNO", "ABCDEFGHIJKL", "",
@@ -443,11 +453,11 @@ TEST(BUN_FrameworkTest, TextsAreCutToTheirDeviceFields) {
 TEST(BUN_FrameworkTest, ATagCountsDeviceCharactersNotBytes) {
     Environment env(Japanese);
     const auto dialog = openDialog<InputPenGrid>(env);
-    ASSERT_TRUE(typeInCell(dialog->grid(), 1, 1, q("入力入力入力入力")));
+    ASSERT_TRUE(typeInCell(dialog->grid(), 1, In::ColTag, q("入力入力入力入力")));
     EXPECT_TRUE(defaultPrompter().messages.empty());
     EXPECT_EQ(env.codePage.toUi(env.tag(0)), q("入力入力入力入力"));
 
-    ASSERT_TRUE(typeInCell(dialog->grid(), 1, 1, q("温度計測温度計測温")));
+    ASSERT_TRUE(typeInCell(dialog->grid(), 1, In::ColTag, q("温度計測温度計測温")));
     EXPECT_EQ(env.codePage.toUi(env.tag(0)), q("温度計測温度計測"));
     EXPECT_EQ(defaultPrompter().messageTexts(),
               QStringList{q("ﾀｸﾞ名は、8文字以内で入力して下さい。")});
@@ -461,13 +471,13 @@ TEST(BUN_FrameworkTest, ColourCellsOpenTheColourDialog) {
         std::function<Colour&(EditImage&)> field;
     };
     const Case cases[] = {
-        {"pen colour", opener<InputPenGrid>(), 2, 4,
+        {"pen colour", opener<InputPenGrid>(), 2, In::ColColor,
          [](EditImage& im) -> Colour& { return im.penColor[1]; }},
-        {"overview colour", opener<InputPenGrid>(), 1, 21,
+        {"overview colour", opener<InputPenGrid>(), 1, In::ColOverviewColor,
          [](EditImage& im) -> Colour& { return im.penOverviewColor[0]; }},
-        {"function pen colour", opener<FunctionPenGrid>(), 1, 4,
+        {"function pen colour", opener<FunctionPenGrid>(), 1, Fn::ColColor,
          [](EditImage& im) -> Colour& { return im.penColor[24]; }},
-        {"function overview colour", opener<FunctionPenGrid>(), 12, 35,
+        {"function overview colour", opener<FunctionPenGrid>(), 12, Fn::ColOverviewColor,
          [](EditImage& im) -> Colour& { return im.penOverviewColor[35]; }},
         {"zone colour", opener<AlarmGrid>(), 3, 37,
          [](EditImage& im) -> Colour& { return im.penAlarm[1].zoneColor[4]; }},

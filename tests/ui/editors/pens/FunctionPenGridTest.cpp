@@ -18,7 +18,9 @@ QString q(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
 
-constexpr int kFn1 = 24; // pen index of function pen 1
+using Fn = FunctionPenGrid;
+
+constexpr int kFn1 = kInputPenSlots; // pen index of function pen 1
 
 class FunctionPenGridTest : public ::testing::Test {
 protected:
@@ -59,53 +61,53 @@ protected:
 TEST_F(FunctionPenGridTest, TwelveFunctionPenRows) {
     open();
     EXPECT_EQ(grid().rows(), 13);
-    EXPECT_EQ(grid().cols(), 38);
-    EXPECT_EQ(grid().textAt(1, 0), QStringLiteral("Function pen 1"));
-    EXPECT_EQ(grid().textAt(12, 0), QStringLiteral("Function pen 12"));
-    EXPECT_EQ(grid().textAt(12, 1), QStringLiteral("FUNC12"));
-    EXPECT_EQ(grid().textAt(1, 19), QStringLiteral("121.1"));
-    EXPECT_EQ(grid().shownTextAt(1, 13), QStringLiteral("Hour"));
+    EXPECT_EQ(grid().cols(), Fn::kColumnCount);
+    EXPECT_EQ(grid().textAt(1, Fn::ColLabel), QStringLiteral("Function pen 1"));
+    EXPECT_EQ(grid().textAt(12, Fn::ColLabel), QStringLiteral("Function pen 12"));
+    EXPECT_EQ(grid().textAt(12, Fn::ColTag), QStringLiteral("FUNC12"));
+    EXPECT_EQ(grid().textAt(1, Fn::ColRefTemp), QStringLiteral("121.1"));
+    EXPECT_EQ(grid().shownTextAt(1, Fn::ColSumScale), QStringLiteral("Hour"));
 }
 
 TEST_F(FunctionPenGridTest, TheFunctionListOffersFValueOnlyAbove100Milliseconds) {
-    im().fnCalcType[0] = 10;
+    im().fnCalcType[0] = CalcFValue;
     im().storeSamplingMs = 100;
     open();
-    QStringList types = listItems(grid(), 2, 7);
+    QStringList types = listItems(grid(), 2, Fn::ColCalcType);
     EXPECT_EQ(types.size(), 15);
     EXPECT_FALSE(types.contains(QStringLiteral("F value calculation")));
     EXPECT_EQ(types.last(), QStringLiteral("AnemoScope"));
     // A pen that has the type keeps it; its cell shows the key that the list lacks.
-    EXPECT_EQ(grid().textAt(1, 7), QStringLiteral("10"));
-    EXPECT_EQ(grid().shownTextAt(1, 7), QStringLiteral("10"));
+    EXPECT_EQ(grid().textAt(1, Fn::ColCalcType), QStringLiteral("10"));
+    EXPECT_EQ(grid().shownTextAt(1, Fn::ColCalcType), QStringLiteral("10"));
 
     im().storeSamplingMs = 500;
     open();
-    types = listItems(grid(), 2, 7);
+    types = listItems(grid(), 2, Fn::ColCalcType);
     EXPECT_EQ(types.size(), 16);
     EXPECT_EQ(types[10], QStringLiteral("F value calculation"));
-    EXPECT_EQ(grid().shownTextAt(1, 7), QStringLiteral("F value calculation"));
+    EXPECT_EQ(grid().shownTextAt(1, Fn::ColCalcType), QStringLiteral("F value calculation"));
 }
 
 TEST_F(FunctionPenGridTest, TheLanguageColumnIsTheA3ConstantOfAnAnemoScopePen) {
-    functionPen(0, 15);
-    im().fnCalcType[1] = 0;
+    functionPen(0, CalcAnemoscope);
+    im().fnCalcType[1] = CalcAddSubtract;
     setNumberText(im().fnA3Text[1], "2.5");
     im().fnA3[1] = 2.5;
     open();
-    EXPECT_EQ(listItems(grid(), 1, 21),
+    EXPECT_EQ(listItems(grid(), 1, Fn::ColLanguage),
               (QStringList{QStringLiteral("Eng"), QStringLiteral("Jpn")}));
 
-    ASSERT_TRUE(chooseInCell(grid(), 1, 21, QStringLiteral("Jpn")));
+    ASSERT_TRUE(chooseInCell(grid(), 1, Fn::ColLanguage, QStringLiteral("Jpn")));
     EXPECT_EQ(numberText(im().fnA3Text[0]), "1.0");
     EXPECT_EQ(im().fnA3[0], 1.0);
-    ASSERT_TRUE(chooseInCell(grid(), 1, 21, QStringLiteral("Eng")));
+    ASSERT_TRUE(chooseInCell(grid(), 1, Fn::ColLanguage, QStringLiteral("Eng")));
     EXPECT_EQ(numberText(im().fnA3Text[0]), "0.0");
     EXPECT_EQ(im().fnA3[0], 0.0);
 
     // Another type shows 0 or 1 by its A3 value and ignores the edit.
-    EXPECT_EQ(grid().textAt(2, 21), QStringLiteral("1"));
-    ASSERT_TRUE(chooseInCell(grid(), 2, 21, QStringLiteral("Eng")));
+    EXPECT_EQ(grid().textAt(2, Fn::ColLanguage), QStringLiteral("1"));
+    ASSERT_TRUE(chooseInCell(grid(), 2, Fn::ColLanguage, QStringLiteral("Eng")));
     EXPECT_EQ(numberText(im().fnA3Text[1]), "2.5");
     EXPECT_EQ(im().fnA3[1], 2.5);
 }
@@ -117,13 +119,13 @@ TEST_F(FunctionPenGridTest, EachColumnKeepsOnlyTheCharactersOfItsClass) {
         const char* kept;
     };
     const Case cases[] = {
-        {9, "a1\xc3\xa9", "a1"},       // any ASCII, nothing with the top bit
-        {12, "x5", "5"},               // digits
-        {14, "1a.e5\xc3\xa9", "1.e5"}, // number characters
-        {24, "+x2", "+2"},             // number characters
-        {31, "+-x5", "-5"},            // digits and minus
-        {34, "a-3", "-3"},             // digits and minus
-        {2, "a.x", "a.x"},             // every character
+        {Fn::ColTimeConst, "a1\xc3\xa9", "a1"},    // any ASCII, nothing with the top bit
+        {Fn::ColResetHour, "x5", "5"},             // digits
+        {Fn::ColInitial, "1a.e5\xc3\xa9", "1.e5"}, // number characters
+        {Fn::ColK1, "+x2", "+2"},                  // number characters
+        {Fn::ColScaleShift, "+-x5", "-5"},         // digits and minus
+        {Fn::ColLogPlotExp, "a-3", "-3"},          // digits and minus
+        {Fn::ColUnit, "a.x", "a.x"},               // every character
     };
     open();
     for (const Case& c : cases) {
@@ -137,15 +139,15 @@ TEST_F(FunctionPenGridTest, EachColumnKeepsOnlyTheCharactersOfItsClass) {
 }
 
 TEST_F(FunctionPenGridTest, RangeChecksOfA1AndA3ApplyOnlyToEnabledPensOfTheirType) {
-    functionPen(0, 0);      // A1 is not limited for Add / Subtract
-    im().fnCalcType[1] = 8; // a disabled power pen
-    functionPen(2, 8);
-    im().fnCalcType[3] = 9; // a disabled analog accumulation
+    functionPen(0, CalcAddSubtract); // A1 is not limited for Add / Subtract
+    im().fnCalcType[1] = CalcPower;  // a disabled power pen
+    functionPen(2, CalcPower);
+    im().fnCalcType[3] = CalcAnalogSum; // a disabled analog accumulation
     open();
-    ASSERT_TRUE(typeInCell(grid(), 1, 26, QStringLiteral("100")));
-    ASSERT_TRUE(typeInCell(grid(), 2, 26, QStringLiteral("-100")));
-    ASSERT_TRUE(typeInCell(grid(), 3, 26, QStringLiteral("99.99")));
-    ASSERT_TRUE(typeInCell(grid(), 4, 28, QStringLiteral("-1")));
+    ASSERT_TRUE(typeInCell(grid(), 1, Fn::ColA1, QStringLiteral("100")));
+    ASSERT_TRUE(typeInCell(grid(), 2, Fn::ColA1, QStringLiteral("-100")));
+    ASSERT_TRUE(typeInCell(grid(), 3, Fn::ColA1, QStringLiteral("99.99")));
+    ASSERT_TRUE(typeInCell(grid(), 4, Fn::ColA3, QStringLiteral("-1")));
     EXPECT_TRUE(defaultPrompter().messages.empty());
     EXPECT_EQ(numberText(im().fnA1Text[0]), "100");
     EXPECT_EQ(numberText(im().fnA1Text[1]), "-100");
@@ -154,31 +156,31 @@ TEST_F(FunctionPenGridTest, RangeChecksOfA1AndA3ApplyOnlyToEnabledPensOfTheirTyp
 }
 
 TEST_F(FunctionPenGridTest, TheInputPickerShowsAndStoresTheSource) {
-    functionPen(0, 0);
+    functionPen(0, CalcAddSubtract);
     im().fnInput1Pen[0] = 1;
     im().fnInput1Prev[0] = 1;
     open();
-    EXPECT_EQ(grid().textAt(1, 22), QStringLiteral("*INPUT02"));
+    EXPECT_EQ(grid().textAt(1, Fn::ColInput1), QStringLiteral("*INPUT02"));
 
     // OK without a change keeps the previous-value flag.
     scriptPicker();
-    clickCell(grid(), 1, 22);
+    clickCell(grid(), 1, Fn::ColInput1);
     EXPECT_EQ(selected, QStringLiteral("*INPUT02"));
     EXPECT_EQ(im().fnInput1Pen[0], 1);
     EXPECT_EQ(im().fnInput1Prev[0], 1);
 
     scriptPicker("INPUT03");
-    clickCell(grid(), 1, 22);
+    clickCell(grid(), 1, Fn::ColInput1);
     EXPECT_EQ(im().fnInput1Pen[0], 2);
     EXPECT_EQ(im().fnInput1Prev[0], 0);
-    EXPECT_EQ(grid().textAt(1, 22), QStringLiteral("INPUT03"));
-    EXPECT_EQ(grid().col(), 22);
+    EXPECT_EQ(grid().textAt(1, Fn::ColInput1), QStringLiteral("INPUT03"));
+    EXPECT_EQ(grid().col(), Fn::ColInput1);
 
     scriptPicker("*FUNC01");
-    clickCell(grid(), 1, 23);
+    clickCell(grid(), 1, Fn::ColInput2);
     EXPECT_EQ(im().fnInput2Pen[0], kFn1);
     EXPECT_EQ(im().fnInput2Prev[0], 1);
-    EXPECT_EQ(grid().textAt(1, 23), QStringLiteral("*FUNC01"));
+    EXPECT_EQ(grid().textAt(1, Fn::ColInput2), QStringLiteral("*FUNC01"));
     EXPECT_EQ(defaultPrompter().modalCalls.size(), 3u);
     EXPECT_EQ(defaultPrompter().modalCalls[2].className, QStringLiteral("TagPicker"));
 }
@@ -197,38 +199,38 @@ TEST_F(FunctionPenGridTest, OkRefusesTheFirstFailingPenWithEachOfItsMessages) {
         {"moving average on a previous value",
          [](EditImage& im) {
              im.penEnable[kFn1] = 1;
-             im.fnCalcType[0] = 3;
+             im.fnCalcType[0] = CalcMovingAverage;
              im.fnInput1Prev[0] = 1;
          },
          {present}},
         {"first order lag on a previous value",
          [](EditImage& im) {
              im.penEnable[kFn1 + 1] = 1;
-             im.fnCalcType[1] = 4;
+             im.fnCalcType[1] = CalcFirstOrderLag;
              im.fnInput1Prev[1] = 1;
          },
          {present}},
         {"negative low-end cutout",
          [](EditImage& im) {
              im.penEnable[kFn1] = 1;
-             im.fnCalcType[0] = 9;
+             im.fnCalcType[0] = CalcAnalogSum;
              setNumberText(im.fnA3Text[0], "-0.5");
          },
          {cutout}},
         {"every test of the first failing pen, none of the next",
          [](EditImage& im) {
              im.penEnable[kFn1 + 2] = 1;
-             im.fnCalcType[2] = 9;
+             im.fnCalcType[2] = CalcAnalogSum;
              setNumberText(im.fnA3Text[2], "-1");
              setNumberText(im.penPlotHighText[kFn1 + 2], "0.0");
              im.penEnable[kFn1 + 3] = 1;
-             im.fnCalcType[3] = 3;
+             im.fnCalcType[3] = CalcMovingAverage;
              im.fnInput1Prev[3] = 1;
          },
          {highLow, cutout}},
         {"disabled pens are not checked",
          [](EditImage& im) {
-             im.fnCalcType[0] = 3;
+             im.fnCalcType[0] = CalcMovingAverage;
              im.fnInput1Prev[0] = 1;
              setNumberText(im.penPlotHighText[kFn1], "-5");
          },
@@ -258,10 +260,10 @@ TEST_F(FunctionPenGridTest, OkRefusesTheFirstFailingPenWithEachOfItsMessages) {
 
 TEST_F(FunctionPenGridTest, OkComputesTheDoublesOfEveryPen) {
     open();
-    ASSERT_TRUE(typeInCell(grid(), 1, 14, QStringLiteral("7")));
-    ASSERT_TRUE(typeInCell(grid(), 2, 24, QStringLiteral("2.5e1")));
-    ASSERT_TRUE(typeInCell(grid(), 12, 30, QStringLiteral("50")));
-    ASSERT_TRUE(typeInCell(grid(), 3, 17, QString()));
+    ASSERT_TRUE(typeInCell(grid(), 1, Fn::ColInitial, QStringLiteral("7")));
+    ASSERT_TRUE(typeInCell(grid(), 2, Fn::ColK1, QStringLiteral("2.5e1")));
+    ASSERT_TRUE(typeInCell(grid(), 12, Fn::ColPlotHigh, QStringLiteral("50")));
+    ASSERT_TRUE(typeInCell(grid(), 3, Fn::ColLimit, QString()));
     EXPECT_EQ(im().fnInitial[0], kNotSetValue) << "nothing is computed before OK";
     EXPECT_EQ(im().fnK1[1], 1.0);
     dialog->OnOK();
@@ -275,7 +277,7 @@ TEST_F(FunctionPenGridTest, OkComputesTheDoublesOfEveryPen) {
 }
 
 TEST_F(FunctionPenGridTest, PasteCopiesTheFunctionSettings) {
-    functionPen(0, 6);
+    functionPen(0, CalcPeakMax);
     im().fnResetHour[0] = 5;
     im().fnInput2Pen[0] = 3;
     im().fnInput2Prev[0] = 1;
@@ -284,19 +286,19 @@ TEST_F(FunctionPenGridTest, PasteCopiesTheFunctionSettings) {
     env.codec.writeField(im().penOnText[kFn1], "Run");
     open();
     dragLabels(grid(), 1, 1);
-    menuChoice(*dialog, 1, 2, "Copy");
+    menuChoice(*dialog, 1, Fn::ColUnit, "Copy");
     dragLabels(grid(), 12, 12);
-    EXPECT_EQ(menuChoice(*dialog, 12, 2, "Paste"),
+    EXPECT_EQ(menuChoice(*dialog, 12, Fn::ColUnit, "Paste"),
               (QStringList{QStringLiteral("Copy"), QStringLiteral("Paste")}));
     EXPECT_EQ(im().penEnable[kFn1 + 11], 1);
-    EXPECT_EQ(im().fnCalcType[11], 6);
+    EXPECT_EQ(im().fnCalcType[11], CalcPeakMax);
     EXPECT_EQ(im().fnResetHour[11], 5);
     EXPECT_EQ(im().fnInput2Pen[11], 3);
     EXPECT_EQ(im().fnInput2Prev[11], 1);
     EXPECT_EQ(numberText(im().fnK2Text[11]), "-0.25");
     EXPECT_EQ(im().fnK2[11], 1.0) << "the doubles follow at OK";
     EXPECT_EQ(env.codec.readField(im().penOnText[kFn1 + 11]), "Run");
-    EXPECT_EQ(grid().textAt(12, 23), QStringLiteral("*INPUT04"));
+    EXPECT_EQ(grid().textAt(12, Fn::ColInput2), QStringLiteral("*INPUT04"));
 }
 
 // --- TagPicker -----------------------------------------------------------------------------------
@@ -312,14 +314,17 @@ TEST(TagPickerTest, OffersTheEnabledPensAndTheirPreviousValues) {
     };
     // Input pens 1, 2 and the ON/OFF input pen 3 (2 channels), function pens 1 and 12 enabled.
     const std::vector<int> pens{0, 1, 2, 24, 35};
-    const std::vector<int> withPrevious{0, 1, 2, 24, 35, 48, 49, 50, 72, 83};
+    constexpr int prev = kPreviousValueSource;
+    const std::vector<int> withPrevious{0,        1,        2,        24,        35,
+                                        prev + 0, prev + 1, prev + 2, prev + 24, prev + 35};
     const Case cases[] = {
-        {"add: pens, then their previous values", "X1", 0, 49, withPrevious, 6},
-        {"moving average: no previous values", "X1", 3, 1, pens, 1},
-        {"first order lag on a previous value: nothing selected", "X1", 4, 49, pens, -1},
-        {"F value X1: the pen itself", "X1", 10, 24, pens, 3},
-        {"F value X2: not the pen itself", "X2", 10, 0, {0, 1, 2, 35}, 0},
-        {"a disabled source: nothing selected", "X2", 0, 5, withPrevious, -1},
+        {"add: pens, then their previous values", "X1", CalcAddSubtract, prev + 1, withPrevious, 6},
+        {"moving average: no previous values", "X1", CalcMovingAverage, 1, pens, 1},
+        {"first order lag on a previous value: nothing selected", "X1", CalcFirstOrderLag, prev + 1,
+         pens, -1},
+        {"F value X1: the pen itself", "X1", CalcFValue, 24, pens, 3},
+        {"F value X2: not the pen itself", "X2", CalcFValue, 0, {0, 1, 2, 35}, 0},
+        {"a disabled source: nothing selected", "X2", CalcAddSubtract, 5, withPrevious, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -347,7 +352,8 @@ TEST(TagPickerTest, OffersTheEnabledPensAndTheirPreviousValues) {
 
 TEST(TagPickerTest, ListsTagsAndSpeaksTheUiLanguage) {
     Environment env(Japanese);
-    TagPicker picker(*env.image, env.codec, env.codePage, QStringLiteral("X1"), 0, kFn1, 48);
+    TagPicker picker(*env.image, env.codec, env.codePage, QStringLiteral("X1"), CalcAddSubtract,
+                     kFn1, kPreviousValueSource);
     picker.show();
     EXPECT_EQ(picker.windowTitle(), q("ﾀｸﾞ選択"));
     EXPECT_EQ(picker.control<QPushButton>(TagPicker::IdCancel)->text(), q("ｷｬﾝｾﾙ"));
@@ -356,7 +362,7 @@ TEST(TagPickerTest, ListsTagsAndSpeaksTheUiLanguage) {
     EXPECT_EQ(list->currentText(), q("*入力ペン：０１"));
     list->setCurrentIndex(3);
     picker.control<QPushButton>(TagPicker::IdCancel)->click();
-    EXPECT_EQ(picker.source(), 48);
+    EXPECT_EQ(picker.source(), kPreviousValueSource);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "ui/editors/pens/GuidePictures.h"
 
+#include "core/platform/Locale.h"
 #include "core/record/PenRules.h"
 
 #include <QDir>
@@ -26,7 +27,7 @@ int distinctColours(const QImage& image) {
 TEST(PenEditor_GuidePictures, EveryPictureIsDrawnInBothLanguagesAtItsSize) {
     const QString saveDir = qEnvironmentVariable("QUELD_GUIDE_PICTURE_DIR");
     for (int n = 0; n < GuidePictures::kPictureCount; ++n) {
-        for (const int lang : {0, 1}) {
+        for (const int lang : {Japanese, English}) {
             SCOPED_TRACE(testing::Message() << "picture " << n << " language " << lang);
             const QImage image = GuidePictures::picture(n, lang);
             EXPECT_EQ(image.size(), QSize(GuidePictures::kWidth, GuidePictures::kHeight));
@@ -36,13 +37,16 @@ TEST(PenEditor_GuidePictures, EveryPictureIsDrawnInBothLanguagesAtItsSize) {
                 image.save(QDir(saveDir).filePath(
                     QStringLiteral("guide%1_%2.png")
                         .arg(n, 2, 10, QLatin1Char('0'))
-                        .arg(lang == 0 ? QStringLiteral("ja") : QStringLiteral("en"))));
+                        .arg(lang == Japanese ? QStringLiteral("ja") : QStringLiteral("en"))));
             }
         }
         // The calculation pictures name their type in the language; the banner is shared.
-        EXPECT_EQ(GuidePictures::picture(n, 0) == GuidePictures::picture(n, 1), n == 0) << n;
+        EXPECT_EQ(GuidePictures::picture(n, Japanese) == GuidePictures::picture(n, English),
+                  n == GuidePictures::kBanner)
+            << n;
     }
-    EXPECT_EQ(GuidePictures::picture(99, 1), GuidePictures::picture(0, 0));
+    EXPECT_EQ(GuidePictures::picture(99, English),
+              GuidePictures::picture(GuidePictures::kBanner, Japanese));
 }
 
 TEST(PenEditor_EditRules, NavigationTargets) {

@@ -21,6 +21,8 @@ QString q(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
 
+using In = InputPenGrid;
+
 constexpr int kTypeK = 9; // "K(CA)"
 
 class InputPenGridTest : public ::testing::Test {
@@ -55,8 +57,9 @@ TEST_F(InputPenGridTest, OneRowPerInputPenIncludingTheOnOffPen) {
         im().sysInputChannels = channels;
         open();
         EXPECT_EQ(grid().rows(), channels + 2);
-        EXPECT_EQ(grid().cols(), 26);
-        EXPECT_EQ(grid().textAt(channels + 1, 0), QStringLiteral("Input pen %1").arg(channels + 1));
+        EXPECT_EQ(grid().cols(), In::kColumnCount);
+        EXPECT_EQ(grid().textAt(channels + 1, In::ColLabel),
+                  QStringLiteral("Input pen %1").arg(channels + 1));
     }
 }
 
@@ -67,37 +70,37 @@ TEST_F(InputPenGridTest, CellsShowTheSettingsOfTheirPen) {
     setNumberText(im().penPlotHighText[1], "250.5");
     env.codec.writeField(im().penOffText[1], "Shut");
     open();
-    EXPECT_EQ(grid().textAt(2, 1), QStringLiteral("INPUT02"));
-    EXPECT_EQ(grid().textAt(2, 2), QStringLiteral("%"));
-    EXPECT_EQ(grid().shownTextAt(2, 7), QStringLiteral("-12 to 12 V"));
-    EXPECT_EQ(grid().textAt(2, 8), QStringLiteral("-12.0"));
-    EXPECT_EQ(grid().textAt(2, 9), QStringLiteral("12.0"));
-    EXPECT_EQ(grid().textAt(2, 11), QStringLiteral("12.0"));
-    EXPECT_EQ(grid().textAt(2, 15), QStringLiteral("250.5"));
-    EXPECT_EQ(grid().textAt(2, 16), QStringLiteral("-7"));
-    EXPECT_EQ(grid().textAt(2, 19), QStringLiteral("3"));
-    EXPECT_EQ(grid().shownTextAt(2, 23), QStringLiteral("DownScale"));
-    EXPECT_EQ(grid().textAt(2, 24), QStringLiteral("Shut"));
+    EXPECT_EQ(grid().textAt(2, In::ColTag), QStringLiteral("INPUT02"));
+    EXPECT_EQ(grid().textAt(2, In::ColUnit), QStringLiteral("%"));
+    EXPECT_EQ(grid().shownTextAt(2, In::ColAnalogType), QStringLiteral("-12 to 12 V"));
+    EXPECT_EQ(grid().textAt(2, In::ColUsableLow), QStringLiteral("-12.0"));
+    EXPECT_EQ(grid().textAt(2, In::ColUsableHigh), QStringLiteral("12.0"));
+    EXPECT_EQ(grid().textAt(2, In::ColInputHigh), QStringLiteral("12.0"));
+    EXPECT_EQ(grid().textAt(2, In::ColPlotHigh), QStringLiteral("250.5"));
+    EXPECT_EQ(grid().textAt(2, In::ColScaleShift), QStringLiteral("-7"));
+    EXPECT_EQ(grid().textAt(2, In::ColLogPlotExp), QStringLiteral("3"));
+    EXPECT_EQ(grid().shownTextAt(2, In::ColBurnout), QStringLiteral("DownScale"));
+    EXPECT_EQ(grid().textAt(2, In::ColOffText), QStringLiteral("Shut"));
 }
 
 TEST_F(InputPenGridTest, TemperatureTypeRangesAreEmptyAndFollowTheType) {
     im().inAnalogType[0] = kTypeK;
     open();
-    for (int c = 10; c <= 13; ++c) {
+    for (int c = In::ColInputLow; c <= In::ColEngHigh; ++c) {
         EXPECT_EQ(grid().textAt(1, c), QString()) << "column " << c;
     }
-    EXPECT_EQ(grid().textAt(1, 8), QStringLiteral("-270"));
-    EXPECT_EQ(grid().textAt(1, 9), QStringLiteral("1370"));
+    EXPECT_EQ(grid().textAt(1, In::ColUsableLow), QStringLiteral("-270"));
+    EXPECT_EQ(grid().textAt(1, In::ColUsableHigh), QStringLiteral("1370"));
     // A click does not let the user type into them...
-    EXPECT_FALSE(typeInCell(grid(), 1, 11, QStringLiteral("5")));
+    EXPECT_FALSE(typeInCell(grid(), 1, In::ColInputHigh, QStringLiteral("5")));
     EXPECT_EQ(numberText(im().inInputHighText[0]), "12.0");
 
     // ...but an edit reached without a click stores the type's default range.
-    clickCell(grid(), 1, 14);
+    clickCell(grid(), 1, In::ColPlotLow);
     for (int i = 0; i < 4; ++i) {
         testsupport::pressKey(grid().table(), Qt::Key_Left);
     }
-    ASSERT_EQ(grid().col(), 10);
+    ASSERT_EQ(grid().col(), In::ColInputLow);
     ASSERT_TRUE(typeInCurrentCell(grid(), QStringLiteral("5")));
     EXPECT_EQ(numberText(im().inInputLowText[0]), "0");
     testsupport::pressKey(grid().table(), Qt::Key_Right);
@@ -112,7 +115,7 @@ TEST_F(InputPenGridTest, PickingATypePutsItsDefaultRangesInTheCurrentUnit) {
     im().sysTempUnit = 1;
     open();
     scriptPicker(kTypeK);
-    clickCell(grid(), 1, 7);
+    clickCell(grid(), 1, In::ColAnalogType);
     ASSERT_EQ(defaultPrompter().modalCalls.size(), 1u);
     EXPECT_EQ(defaultPrompter().modalCalls[0].className, QStringLiteral("AnalogTypePicker"));
     EXPECT_EQ(selectedOnOpening, 0);
@@ -124,12 +127,12 @@ TEST_F(InputPenGridTest, PickingATypePutsItsDefaultRangesInTheCurrentUnit) {
     EXPECT_EQ(im().inInputLow[0], 32.0);
     EXPECT_EQ(im().inEngHigh[0], 1832.0);
     // The row's type and range cells are refilled; the type's cell stays current.
-    EXPECT_EQ(grid().shownTextAt(1, 7), QStringLiteral("K(CA)"));
-    EXPECT_EQ(grid().textAt(1, 8), QStringLiteral("-454"));
-    EXPECT_EQ(grid().textAt(1, 9), QStringLiteral("2498"));
-    EXPECT_EQ(grid().textAt(1, 10), QString());
+    EXPECT_EQ(grid().shownTextAt(1, In::ColAnalogType), QStringLiteral("K(CA)"));
+    EXPECT_EQ(grid().textAt(1, In::ColUsableLow), QStringLiteral("-454"));
+    EXPECT_EQ(grid().textAt(1, In::ColUsableHigh), QStringLiteral("2498"));
+    EXPECT_EQ(grid().textAt(1, In::ColInputLow), QString());
     EXPECT_EQ(grid().row(), 1);
-    EXPECT_EQ(grid().col(), 7);
+    EXPECT_EQ(grid().col(), In::ColAnalogType);
 }
 
 TEST_F(InputPenGridTest, PickingTheStoredTypeOrCancellingKeepsTheRanges) {
@@ -137,9 +140,9 @@ TEST_F(InputPenGridTest, PickingTheStoredTypeOrCancellingKeepsTheRanges) {
     im().inInputLow[0] = 1.5;
     open();
     scriptPicker(0);
-    clickCell(grid(), 1, 7);
+    clickCell(grid(), 1, In::ColAnalogType);
     scriptPicker(3, AnalogTypePicker::IdCancel);
-    clickCell(grid(), 1, 7);
+    clickCell(grid(), 1, In::ColAnalogType);
     EXPECT_EQ(defaultPrompter().modalCalls.size(), 2u);
     EXPECT_EQ(im().inAnalogType[0], 0);
     EXPECT_EQ(numberText(im().inInputLowText[0]), "1.5");
@@ -151,7 +154,7 @@ TEST_F(InputPenGridTest, AtTheFastestIntervalThePickerOffersVoltageTypesOnly) {
     im().inAnalogType[1] = kTypeK;
     open();
     scriptPicker(-1);
-    clickCell(grid(), 2, 7);
+    clickCell(grid(), 2, In::ColAnalogType);
     EXPECT_EQ(offered, 8);
     EXPECT_EQ(selectedOnOpening, -1) << "the stored row is not offered";
     EXPECT_EQ(im().inAnalogType[1], kTypeK) << "OK without a choice keeps the row";
@@ -164,10 +167,10 @@ TEST_F(InputPenGridTest, NumberColumnsTakeNumberCharactersOnly) {
         const char* kept;
     };
     const Case cases[] = {
-        {14, "1a.5ｱ", "1.5"}, // number characters, nothing with the top bit set
-        {15, "-1e+2", "-1e+2"},
-        {16, "-1+2x", "-12"},  // digits and "-" only
-        {1, "a-Z+ｱ", "a-Z+ｱ"}, // a tag takes anything
+        {In::ColPlotLow, "1a.5ｱ", "1.5"}, // number characters, nothing with the top bit set
+        {In::ColPlotHigh, "-1e+2", "-1e+2"},
+        {In::ColScaleShift, "-1+2x", "-12"}, // digits and "-" only
+        {In::ColTag, "a-Z+ｱ", "a-Z+ｱ"},      // a tag takes anything
     };
     open();
     for (const Case& c : cases) {
@@ -186,8 +189,8 @@ TEST_F(InputPenGridTest, OkChecksHighAboveLowForEnabledPensOnly) {
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
 
     open();
-    ASSERT_TRUE(chooseInCell(grid(), 13, 3, QStringLiteral("Enable")));
-    ASSERT_TRUE(typeInCell(grid(), 1, 14, QStringLiteral("2.5")));
+    ASSERT_TRUE(chooseInCell(grid(), 13, In::ColEnable, QStringLiteral("Enable")));
+    ASSERT_TRUE(typeInCell(grid(), 1, In::ColPlotLow, QStringLiteral("2.5")));
     EXPECT_EQ(im().penPlotLow[0], 0.0) << "doubles wait for OK";
     dialog->OnOK();
     EXPECT_EQ(defaultPrompter().messageTexts(),
@@ -196,7 +199,7 @@ TEST_F(InputPenGridTest, OkChecksHighAboveLowForEnabledPensOnly) {
     EXPECT_EQ(im().penPlotLow[0], 0.0) << "a refused OK computes nothing";
 
     // Equal ends fail too, for each of the three ranges.
-    for (const int col : {11, 13, 15}) {
+    for (const int col : {In::ColInputHigh, In::ColEngHigh, In::ColPlotHigh}) {
         factoryReset(im(), env.codec);
         open();
         defaultPrompter().reset();
@@ -208,8 +211,8 @@ TEST_F(InputPenGridTest, OkChecksHighAboveLowForEnabledPensOnly) {
     factoryReset(im(), env.codec);
     open();
     defaultPrompter().reset();
-    ASSERT_TRUE(typeInCell(grid(), 1, 14, QStringLiteral("2.5")));
-    ASSERT_TRUE(typeInCell(grid(), 1, 10, QStringLiteral("-3")));
+    ASSERT_TRUE(typeInCell(grid(), 1, In::ColPlotLow, QStringLiteral("2.5")));
+    ASSERT_TRUE(typeInCell(grid(), 1, In::ColInputLow, QStringLiteral("-3")));
     dialog->OnOK();
     EXPECT_TRUE(defaultPrompter().messages.empty());
     EXPECT_EQ(im().penPlotLow[0], 2.5);

@@ -1,7 +1,9 @@
 #include "ui/editors/pens/PenEditor.h"
 
+#include "core/record/PenRules.h"
 #include "support/ScriptedPrompter.h"
 #include "ui/editors/alarms/AlarmEditor.h"
+#include "ui/editors/pens/GuidePictures.h"
 #include "ui/editors/pens/PenEditorFixture.h"
 #include "ui/widgets/ColourSwatch.h"
 
@@ -22,17 +24,20 @@ using testsupport::defaultPrompter;
 namespace {
 
 using Setup = std::function<void(SettingImage&)>;
+using GuidePictures::calculationPicture;
+using enum PenEditor::DetailRow;
+constexpr int kFn1 = kInputPenSlots; // pen index of function pen 1
 
 void enableFunctionPens(SettingImage& im) {
-    for (int p = 24; p < 36; ++p) {
+    for (int p = kFn1; p < kFn1 + kFunctionPensInUse; ++p) {
         im.penEnable[p] = 1;
     }
 }
 
-// A function pen 1 (p = 24) that is enabled and computes `type`.
+// A function pen 1 that is enabled and computes `type`.
 Setup functionPen(int type, Setup more = {}) {
     return [type, more](SettingImage& im) {
-        im.penEnable[24] = 1;
+        im.penEnable[kFn1] = 1;
         im.fnCalcType[0] = type;
         if (more) {
             more(im);
@@ -72,8 +77,12 @@ std::set<int> shownDetailControls(const P& dlg) {
     return ids;
 }
 
+QLabel* rowLabel(const P& dlg, int row) {
+    return ctl<QLabel>(dlg, P::IdRowLabel + row);
+}
+
 QString rowText(const P& dlg, int row) {
-    return ctl<QLabel>(dlg, P::IdRowLabel + row)->text();
+    return rowLabel(dlg, row)->text();
 }
 
 std::set<int> operator+(std::set<int> a, const std::set<int>& b) {
@@ -94,10 +103,14 @@ const std::set<int> kVoltage = {
     P::IdAnalogType,     P::IdInputLow,       P::IdInputHigh,  P::IdEngLow,    P::IdEngHigh,
     P::IdPlotLow,        P::IdPlotHigh,       P::IdScaleShift, P::IdScaleMode, P::IdSquareRoot,
     P::IdOverviewSwatch, P::IdOverviewChange, P::IdCjc,        P::IdBurnout};
+const std::set<int> kVoltageRows = {RowType,       RowInputRange, RowEngRange,   RowPlotRange,
+                                    RowScaleShift, RowScaleMode,  RowSquareRoot, RowOverview,
+                                    RowCjc,        RowBurnout};
 const std::set<int> kFunctionBase = {P::IdCalcType,       P::IdPlotLow,   P::IdPlotHigh,
                                      P::IdScaleShift,     P::IdScaleMode, P::IdOverviewSwatch,
                                      P::IdOverviewChange, P::IdInput1};
-const std::set<int> kFunctionRows = {0, 3, 4, 5, 9, 10};
+const std::set<int> kFunctionRows = {RowType,      RowPlotRange, RowScaleShift,
+                                     RowScaleMode, RowOverview,  RowInput1};
 
 struct ModeCase {
     const char* name;
@@ -112,91 +125,96 @@ struct ModeCase {
 
 TEST(PenEditor, EachDisplayModeShowsItsRowsAndControls) {
     const auto disabled = [](SettingImage& im) { im.penEnable[0] = 0; };
-    const auto log1 = [](SettingImage& im) { im.penScaleMode[0] = 1; };
+    const auto log1 = [](SettingImage& im) { im.penScaleMode[0] = ScaleLog1; };
     const auto thermocouple = [](SettingImage& im) { im.inAnalogType[0] = 9; };
-    const auto reset24 = [](SettingImage& im) { im.fnResetTime[0] = 8; };
+    const auto reset24 = [](SettingImage& im) { im.fnResetTime[0] = kResetTime24Hours; };
     const auto analogReset = [](SettingImage& im) { im.fnResetAnalog[0] = 1; };
     const int E = English;
     const int J = Japanese;
+    const int banner = GuidePictures::kBanner;
     const std::vector<ModeCase> cases = {
-        {"disabled input pen", E, 0, disabled, {}, {}, false, 0},
-        {"voltage input", E, 0, {}, {0, 1, 2, 3, 4, 5, 8, 9, 10, 11}, kVoltage, true, 0},
-        {"voltage input, Log1",
-         E,
-         0,
-         log1,
-         {0, 1, 2, 4, 5, 6, 7, 8, 9, 10, 11},
-         kVoltage - Ids{P::IdPlotLow, P::IdPlotHigh} + Ids{P::IdExpScale, P::IdLogExp},
-         true,
-         0},
-        {"thermocouple input",
-         E,
-         0,
-         thermocouple,
-         {0, 1, 3, 4, 5, 8, 9, 10, 11},
-         kVoltage - Ids{P::IdEngLow, P::IdEngHigh},
-         true,
-         0},
+        {"disabled input pen", E, 0, disabled, {}, {}, false, banner},
+        {"voltage input", E, 0, {}, kVoltageRows, kVoltage, true, banner},
+        {"voltage input, Log1", E, 0, log1,
+         kVoltageRows - Ids{RowPlotRange} + Ids{RowExpScale, RowLogExp},
+         kVoltage - Ids{P::IdPlotLow, P::IdPlotHigh} + Ids{P::IdExpScale, P::IdLogExp}, true,
+         banner},
+        {"thermocouple input", E, 0, thermocouple, kVoltageRows - Ids{RowEngRange},
+         kVoltage - Ids{P::IdEngLow, P::IdEngHigh}, true, banner},
         {"discrete input",
          E,
          12,
          [](SettingImage& im) { im.penEnable[12] = 1; },
-         {1, 2},
+         {RowOffText, RowOnText},
          {P::IdOffText, P::IdOnText},
          false,
-         0},
-        {"disabled function pen", E, 24, {}, {}, {}, false, 0},
-        {"add / subtract", E, 24, functionPen(0), kFunctionRows + Ids{11, 12, 13, 14, 22},
-         kFunctionBase + Ids{P::IdInput2, P::IdK1, P::IdK2, P::IdA1, P::IdInitial}, true, 1},
-        {"division", E, 24, functionPen(2), kFunctionRows + Ids{11, 12, 13, 14, 15, 16, 22},
+         banner},
+        {"disabled function pen", E, kFn1, {}, {}, {}, false, banner},
+        {"add / subtract", E, kFn1, functionPen(CalcAddSubtract),
+         kFunctionRows + Ids{RowInput2, RowK1, RowK2, RowA1, RowInitial},
+         kFunctionBase + Ids{P::IdInput2, P::IdK1, P::IdK2, P::IdA1, P::IdInitial}, true,
+         calculationPicture(CalcAddSubtract)},
+        {"division", E, kFn1, functionPen(CalcDivide),
+         kFunctionRows + Ids{RowInput2, RowK1, RowK2, RowA1, RowA2, RowA3, RowInitial},
          kFunctionBase +
              Ids{P::IdInput2, P::IdK1, P::IdK2, P::IdA1, P::IdA2, P::IdA3, P::IdInitial},
-         true, 3},
-        {"moving average", E, 24, functionPen(3), kFunctionRows + Ids{1},
-         kFunctionBase + Ids{P::IdSamples}, true, 4},
-        {"first order lag", E, 24, functionPen(4), kFunctionRows + Ids{1},
-         kFunctionBase + Ids{P::IdTimeConst}, true, 5},
-        {"square root", E, 24, functionPen(5), kFunctionRows + Ids{12, 22},
-         kFunctionBase + Ids{P::IdK1, P::IdInitial}, true, 6},
-        {"peak hold, no daily reset", E, 24, functionPen(6), kFunctionRows + Ids{1, 22},
-         kFunctionBase + Ids{P::IdResetTime, P::IdResetDi, P::IdInitial}, true, 7},
-        {"peak hold, reset at 24 hours", E, 24, functionPen(7, reset24),
-         kFunctionRows + Ids{1, 2, 22},
-         kFunctionBase + Ids{P::IdResetTime, P::IdResetDi, P::IdResetHour, P::IdInitial}, true, 8},
-        {"power", E, 24, functionPen(8), kFunctionRows + Ids{14, 22},
-         kFunctionBase + Ids{P::IdA1, P::IdInitial}, true, 9},
-        {"analog accumulation", E, 24, functionPen(9), kFunctionRows + Ids{1, 11, 16, 22},
+         true, calculationPicture(CalcDivide)},
+        {"moving average", E, kFn1, functionPen(CalcMovingAverage), kFunctionRows + Ids{RowSamples},
+         kFunctionBase + Ids{P::IdSamples}, true, calculationPicture(CalcMovingAverage)},
+        {"first order lag", E, kFn1, functionPen(CalcFirstOrderLag),
+         kFunctionRows + Ids{RowTimeConst}, kFunctionBase + Ids{P::IdTimeConst}, true,
+         calculationPicture(CalcFirstOrderLag)},
+        {"square root", E, kFn1, functionPen(CalcSquareRoot),
+         kFunctionRows + Ids{RowK1, RowInitial}, kFunctionBase + Ids{P::IdK1, P::IdInitial}, true,
+         calculationPicture(CalcSquareRoot)},
+        {"peak hold, no daily reset", E, kFn1, functionPen(CalcPeakMax),
+         kFunctionRows + Ids{RowReset, RowInitial},
+         kFunctionBase + Ids{P::IdResetTime, P::IdResetDi, P::IdInitial}, true,
+         calculationPicture(CalcPeakMax)},
+        {"peak hold, reset at 24 hours", E, kFn1, functionPen(CalcPeakMin, reset24),
+         kFunctionRows + Ids{RowReset, RowResetHour, RowInitial},
+         kFunctionBase + Ids{P::IdResetTime, P::IdResetDi, P::IdResetHour, P::IdInitial}, true,
+         calculationPicture(CalcPeakMin)},
+        {"power", E, kFn1, functionPen(CalcPower), kFunctionRows + Ids{RowA1, RowInitial},
+         kFunctionBase + Ids{P::IdA1, P::IdInitial}, true, calculationPicture(CalcPower)},
+        {"analog accumulation", E, kFn1, functionPen(CalcAnalogSum),
+         kFunctionRows + Ids{RowReset, RowSumScale, RowA3, RowInitial},
          kFunctionBase + Ids{P::IdResetTime, P::IdResetDi, P::IdSumScale, P::IdA3, P::IdInitial},
-         true, 10},
-        {"F value, no analog reset", E, 24, functionPen(10), kFunctionRows + Ids{1, 2, 12, 13, 14},
+         true, calculationPicture(CalcAnalogSum)},
+        {"F value, no analog reset", E, kFn1, functionPen(CalcFValue),
+         kFunctionRows + Ids{RowResetTrigger, RowResetAnalog, RowRefTemp, RowZValue, RowInterval},
          kFunctionBase +
              Ids{P::IdResetTrigger, P::IdResetAnalog, P::IdRefTemp, P::IdZValue, P::IdInterval},
-         true, 11},
-        {"F value with analog reset", E, 24, functionPen(10, analogReset),
-         kFunctionRows + Ids{1, 2, 11, 12, 13, 14, 20, 21},
+         true, calculationPicture(CalcFValue)},
+        {"F value with analog reset", E, kFn1, functionPen(CalcFValue, analogReset),
+         kFunctionRows + Ids{RowResetTrigger, RowResetAnalog, RowInput2, RowRefTemp, RowZValue,
+                             RowInterval, RowLimit, RowDeadband},
          kFunctionBase + Ids{P::IdResetTrigger, P::IdResetAnalog, P::IdRefTemp, P::IdZValue,
                              P::IdInterval, P::IdLimit, P::IdDeadband, P::IdInput2},
-         true, 11},
+         true, calculationPicture(CalcFValue)},
         {"AND",
          E,
-         24,
-         functionPen(11),
-         {0, 1, 2, 10, 11, 22},
+         kFn1,
+         functionPen(CalcAnd),
+         {RowType, RowOffText, RowOnText, RowInput1, RowInput2, RowInitial},
          {P::IdCalcType, P::IdOffText, P::IdOnText, P::IdInput1, P::IdInput2, P::IdInitial},
          false,
-         12},
+         calculationPicture(CalcAnd)},
         {"NOT",
          E,
-         24,
-         functionPen(13),
-         {0, 1, 2, 10, 22},
+         kFn1,
+         functionPen(CalcNot),
+         {RowType, RowOffText, RowOnText, RowInput1, RowInitial},
          {P::IdCalcType, P::IdOffText, P::IdOnText, P::IdInput1, P::IdInitial},
          false,
-         14},
-        {"anemoscope, English UI", E, 24, functionPen(15), kFunctionRows + Ids{22},
-         kFunctionBase + Ids{P::IdInitial}, true, 16},
-        {"anemoscope, Japanese UI", J, 24, functionPen(15), kFunctionRows + Ids{17, 22},
-         kFunctionBase + Ids{P::IdInitial, P::IdLanguage}, true, 16},
+         calculationPicture(CalcNot)},
+        {"anemoscope, English UI", E, kFn1, functionPen(CalcAnemoscope),
+         kFunctionRows + Ids{RowInitial}, kFunctionBase + Ids{P::IdInitial}, true,
+         calculationPicture(CalcAnemoscope)},
+        {"anemoscope, Japanese UI", J, kFn1, functionPen(CalcAnemoscope),
+         kFunctionRows + Ids{RowLanguage, RowInitial},
+         kFunctionBase + Ids{P::IdInitial, P::IdLanguage}, true,
+         calculationPicture(CalcAnemoscope)},
     };
     for (const ModeCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -219,8 +237,8 @@ TEST(PenEditor, RowTextsAndEnablingFollowTheTypeOfThePen) {
     Env env;
     {
         auto dlg = open(env, 0, [](SettingImage& im) { im.inAnalogType[0] = 9; });
-        EXPECT_EQ(rowText(*dlg, 1), u"Usable range(L,H)"_s);
-        EXPECT_FALSE(ctl<QLabel>(*dlg, P::IdRowLabel + 1)->isEnabled());
+        EXPECT_EQ(rowText(*dlg, RowInputRange), u"Usable range(L,H)"_s);
+        EXPECT_FALSE(rowLabel(*dlg, RowInputRange)->isEnabled());
         EXPECT_FALSE(ctl<QLineEdit>(*dlg, P::IdInputLow)->isEnabled());
         EXPECT_TRUE(ctl<QComboBox>(*dlg, P::IdCjc)->isEnabled());
         EXPECT_TRUE(ctl<QComboBox>(*dlg, P::IdBurnout)->isEnabled());
@@ -229,35 +247,35 @@ TEST(PenEditor, RowTextsAndEnablingFollowTheTypeOfThePen) {
     {
         auto dlg = open(env, 0, [](SettingImage& im) { im.inAnalogType[0] = 21; }); // RTD
         EXPECT_FALSE(ctl<QComboBox>(*dlg, P::IdCjc)->isEnabled());
-        EXPECT_FALSE(ctl<QLabel>(*dlg, P::IdRowLabel + 10)->isEnabled());
+        EXPECT_FALSE(rowLabel(*dlg, RowCjc)->isEnabled());
         EXPECT_TRUE(ctl<QComboBox>(*dlg, P::IdBurnout)->isEnabled());
     }
     {
         auto dlg = open(env, 0, [](SettingImage& im) { im.inAnalogType[0] = 2; }); // voltage
-        EXPECT_EQ(rowText(*dlg, 1), u"Input range (L,H)"_s);
+        EXPECT_EQ(rowText(*dlg, RowInputRange), u"Input range (L,H)"_s);
         EXPECT_TRUE(ctl<QLineEdit>(*dlg, P::IdInputLow)->isEnabled());
         EXPECT_FALSE(ctl<QComboBox>(*dlg, P::IdCjc)->isEnabled());
         EXPECT_FALSE(ctl<QComboBox>(*dlg, P::IdBurnout)->isEnabled());
-        EXPECT_FALSE(ctl<QLabel>(*dlg, P::IdRowLabel + 11)->isEnabled());
+        EXPECT_FALSE(rowLabel(*dlg, RowBurnout)->isEnabled());
         EXPECT_EQ(ctl<QComboBox>(*dlg, P::IdDecimal)->count(), 4);
     }
     {
-        auto dlg = open(env, 24, functionPen(9));
-        EXPECT_EQ(rowText(*dlg, 1), u"Reset"_s);
-        EXPECT_EQ(rowText(*dlg, 11), u"Sum scale"_s);
-        EXPECT_EQ(rowText(*dlg, 16), u"Low-end cutout (A3)"_s);
+        auto dlg = open(env, kFn1, functionPen(CalcAnalogSum));
+        EXPECT_EQ(rowText(*dlg, RowReset), u"Reset"_s);
+        EXPECT_EQ(rowText(*dlg, RowSumScale), u"Sum scale"_s);
+        EXPECT_EQ(rowText(*dlg, RowA3), u"Low-end cutout (A3)"_s);
     }
     {
-        auto dlg =
-            open(env, 24, functionPen(10, [](SettingImage& im) { im.fnResetAnalog[0] = 2; }));
-        EXPECT_EQ(rowText(*dlg, 1), u"Reset(Trigger)"_s);
-        EXPECT_EQ(rowText(*dlg, 12), u"Ref temp(T0)"_s);
-        EXPECT_EQ(rowText(*dlg, 14), u"Storing interval(ST)"_s);
-        EXPECT_FALSE(ctl<QLabel>(*dlg, P::IdRowLabel + 14)->isEnabled());
+        auto dlg = open(env, kFn1,
+                        functionPen(CalcFValue, [](SettingImage& im) { im.fnResetAnalog[0] = 2; }));
+        EXPECT_EQ(rowText(*dlg, RowResetTrigger), u"Reset(Trigger)"_s);
+        EXPECT_EQ(rowText(*dlg, RowRefTemp), u"Ref temp(T0)"_s);
+        EXPECT_EQ(rowText(*dlg, RowInterval), u"Storing interval(ST)"_s);
+        EXPECT_FALSE(rowLabel(*dlg, RowInterval)->isEnabled());
         EXPECT_FALSE(ctl<QLineEdit>(*dlg, P::IdInterval)->isEnabled());
         EXPECT_EQ(ctl<QLineEdit>(*dlg, P::IdInterval)->text(), u"500msec"_s);
-        EXPECT_EQ(rowText(*dlg, 20), u"Limit"_s);
-        EXPECT_EQ(rowText(*dlg, 21), u"Deadband"_s);
+        EXPECT_EQ(rowText(*dlg, RowLimit), u"Limit"_s);
+        EXPECT_EQ(rowText(*dlg, RowDeadband), u"Deadband"_s);
     }
 }
 
@@ -376,8 +394,8 @@ struct CheckCase {
 
 TEST(PenEditor, EveryCheckShowsItsMessageAndFocusesItsField) {
     const int E = English;
-    const auto log1 = [](SettingImage& im) { im.penScaleMode[0] = 1; };
-    const auto reset24 = [](SettingImage& im) { im.fnResetTime[0] = 8; };
+    const auto log1 = [](SettingImage& im) { im.penScaleMode[0] = ScaleLog1; };
+    const auto reset24 = [](SettingImage& im) { im.fnResetTime[0] = kResetTime24Hours; };
     const auto analogReset = [](SettingImage& im) { im.fnResetAnalog[0] = 1; };
     const std::vector<CheckCase> cases = {
         {"input range L",
@@ -461,64 +479,71 @@ TEST(PenEditor, EveryCheckShowsItsMessageAndFocusesItsField) {
          "ﾊﾞｲｱｽは、-100～100を入力して下さい。",
          P::IdScaleShift},
 
-        {"samples 1", E, 24, functionPen(3), P::IdSamples, "1", "available to use from 2 to 16.",
-         P::IdSamples},
-        {"samples 17", E, 24, functionPen(3), P::IdSamples, "17", "available to use from 2 to 16.",
-         P::IdSamples},
-        {"samples 16", E, 24, functionPen(3), P::IdSamples, "16", nullptr, 0},
-        {"samples empty", E, 24, functionPen(3), P::IdSamples, "", "The Samples is not set.",
-         P::IdSamples},
-        {"time constant 100.01", E, 24, functionPen(4), P::IdTimeConst, "100.01",
+        {"samples 1", E, kFn1, functionPen(CalcMovingAverage), P::IdSamples, "1",
+         "available to use from 2 to 16.", P::IdSamples},
+        {"samples 17", E, kFn1, functionPen(CalcMovingAverage), P::IdSamples, "17",
+         "available to use from 2 to 16.", P::IdSamples},
+        {"samples 16", E, kFn1, functionPen(CalcMovingAverage), P::IdSamples, "16", nullptr, 0},
+        {"samples empty", E, kFn1, functionPen(CalcMovingAverage), P::IdSamples, "",
+         "The Samples is not set.", P::IdSamples},
+        {"time constant 100.01", E, kFn1, functionPen(CalcFirstOrderLag), P::IdTimeConst, "100.01",
          "available to use from 0.00 to 100.00.", P::IdTimeConst},
-        {"time constant -1", E, 24, functionPen(4), P::IdTimeConst, "-1",
+        {"time constant -1", E, kFn1, functionPen(CalcFirstOrderLag), P::IdTimeConst, "-1",
          "available to use from 0.00 to 100.00.", P::IdTimeConst},
-        {"time constant empty", E, 24, functionPen(4), P::IdTimeConst, "",
+        {"time constant empty", E, kFn1, functionPen(CalcFirstOrderLag), P::IdTimeConst, "",
          "The Time constant is not set.", P::IdTimeConst},
-        {"time 24", E, 24, functionPen(6, reset24), P::IdResetHour, "24", "Time is 0-23!",
-         P::IdResetHour},
-        {"time 23", E, 24, functionPen(6, reset24), P::IdResetHour, "23", nullptr, 0},
-        {"time empty", E, 24, functionPen(9, reset24), P::IdResetHour, "", "The Time is not set.",
-         P::IdResetHour},
-        {"limit", E, 24, functionPen(10, analogReset), P::IdLimit, "", "The Limit is not set.",
-         P::IdLimit},
-        {"limit before the plot range", E, 24,
-         functionPen(10,
+        {"time 24", E, kFn1, functionPen(CalcPeakMax, reset24), P::IdResetHour, "24",
+         "Time is 0-23!", P::IdResetHour},
+        {"time 23", E, kFn1, functionPen(CalcPeakMax, reset24), P::IdResetHour, "23", nullptr, 0},
+        {"time empty", E, kFn1, functionPen(CalcAnalogSum, reset24), P::IdResetHour, "",
+         "The Time is not set.", P::IdResetHour},
+        {"limit", E, kFn1, functionPen(CalcFValue, analogReset), P::IdLimit, "",
+         "The Limit is not set.", P::IdLimit},
+        {"limit before the plot range", E, kFn1,
+         functionPen(CalcFValue,
                      [](SettingImage& im) {
                          im.fnResetAnalog[0] = 1;
-                         setNumberText(im.penPlotLowText[24], "");
+                         setNumberText(im.penPlotLowText[kFn1], "");
                      }),
          P::IdLimit, "", "The Limit is not set.", P::IdLimit},
-        {"deadband is never required", E, 24, functionPen(10, analogReset), P::IdDeadband, "",
-         nullptr, 0},
-        {"ref temp", E, 24, functionPen(10), P::IdRefTemp, "", "The Ref temp is not set.",
+        {"deadband is never required", E, kFn1, functionPen(CalcFValue, analogReset), P::IdDeadband,
+         "", nullptr, 0},
+        {"ref temp", E, kFn1, functionPen(CalcFValue), P::IdRefTemp, "", "The Ref temp is not set.",
          P::IdRefTemp},
-        {"Z value", E, 24, functionPen(10), P::IdZValue, "", "The Z value is not set.",
+        {"Z value", E, kFn1, functionPen(CalcFValue), P::IdZValue, "", "The Z value is not set.",
          P::IdZValue},
-        {"function plot range", E, 24, functionPen(0), P::IdPlotHigh, "",
+        {"function plot range", E, kFn1, functionPen(CalcAddSubtract), P::IdPlotHigh, "",
          "The Plot range (H) is not set.", P::IdPlotHigh},
-        {"function scale shift", E, 24, functionPen(0), P::IdScaleShift, "-200",
+        {"function scale shift", E, kFn1, functionPen(CalcAddSubtract), P::IdScaleShift, "-200",
          "Scale shift is -100-100!", P::IdScaleShift},
-        {"K1", E, 24, functionPen(0), P::IdK1, "", "The Coefficient1 is not set.", P::IdK1},
-        {"K2", E, 24, functionPen(0), P::IdK2, "", "The Coefficient2 is not set.", P::IdK2},
-        {"A1", E, 24, functionPen(0), P::IdA1, "", "The Constant1 is not set.", P::IdA1},
-        {"A2", E, 24, functionPen(1), P::IdA2, "", "The Constant2 is not set.", P::IdA2},
-        {"A3", E, 24, functionPen(2), P::IdA3, "", "The Constant3 is not set.", P::IdA3},
-        {"initial value is never required", E, 24, functionPen(0), P::IdInitial, "", nullptr, 0},
-        {"power A1 -100", E, 24, functionPen(8), P::IdA1, "-100",
+        {"K1", E, kFn1, functionPen(CalcAddSubtract), P::IdK1, "", "The Coefficient1 is not set.",
+         P::IdK1},
+        {"K2", E, kFn1, functionPen(CalcAddSubtract), P::IdK2, "", "The Coefficient2 is not set.",
+         P::IdK2},
+        {"A1", E, kFn1, functionPen(CalcAddSubtract), P::IdA1, "", "The Constant1 is not set.",
+         P::IdA1},
+        {"A2", E, kFn1, functionPen(CalcMultiply), P::IdA2, "", "The Constant2 is not set.",
+         P::IdA2},
+        {"A3", E, kFn1, functionPen(CalcDivide), P::IdA3, "", "The Constant3 is not set.", P::IdA3},
+        {"initial value is never required", E, kFn1, functionPen(CalcAddSubtract), P::IdInitial, "",
+         nullptr, 0},
+        {"power A1 -100", E, kFn1, functionPen(CalcPower), P::IdA1, "-100",
          "A1 is available to use from -99.99 to 99.99.", P::IdA1},
-        {"power A1 99.99", E, 24, functionPen(8), P::IdA1, "99.99", nullptr, 0},
-        {"power A1 -99.99", E, 24, functionPen(8), P::IdA1, "-99.99", nullptr, 0},
-        {"A1 -100 on add / subtract", E, 24, functionPen(0), P::IdA1, "-100", nullptr, 0},
-        {"low-end cutout -1", E, 24, functionPen(9), P::IdA3, "-1",
+        {"power A1 99.99", E, kFn1, functionPen(CalcPower), P::IdA1, "99.99", nullptr, 0},
+        {"power A1 -99.99", E, kFn1, functionPen(CalcPower), P::IdA1, "-99.99", nullptr, 0},
+        {"A1 -100 on add / subtract", E, kFn1, functionPen(CalcAddSubtract), P::IdA1, "-100",
+         nullptr, 0},
+        {"low-end cutout -1", E, kFn1, functionPen(CalcAnalogSum), P::IdA3, "-1",
          "Low-end cutout is available to use from 0.0 to 999999.", P::IdA3},
-        {"low-end cutout 999999", E, 24, functionPen(9), P::IdA3, "999999", nullptr, 0},
-        {"Japanese samples", Japanese, 24, functionPen(3), P::IdSamples, "1",
+        {"low-end cutout 999999", E, kFn1, functionPen(CalcAnalogSum), P::IdA3, "999999", nullptr,
+         0},
+        {"Japanese samples", Japanese, kFn1, functionPen(CalcMovingAverage), P::IdSamples, "1",
          "2-16を入力して下さい。", P::IdSamples},
-        {"Japanese time", Japanese, 24, functionPen(7, reset24), P::IdResetHour, "30",
+        {"Japanese time", Japanese, kFn1, functionPen(CalcPeakMin, reset24), P::IdResetHour, "30",
          "時間は、0～23を入力して下さい。", P::IdResetHour},
-        {"Japanese A1", Japanese, 24, functionPen(8), P::IdA1, "100",
+        {"Japanese A1", Japanese, kFn1, functionPen(CalcPower), P::IdA1, "100",
          "A1は、-99.99～99.99を入力して下さい。", P::IdA1},
-        {"Japanese low-end cutout", Japanese, 24, functionPen(9), P::IdA3, "-5",
+        {"Japanese low-end cutout", Japanese, kFn1, functionPen(CalcAnalogSum), P::IdA3, "-5",
          "ドロップアウトは、0.0～999999を入力して下さい。", P::IdA3},
     };
     for (const CheckCase& c : cases) {
@@ -621,7 +646,7 @@ TEST(PenEditor, ADisabledPenKeepsItsSettings) {
 
 TEST(PenEditor, FunctionFieldsAreStoredInTheirOwnForms) {
     Env env;
-    auto dlg = open(env, 24, functionPen(0, [](SettingImage& im) {
+    auto dlg = open(env, kFn1, functionPen(CalcAddSubtract, [](SettingImage& im) {
                         im.fnSamples[0] = 1;                  // hidden, out of range
                         setNumberText(im.fnLimitText[0], ""); // hidden, empty
                         im.fnLimit[0] = 7.0;
@@ -647,7 +672,7 @@ TEST(PenEditor, FunctionFieldsAreStoredInTheirOwnForms) {
 TEST(PenEditor, TimeConstantIsStoredInTwoDecimalsAndNeverPastItsField) {
     {
         Env env;
-        auto dlg = open(env, 24, functionPen(4, [](SettingImage& im) {
+        auto dlg = open(env, kFn1, functionPen(CalcFirstOrderLag, [](SettingImage& im) {
                             setNumberText(im.fnTimeConstText[0], "100.004");
                         }));
         ctl<QPushButton>(*dlg, P::IdOk)->click();
@@ -658,7 +683,7 @@ TEST(PenEditor, TimeConstantIsStoredInTwoDecimalsAndNeverPastItsField) {
     {
         // A hidden time constant stored without checks: "-99999.00" does not fit in 8 bytes.
         Env env;
-        auto dlg = open(env, 24, functionPen(0, [](SettingImage& im) {
+        auto dlg = open(env, kFn1, functionPen(CalcAddSubtract, [](SettingImage& im) {
                             setNumberText(im.fnTimeConstText[0], "-99999");
                         }));
         choose(ctl<QComboBox>(*dlg, P::IdEnable), 1);
@@ -672,7 +697,7 @@ TEST(PenEditor, TimeConstantIsStoredInTwoDecimalsAndNeverPastItsField) {
 TEST(PenEditor, AnemoscopeLanguageIsA3InTheJapaneseUiAndKeptInTheEnglishUi) {
     {
         Env env(Japanese);
-        auto dlg = open(env, 24, functionPen(15));
+        auto dlg = open(env, kFn1, functionPen(CalcAnemoscope));
         ASSERT_EQ(ctl<QComboBox>(*dlg, P::IdLanguage)->currentIndex(), 0);
         EXPECT_EQ(ctl<QComboBox>(*dlg, P::IdLanguage)->itemText(1), q("日本語"));
         ctl<QComboBox>(*dlg, P::IdLanguage)->setCurrentIndex(1);
@@ -682,7 +707,7 @@ TEST(PenEditor, AnemoscopeLanguageIsA3InTheJapaneseUiAndKeptInTheEnglishUi) {
     }
     {
         Env env;
-        auto dlg = open(env, 24, functionPen(15, [](SettingImage& im) {
+        auto dlg = open(env, kFn1, functionPen(CalcAnemoscope, [](SettingImage& im) {
                             setNumberText(im.fnA3Text[0], "1.0");
                             im.fnA3[0] = 1.0;
                         }));
@@ -694,32 +719,32 @@ TEST(PenEditor, AnemoscopeLanguageIsA3InTheJapaneseUiAndKeptInTheEnglishUi) {
 
 TEST(PenEditor, SwitchingToAndMakesAnOnOffPen) {
     Env env;
-    auto dlg = open(env, 24, functionPen(0));
-    chooseData(ctl<QComboBox>(*dlg, P::IdCalcType), 11);
-    EXPECT_EQ(env.image.fnCalcType[0], 11);
+    auto dlg = open(env, kFn1, functionPen(CalcAddSubtract));
+    chooseData(ctl<QComboBox>(*dlg, P::IdCalcType), CalcAnd);
+    EXPECT_EQ(env.image.fnCalcType[0], CalcAnd);
     EXPECT_FALSE(shown(*dlg, P::IdUnit));
     EXPECT_FALSE(shown(*dlg, P::IdDecimal));
     EXPECT_FALSE(shown(*dlg, P::IdPlotLow));
     EXPECT_FALSE(shown(*dlg, P::IdScaleMode));
     EXPECT_TRUE(shown(*dlg, P::IdOffText));
-    EXPECT_EQ(rowText(*dlg, 1), u"OFF Display descrip."_s);
-    EXPECT_EQ(rowText(*dlg, 2), u"ON Display descrip."_s);
-    EXPECT_EQ(dlg->guidePictureNumber(), 12);
+    EXPECT_EQ(rowText(*dlg, RowOffText), u"OFF Display descrip."_s);
+    EXPECT_EQ(rowText(*dlg, RowOnText), u"ON Display descrip."_s);
+    EXPECT_EQ(dlg->guidePictureNumber(), calculationPicture(CalcAnd));
     EXPECT_EQ(ctl<QLineEdit>(*dlg, P::IdOffText)->text(), u"OFF"_s);
 }
 
 TEST(PenEditor, ResetListsReshapeTheRowsAtOnce) {
     Env env;
-    auto dlg = open(env, 24, functionPen(6));
+    auto dlg = open(env, kFn1, functionPen(CalcPeakMax));
     EXPECT_FALSE(shown(*dlg, P::IdResetHour));
-    choose(ctl<QComboBox>(*dlg, P::IdResetTime), 8);
-    EXPECT_EQ(env.image.fnResetTime[0], 8);
+    choose(ctl<QComboBox>(*dlg, P::IdResetTime), kResetTime24Hours);
+    EXPECT_EQ(env.image.fnResetTime[0], kResetTime24Hours);
     EXPECT_TRUE(shown(*dlg, P::IdResetHour));
-    EXPECT_EQ(rowText(*dlg, 2), u"Time"_s);
+    EXPECT_EQ(rowText(*dlg, RowResetHour), u"Time"_s);
 
     auto fv = open(env, 25, [](SettingImage& im) {
         im.penEnable[25] = 1;
-        im.fnCalcType[1] = 10;
+        im.fnCalcType[1] = CalcFValue;
     });
     EXPECT_FALSE(shown(*fv, P::IdLimit));
     choose(ctl<QComboBox>(*fv, P::IdResetAnalog), 2);
@@ -736,18 +761,19 @@ TEST(PenEditor, CalculationTypeListLeavesOutFValueAt100ms) {
         SCOPED_TRACE(ms);
         Env env;
         auto dlg =
-            open(env, 24, functionPen(10, [ms](SettingImage& im) { im.storeSamplingMs = ms; }));
+            open(env, kFn1,
+                 functionPen(CalcFValue, [ms](SettingImage& im) { im.storeSamplingMs = ms; }));
         QComboBox* types = ctl<QComboBox>(*dlg, P::IdCalcType);
         EXPECT_EQ(types->count(), ms == 100 ? 15 : 16);
-        EXPECT_EQ(types->findData(10) >= 0, ms != 100);
-        EXPECT_EQ(types->findData(11) >= 0, true);
+        EXPECT_EQ(types->findData(CalcFValue) >= 0, ms != 100);
+        EXPECT_EQ(types->findData(CalcAnd) >= 0, true);
         ctl<QPushButton>(*dlg, P::IdOk)->click();
         ASSERT_EQ(dlg->result(), QDialog::Accepted);
-        EXPECT_EQ(env.image.fnCalcType[0], 10); // kept even where the list lacks it
+        EXPECT_EQ(env.image.fnCalcType[0], CalcFValue); // kept even where the list lacks it
         if (ms == 100) {
             EXPECT_EQ(types->currentIndex(), -1);
         } else {
-            EXPECT_EQ(types->currentData().toInt(), 10);
+            EXPECT_EQ(types->currentData().toInt(), CalcFValue);
         }
     }
 }
@@ -766,17 +792,19 @@ TEST(PenEditor, ValuesTheListsDoNotOfferShowNoSelectionAndStayStored) {
     }
     {
         Env env;
-        auto dlg = open(env, 24, functionPen(0, [](SettingImage& im) { im.penScaleMode[24] = 2; }));
+        auto dlg = open(env, kFn1, functionPen(CalcAddSubtract, [](SettingImage& im) {
+                            im.penScaleMode[kFn1] = ScaleLog2;
+                        }));
         QComboBox* mode = ctl<QComboBox>(*dlg, P::IdScaleMode);
         EXPECT_EQ(mode->count(), 2);
         EXPECT_EQ(mode->currentIndex(), -1);
         EXPECT_TRUE(shown(*dlg, P::IdExpScale)); // still laid out as logarithmic
         ctl<QPushButton>(*dlg, P::IdOk)->click();
-        EXPECT_EQ(env.image.penScaleMode[24], 2);
+        EXPECT_EQ(env.image.penScaleMode[kFn1], ScaleLog2);
     }
     {
         Env env;
-        auto dlg = open(env, 0, [](SettingImage& im) { im.penScaleMode[0] = 2; });
+        auto dlg = open(env, 0, [](SettingImage& im) { im.penScaleMode[0] = ScaleLog2; });
         EXPECT_EQ(ctl<QComboBox>(*dlg, P::IdScaleMode)->count(), 3);
         EXPECT_EQ(ctl<QComboBox>(*dlg, P::IdScaleMode)->currentText(), u"Log2"_s);
     }
@@ -797,14 +825,15 @@ TEST(PenEditor, InputListsOfferTheEnabledPensAndTheirPreviousValues) {
     env.image.penEnable[2] = 1; // the discrete input
     env.image.penEnable[3] = 1; // beyond the discrete input: never offered
     env.image.penEnable[25] = 1;
-    auto dlg = open(env, 24, functionPen(0, [](SettingImage& im) {
+    auto dlg = open(env, kFn1, functionPen(CalcAddSubtract, [](SettingImage& im) {
                         im.fnInput1Pen[0] = 2;
                         im.fnInput1Prev[0] = 1;
                         im.fnInput2Pen[0] = 1; // a disabled pen: the first entry stands
                     }));
     QComboBox* x1 = ctl<QComboBox>(*dlg, P::IdInput1);
     QComboBox* x2 = ctl<QComboBox>(*dlg, P::IdInput2);
-    const QList<int> expected = {0, 2, 24, 25, 48, 50, 72, 73};
+    constexpr int prev = kPreviousValueSource;
+    const QList<int> expected = {0, 2, 24, 25, prev + 0, prev + 2, prev + 24, prev + 25};
     EXPECT_EQ(listValues(x1), expected);
     EXPECT_EQ(listValues(x2), expected);
     EXPECT_EQ(x1->itemText(0), u"INPUT01"_s);
@@ -813,7 +842,7 @@ TEST(PenEditor, InputListsOfferTheEnabledPensAndTheirPreviousValues) {
     EXPECT_EQ(x2->currentIndex(), 0);
 
     x1->setCurrentIndex(x1->findData(25));
-    x2->setCurrentIndex(x2->findData(72));
+    x2->setCurrentIndex(x2->findData(prev + 24));
     ctl<QPushButton>(*dlg, P::IdOk)->click();
     ASSERT_EQ(dlg->result(), QDialog::Accepted);
     EXPECT_EQ(env.image.fnInput1Pen[0], 25);
@@ -826,7 +855,7 @@ TEST(PenEditor, FValuePenTakesItselfAsX1ButNotAsX2AndNoPreviousValues) {
     Env env;
     env.image.penEnable[25] = 1;
     auto dlg = open(env, 25, [](SettingImage& im) {
-        im.fnCalcType[1] = 10;
+        im.fnCalcType[1] = CalcFValue;
         im.fnResetAnalog[1] = 1;
     });
     const QList<int> x1 = listValues(ctl<QComboBox>(*dlg, P::IdInput1));
@@ -836,13 +865,13 @@ TEST(PenEditor, FValuePenTakesItselfAsX1ButNotAsX2AndNoPreviousValues) {
     EXPECT_EQ(x1.size(), 12 + 1);
     EXPECT_EQ(x2.size(), 12);
     for (const int v : x1 + x2) {
-        EXPECT_LT(v, 48);
+        EXPECT_LT(v, kPreviousValueSource);
     }
-    for (const int type : {3, 4}) {
+    for (const int type : {CalcMovingAverage, CalcFirstOrderLag}) {
         Env other;
-        auto d = open(other, 24, functionPen(type));
+        auto d = open(other, kFn1, functionPen(type));
         for (const int v : listValues(ctl<QComboBox>(*d, P::IdInput1))) {
-            EXPECT_LT(v, 48) << type;
+            EXPECT_LT(v, kPreviousValueSource) << type;
         }
     }
 }
@@ -888,9 +917,9 @@ TEST(PenEditor, KeystrokeFiltersAndLimitsRewriteTheEditAsItIsTyped) {
         Env env(c.uiLang);
         enableFunctionPens(env.image);
         env.image.penEnable[12] = 1;
-        env.image.fnCalcType[2] = 3;
-        env.image.fnCalcType[3] = 6;
-        env.image.fnResetTime[3] = 8;
+        env.image.fnCalcType[2] = CalcMovingAverage;
+        env.image.fnCalcType[3] = CalcPeakMax;
+        env.image.fnResetTime[3] = kResetTime24Hours;
         auto dlg = open(env, c.pen);
         QLineEdit* edit = ctl<QLineEdit>(*dlg, c.field);
         ASSERT_TRUE(edit->isVisibleTo(dlg.get()));
