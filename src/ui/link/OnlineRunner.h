@@ -70,9 +70,7 @@ private:
 class OnlineProgressDlg : public Dialog {
     Q_OBJECT
 public:
-    static constexpr int kActionLabelId = 1001;
-    static constexpr int kBlockLabelId = 1002;
-    static constexpr int kProgressBarId = 1003;
+    enum : int { IdActionLabel = 1001, IdBlockLabel = 1002, IdProgressBar = 1003 };
 
     OnlineProgressDlg(int uiLang, const LocalCodePage& codePage, PasswordHandshake& handshake,
                       LinkOperation operation, const QString& address, QWidget* parent = nullptr);

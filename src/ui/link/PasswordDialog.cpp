@@ -16,15 +16,17 @@ PasswordDialog::PasswordDialog(int uiLang, const LocalCodePage& codePage, QWidge
     setWindowTitle(u"Enter Password"_s);
     setJapaneseTitle(u"ﾊﾟｽﾜｰﾄﾞ入力"_s);
 
-    m_edit = reg(1015, new QLineEdit(this));
+    m_edit = reg(IdPassword, new QLineEdit(this));
     m_edit->setEchoMode(QLineEdit::Password);
     m_edit->setMaxLength(kPasswordBytes);
     connect(m_edit, &QLineEdit::textEdited, this, &PasswordDialog::OnEditPassword);
 
-    m_ok = reg(1, new QPushButton(u"OK"_s, this));
+    m_ok = makeButton(IdOk, {"", "OK"});
+    m_cancel = makeButton(IdCancel, {"ｷｬﾝｾﾙ", "Cancel"});
+    // Enter on a focused button presses that button, anywhere else OK.
+    m_ok->setAutoDefault(true);
+    m_cancel->setAutoDefault(true);
     m_ok->setDefault(true);
-    m_cancel = reg(2, new QPushButton(u"Cancel"_s, this));
-    setJapaneseText(m_cancel, u"ｷｬﾝｾﾙ"_s);
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 

@@ -15,6 +15,7 @@ class LocalCodePage;
 class PasswordDialog : public Dialog {
     Q_OBJECT
 public:
+    enum : int { IdOk = 1, IdCancel = 2, IdPassword = 1015 };
     static constexpr int kPasswordBytes = 6;
 
     PasswordDialog(int uiLang, const LocalCodePage& codePage, QWidget* parent = nullptr);

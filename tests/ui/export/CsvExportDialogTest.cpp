@@ -215,15 +215,15 @@ struct BoxText {
 };
 
 const BoxText kTexts[] = {
-    {1378, "Basic setting", "基本情報"},
-    {1349, "System", "ｼｽﾃﾑ設定"},
-    {1356, "Data storing method", "収録設定"},
-    {1352, "Display setting", "表示設定"},
-    {1370, "Error output", "異常時出力設定"},
-    {1374, "Hardware configuration", "ﾊｰﾄﾞｳｪｱｺﾝﾌｨｷﾞｭﾚｰｼｮﾝ"},
-    {1360, "Pen setting", "ﾍﾟﾝ設定"},
-    {1364, "Display pen select", "表示ﾍﾟﾝ選択"},
-    {1382, "Comment", "ｺﾒﾝﾄ設定"},
+    {CsvExportDialog::IdBasic, "Basic setting", "基本情報"},
+    {CsvExportDialog::IdSystem, "System", "ｼｽﾃﾑ設定"},
+    {CsvExportDialog::IdDataStoring, "Data storing method", "収録設定"},
+    {CsvExportDialog::IdDisplay, "Display setting", "表示設定"},
+    {CsvExportDialog::IdErrorOutput, "Error output", "異常時出力設定"},
+    {CsvExportDialog::IdHardware, "Hardware configuration", "ﾊｰﾄﾞｳｪｱｺﾝﾌｨｷﾞｭﾚｰｼｮﾝ"},
+    {CsvExportDialog::IdPens, "Pen setting", "ﾍﾟﾝ設定"},
+    {CsvExportDialog::IdDisplayPenGroups, "Display pen select", "表示ﾍﾟﾝ選択"},
+    {CsvExportDialog::IdComments, "Comment", "ｺﾒﾝﾄ設定"},
     {CsvExportDialog::IdOutput, "Output", "出力"},
     {CsvExportDialog::IdClose, "Close", "閉じる"},
 };

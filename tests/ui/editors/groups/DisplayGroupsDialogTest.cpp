@@ -209,7 +209,8 @@ TEST_F(DisplayGroupsDialogJapaneseTest, JapaneseTexts) {
                   QString::fromUtf8(boxes[g]));
     }
     EXPECT_EQ(list(dlg, 0)->itemText(0), QString::fromUtf8("設定無し"));
-    EXPECT_EQ(dlg.control<QLabel>(DisplayGroupsDialog::kLabelIds[9])->text(), QStringLiteral("2"));
+    EXPECT_EQ(dlg.control<QLabel>(DisplayGroupsDialog::IdGroup2Label2)->text(),
+              QStringLiteral("2"));
 }
 
 } // namespace
