@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -206,6 +207,21 @@ TEST_F(CsvExportDialogTest, NoSectionCheckedDoesNothing) {
     EXPECT_TRUE(m_prompter.fileCalls.empty()) << "not even the save dialog";
     EXPECT_TRUE(m_prompter.messages.empty());
     EXPECT_TRUE(QDir(m_dir.path()).isEmpty());
+}
+
+TEST_F(CsvExportDialogTest, EnterOnOutputOutputsAndElsewhereCloses) {
+    CsvExportDialog dlg(m_image, m_locale);
+    dlg.show();
+    check(dlg, {CsvBasic});
+    m_prompter.file(path(QStringLiteral("enter.csv")));
+    QTest::keyClick(dlg.control(CsvExportDialog::IdOutput), Qt::Key_Return);
+    EXPECT_EQ(fileBytes(path(QStringLiteral("enter.csv"))), expected({CsvBasic}));
+    EXPECT_TRUE(dlg.isVisible());
+
+    QTest::keyClick(dlg.control(CsvExportDialog::IdBasic), Qt::Key_Return);
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(m_prompter.fileCalls.size(), 1u);
 }
 
 struct BoxText {

@@ -9,6 +9,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,26 @@ TEST(PasswordDialog, ControlsAndTextsInBothLanguages) {
         ASSERT_NE(prompt.control<QPushButton>(PasswordDialog::IdCancel), nullptr);
         EXPECT_EQ(prompt.control<QPushButton>(PasswordDialog::IdCancel)->text(),
                   QString::fromUtf8(c.cancel));
+    }
+}
+
+TEST(PasswordDialog, EnterPressesTheFocusedButtonAndElseOk) {
+    const LocalCodePage codePage(localeFromLanguageId(1033));
+    const struct {
+        int id;
+        int result;
+    } cases[] = {
+        {PasswordDialog::IdPassword, QDialog::Accepted},
+        {PasswordDialog::IdOk, QDialog::Accepted},
+        {PasswordDialog::IdCancel, QDialog::Rejected},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        PasswordDialog prompt(English, codePage);
+        prompt.show();
+        prompt.setResult(-1);
+        QTest::keyClick(prompt.control(c.id), Qt::Key_Return);
+        EXPECT_EQ(prompt.result(), c.result);
     }
 }
 

@@ -12,6 +12,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -189,6 +190,17 @@ TEST_F(DisplayGroupsDialogTest, OpenOnCopiesBackOnOkOnly) {
     ASSERT_EQ(defaultPrompter().modalCalls.size(), 2u);
     EXPECT_EQ(defaultPrompter().modalCalls[0].className, QStringLiteral("DisplayGroupsDialog"));
     EXPECT_EQ(defaultPrompter().modalCalls[0].title, QStringLiteral("Select display pens"));
+}
+
+TEST_F(DisplayGroupsDialogTest, EnterPressesTheFocusedButton) {
+    for (const int id : {DisplayGroupsDialog::IdOk, DisplayGroupsDialog::IdCancel}) {
+        SCOPED_TRACE(id);
+        DisplayGroupsDialog dlg(image, 6, 3, 1000, groups, codec, codePage);
+        dlg.show();
+        QTest::keyClick(dlg.control(id), Qt::Key_Return);
+        EXPECT_EQ(dlg.okPressed(), id == DisplayGroupsDialog::IdOk);
+        EXPECT_FALSE(dlg.isVisible());
+    }
 }
 
 class DisplayGroupsDialogJapaneseTest : public DisplayGroupsDialogTest {
