@@ -136,7 +136,7 @@ std::optional<QByteArray> PasswordHandshake::await() {
         return std::nullopt;
     }
     QByteArray password(m_linkPassword.data(),
-                        static_cast<qsizetype>(qstrnlen(m_linkPassword.data(), 6)));
+                        static_cast<qsizetype>(qstrnlen(m_linkPassword.data(), kPasswordBytes)));
     // The exchange clears the copy it is given; this one is not needed any more.
     wipe(m_linkPassword.data(), m_linkPassword.size());
     return password;
@@ -145,7 +145,7 @@ std::optional<QByteArray> PasswordHandshake::await() {
 void PasswordHandshake::enter(const std::string& local) {
     QMutexLocker lock(&m_mutex);
     wipe(m_linkPassword.data(), m_linkPassword.size());
-    std::memcpy(m_linkPassword.data(), local.data(), std::min<std::size_t>(local.size(), 6));
+    std::memcpy(m_linkPassword.data(), local.data(), std::min(local.size(), kPasswordBytes));
     settle(PasswordState::Entered);
 }
 

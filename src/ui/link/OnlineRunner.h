@@ -47,7 +47,8 @@ public:
     // to idle: the password when one was entered. LinkPassword is cleared once handed over.
     std::optional<QByteArray> await();
 
-    // UI side: the password typed (local-text bytes, at most 6 are kept), or the prompt cancelled.
+    // UI side: the password typed (local-text bytes, at most six are kept), or the prompt
+    // cancelled.
     void enter(const std::string& local);
     void cancel();
 
@@ -61,8 +62,9 @@ private:
     mutable QMutex m_mutex;
     QWaitCondition m_changed;
     PasswordState m_passwordState = PasswordState::Idle;
+    static constexpr std::size_t kPasswordBytes = 6;
     // LinkPassword: the password zero-padded to six bytes, plus a zero byte.
-    std::array<char, 7> m_linkPassword{};
+    std::array<char, kPasswordBytes + 1> m_linkPassword{};
 };
 
 // The modal window shown while an exchange runs: what is being done, and "Block n of m". It also

@@ -1,13 +1,12 @@
 #include "ui/link/PasswordDialog.h"
 
 #include "core/platform/LocalCodePage.h"
+#include "ui/editors/common/EditFilters.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -60,30 +59,7 @@ void PasswordDialog::showEvent(QShowEvent* event) {
     m_edit->setFocus(Qt::OtherFocusReason);
 }
 
-qsizetype PasswordDialog::localSize(const QString& text) const {
-    return static_cast<qsizetype>(m_codePage.fromUi(text).size());
-}
-
-void PasswordDialog::OnEditPassword(const QString& text) {
-    if (localSize(text) <= kPasswordBytes) {
-        return;
-    }
-    // A two-byte character can make six characters more than six bytes: drop the characters
-    // just entered before the cursor until the text fits.
-    QString fitted = text;
-    qsizetype cursor = m_edit->cursorPosition();
-    while (cursor > 0 && localSize(fitted) > kPasswordBytes) {
-        qsizetype width = 1;
-        if (cursor > 1 && fitted.at(cursor - 1).isLowSurrogate() &&
-            fitted.at(cursor - 2).isHighSurrogate()) {
-            width = 2;
-        }
-        fitted.remove(cursor - width, width);
-        cursor -= width;
-    }
-    while (localSize(fitted) > kPasswordBytes) {
-        fitted.chop(1);
-    }
-    m_edit->setText(fitted);
-    m_edit->setCursorPosition(static_cast<int>(std::min(cursor, fitted.size())));
+void PasswordDialog::OnEditPassword() {
+    // A two-byte character can make six characters more than six bytes.
+    EditFilters::limitLocalBytes(m_edit, m_codePage, kPasswordBytes);
 }

@@ -29,8 +29,7 @@ protected:
 
 private:
     // Refuses what was just typed or pasted once the text no longer fits in six bytes.
-    void OnEditPassword(const QString& text);
-    qsizetype localSize(const QString& text) const;
+    void OnEditPassword();
 
     const LocalCodePage& m_codePage;
     QLineEdit* m_edit = nullptr;

@@ -338,8 +338,9 @@ void AlarmGrid::OnCellEdited(int row, int col) {
         alarm.discMessageOutput[discIndex(col)] = value;
     } else if (isTransitionMessage(col) || isDiscColumn(col, ColOffMessage)) {
         // Cut to the field without a message: the cell shows exactly what was kept.
-        char16_t(&field)[13] = isTransitionMessage(col) ? alarm.transitionMessage[transitionOf(col)]
-                                                        : alarm.discMessage[discIndex(col)];
+        char16_t(&field)[kAlarmMessageChars + 1] = isTransitionMessage(col)
+                                                       ? alarm.transitionMessage[transitionOf(col)]
+                                                       : alarm.discMessage[discIndex(col)];
         m_codec.writeField(field, text);
         putDeviceText(field);
     } else if (isDiscColumn(col, ColOffDelay)) {

@@ -29,10 +29,12 @@
 
 namespace {
 
-// Signal kinds and the automatic write-in, as their lists number them.
+// Positions in the signal kind, write-in and discrete condition lists.
 constexpr int kDiscrete = 1;
 constexpr int kDisable = 0;
 constexpr int kEnable = 1;
+constexpr int kUp = 0;
+constexpr int kDown = 1;
 
 constexpr Label kThresholdNotSet{"条件が設定されていません。", "The Threshold is not set."};
 
@@ -213,7 +215,9 @@ void CommentDialog::LoadComment() {
     m_signalKind->setCurrentIndex(grp.signalKind[j]);
     fillConditionList(discrete);
     if (discrete) {
-        m_condition->setCurrentIndex(grp.discreteCondition[j] > 1 ? 0 : grp.discreteCondition[j]);
+        // A condition past the list shows its first entry.
+        const int condition = grp.discreteCondition[j];
+        m_condition->setCurrentIndex(condition > kDown ? kUp : condition);
     } else {
         m_condition->setCurrentIndex(grp.analogCondition[j]);
     }
