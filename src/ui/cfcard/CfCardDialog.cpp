@@ -22,6 +22,10 @@ const QString kDefaultDrive = QStringLiteral("D");
 // After an old data file was deleted, so that the system counts its space as free again.
 constexpr unsigned long kAfterDeleteMs = 1000;
 
+// The texts of the button that starts and cancels a run.
+constexpr Label kCreateText{"作成", "Create"};
+constexpr Label kCancelText{"ｷｬﾝｾﾙ", "Cancel"};
+
 } // namespace
 
 QString cfCardRootEntry(char letter) {
@@ -57,13 +61,11 @@ void CfCardDialog::buildDialog() {
     auto* top = new QVBoxLayout(this);
 
     auto* driveRow = new QHBoxLayout;
-    m_driveLabel = reg(IdDriveLabel, new QLabel(QStringLiteral("Drive"), this));
-    setJapaneseText(m_driveLabel, QString::fromUtf8("ﾄﾞﾗｲﾌﾞ"));
+    m_driveLabel = makeLabel(IdDriveLabel, {"ﾄﾞﾗｲﾌﾞ", "Drive"});
     m_drive = reg(IdDrive, new QLineEdit(this));
     m_drive->setMaxLength(1);
     m_drive->setFixedWidth(m_drive->fontMetrics().horizontalAdvance(QStringLiteral("WW")) + 12);
-    m_create = reg(IdCreate, new QPushButton(QStringLiteral("Create"), this));
-    setJapaneseText(m_create, QString::fromUtf8("作成"));
+    m_create = makeButton(IdCreate, kCreateText);
     driveRow->addWidget(m_driveLabel);
     driveRow->addWidget(m_drive);
     driveRow->addWidget(new QLabel(QStringLiteral(":"), this));
@@ -77,8 +79,10 @@ void CfCardDialog::buildDialog() {
     top->addWidget(m_progress);
 
     auto* closeRow = new QHBoxLayout;
-    m_close = reg(IdClose, new QPushButton(QStringLiteral("Close"), this));
-    setJapaneseText(m_close, QString::fromUtf8("閉じる"));
+    m_close = makeButton(IdClose, {"閉じる", "Close"});
+    // Enter on a focused button presses that button, anywhere else Close.
+    m_create->setAutoDefault(true);
+    m_close->setAutoDefault(true);
     m_close->setDefault(true);
     closeRow->addStretch();
     closeRow->addWidget(m_close);
@@ -158,7 +162,7 @@ void CfCardDialog::Start() {
     }
 
     m_close->setEnabled(false);
-    m_create->setText(tr2("ｷｬﾝｾﾙ", "Cancel"));
+    m_create->setText(text(kCancelText));
     m_worker.start(plan.job); // CfCreating := 1
     m_timer->start();
 }
@@ -170,7 +174,7 @@ void CfCardDialog::Cancel() {
 
 void CfCardDialog::resetToIdle() {
     m_close->setEnabled(true);
-    m_create->setText(tr2("作成", "Create"));
+    m_create->setText(text(kCreateText));
     m_state.CfCreating = 0;
 }
 

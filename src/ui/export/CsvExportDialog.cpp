@@ -11,27 +11,19 @@
 #include <string>
 #include <string_view>
 
-const std::array<int, kCsvSectionCount> CsvExportDialog::kSectionIds = {
-    1378, 1349, 1356, 1352, 1370, 1374, 1360, 1364, 1382,
-};
-
 namespace {
 
-struct BoxText {
-    const char* english;
-    const char* japanese;
-};
-
-const BoxText kBoxTexts[kCsvSectionCount] = {
-    {"Basic setting", "基本情報"},
-    {"System", "ｼｽﾃﾑ設定"},
-    {"Data storing method", "収録設定"},
-    {"Display setting", "表示設定"},
-    {"Error output", "異常時出力設定"},
-    {"Hardware configuration", "ﾊｰﾄﾞｳｪｱｺﾝﾌｨｷﾞｭﾚｰｼｮﾝ"},
-    {"Pen setting", "ﾍﾟﾝ設定"},
-    {"Display pen select", "表示ﾍﾟﾝ選択"},
-    {"Comment", "ｺﾒﾝﾄ設定"},
+// In report order.
+constexpr Label kBoxTexts[kCsvSectionCount] = {
+    {"基本情報", "Basic setting"},
+    {"ｼｽﾃﾑ設定", "System"},
+    {"収録設定", "Data storing method"},
+    {"表示設定", "Display setting"},
+    {"異常時出力設定", "Error output"},
+    {"ﾊｰﾄﾞｳｪｱｺﾝﾌｨｷﾞｭﾚｰｼｮﾝ", "Hardware configuration"},
+    {"ﾍﾟﾝ設定", "Pen setting"},
+    {"表示ﾍﾟﾝ選択", "Display pen select"},
+    {"ｺﾒﾝﾄ設定", "Comment"},
 };
 
 } // namespace
@@ -52,17 +44,16 @@ void CsvExportDialog::buildDialog() {
     top->addLayout(column);
     for (int s = 0; s < kCsvSectionCount; ++s) {
         // Every box starts unchecked.
-        m_boxes[s] =
-            reg(kSectionIds[s], new QCheckBox(QString::fromUtf8(kBoxTexts[s].english), this));
-        setJapaneseText(m_boxes[s], QString::fromUtf8(kBoxTexts[s].japanese));
+        m_boxes[s] = makeCheckBox(kSectionIds[s], kBoxTexts[s]);
         column->addWidget(m_boxes[s]);
     }
 
     auto* buttons = new QVBoxLayout;
-    m_output = reg(IdOutput, new QPushButton(QStringLiteral("Output"), this));
-    setJapaneseText(m_output, QString::fromUtf8("出力"));
-    m_close = reg(IdClose, new QPushButton(QStringLiteral("Close"), this));
-    setJapaneseText(m_close, QString::fromUtf8("閉じる"));
+    m_output = makeButton(IdOutput, {"出力", "Output"});
+    m_close = makeButton(IdClose, {"閉じる", "Close"});
+    // Enter on a focused button presses that button, anywhere else Close.
+    m_output->setAutoDefault(true);
+    m_close->setAutoDefault(true);
     m_close->setDefault(true);
     buttons->addWidget(m_output);
     buttons->addWidget(m_close);

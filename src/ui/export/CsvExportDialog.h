@@ -16,9 +16,25 @@ class QPushButton;
 class CsvExportDialog : public Dialog {
     Q_OBJECT
 public:
-    enum : int { IdClose = 1, IdOutput = 1084 };
+    enum : int {
+        IdClose = 1,
+        IdOutput = 1084,
+        // The section boxes.
+        IdBasic = 1378,
+        IdSystem = 1349,
+        IdDataStoring = 1356,
+        IdDisplay = 1352,
+        IdErrorOutput = 1370,
+        IdHardware = 1374,
+        IdPens = 1360,
+        IdDisplayPenGroups = 1364,
+        IdComments = 1382,
+    };
     // The check boxes in report order (index = CsvSection).
-    static const std::array<int, kCsvSectionCount> kSectionIds;
+    static constexpr std::array<int, kCsvSectionCount> kSectionIds = {
+        IdBasic,    IdSystem, IdDataStoring,      IdDisplay,  IdErrorOutput,
+        IdHardware, IdPens,   IdDisplayPenGroups, IdComments,
+    };
 
     CsvExportDialog(const SettingImage& image, const Locale& locale, QWidget* parent = nullptr);
     ~CsvExportDialog() override;

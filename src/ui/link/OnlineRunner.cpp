@@ -18,8 +18,6 @@
 #include <cstring>
 #include <memory>
 
-using namespace Qt::StringLiterals;
-
 namespace {
 
 // Stores through a volatile pointer so that clearing a secret is not dropped as a dead store.
@@ -58,21 +56,26 @@ MessageIcon messageIcon(LinkMessageKind kind) {
 }
 
 // The operation's name as its button shows it.
-std::pair<QString, QString> operationTitle(LinkOperation operation) {
+Label operationTitle(LinkOperation operation) {
     switch (operation) {
     case LinkOperation::Read:
-        return {u"読み込み"_s, u"Read"_s};
+        return {"読み込み", "Read"};
     case LinkOperation::WriteAll:
-        return {u"書き出し（全て）"_s, u"Write (All)"_s};
+        return {"書き出し（全て）", "Write (All)"};
     case LinkOperation::WriteRuntime:
-        return {u"書き出し（実行時）"_s, u"Write(Runtime)"_s};
+        return {"書き出し（実行時）", "Write(Runtime)"};
     case LinkOperation::RemoteStart:
-        return {u"ﾘﾓｰﾄｽﾀｰﾄ"_s, u"Remote start"_s};
+        return {"ﾘﾓｰﾄｽﾀｰﾄ", "Remote start"};
     case LinkOperation::RemoteStop:
-        return {u"ﾘﾓｰﾄｽﾄｯﾌﾟ"_s, u"Remote stop"_s};
+        return {"ﾘﾓｰﾄｽﾄｯﾌﾟ", "Remote stop"};
     }
-    return {QString(), QString()};
+    return {};
 }
+
+// %1 is the recorder's address.
+constexpr Label kCommunicating{"QUELD (%1) と通信中...", "Communicating with QUELD at %1 ..."};
+// %1 the block on its way, %2 the number of blocks.
+constexpr Label kBlockOf{"ブロック %1 / %2", "Block %1 of %2"};
 
 // The exchange's requests, handed from its worker thread to the window on the UI thread.
 class UiLinkCallbacks : public LinkCallbacks {
@@ -133,7 +136,7 @@ std::optional<QByteArray> PasswordHandshake::await() {
         return std::nullopt;
     }
     QByteArray password(m_linkPassword.data(),
-                        static_cast<qsizetype>(qstrnlen(m_linkPassword.data(), 6)));
+                        static_cast<qsizetype>(qstrnlen(m_linkPassword.data(), kPasswordBytes)));
     // The exchange clears the copy it is given; this one is not needed any more.
     wipe(m_linkPassword.data(), m_linkPassword.size());
     return password;
@@ -142,7 +145,7 @@ std::optional<QByteArray> PasswordHandshake::await() {
 void PasswordHandshake::enter(const std::string& local) {
     QMutexLocker lock(&m_mutex);
     wipe(m_linkPassword.data(), m_linkPassword.size());
-    std::memcpy(m_linkPassword.data(), local.data(), std::min<std::size_t>(local.size(), 6));
+    std::memcpy(m_linkPassword.data(), local.data(), std::min(local.size(), kPasswordBytes));
     settle(PasswordState::Entered);
 }
 
@@ -172,17 +175,17 @@ OnlineProgressDlg::OnlineProgressDlg(int uiLang, const LocalCodePage& codePage,
                                      PasswordHandshake& handshake, LinkOperation operation,
                                      const QString& address, QWidget* parent)
     : Dialog(uiLang, parent), m_codePage(codePage), m_handshake(handshake) {
-    const auto [japaneseTitle, englishTitle] = operationTitle(operation);
-    setWindowTitle(englishTitle);
-    setJapaneseTitle(japaneseTitle);
+    const Label title = operationTitle(operation);
+    setWindowTitle(utf8(title.en));
+    setJapaneseTitle(utf8(title.ja));
     setWindowFlag(Qt::WindowCloseButtonHint, false);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
-    m_action =
-        reg(kActionLabelId, new QLabel(u"Communicating with QUELD at %1 ..."_s.arg(address), this));
-    setJapaneseText(m_action, u"QUELD (%1) と通信中..."_s.arg(address));
-    m_blocks = reg(kBlockLabelId, new QLabel(this));
-    m_bar = reg(kProgressBarId, new QProgressBar(this));
+    m_action = makeLabel(IdActionLabel, {});
+    m_action->setText(utf8(kCommunicating.en).arg(address));
+    setJapaneseText(m_action, utf8(kCommunicating.ja).arg(address));
+    m_blocks = makeLabel(IdBlockLabel, {});
+    m_bar = reg(IdProgressBar, new QProgressBar(this));
     m_bar->setRange(0, 0); // busy until the first block
     m_bar->setTextVisible(false);
 
@@ -223,8 +226,7 @@ void OnlineProgressDlg::showProgress(int done, int count) {
     m_bar->setValue(done);
     // The block on its way; the last one once all have arrived.
     const int block = std::min(done + 1, count);
-    m_blocks->setText(japanese() ? u"ブロック %1 / %2"_s.arg(block).arg(count)
-                                 : u"Block %1 of %2"_s.arg(block).arg(count));
+    m_blocks->setText(text(kBlockOf).arg(block).arg(count));
     if (m_progressObserver) {
         m_progressObserver(*this, done, count);
     }

@@ -47,7 +47,8 @@ public:
     // to idle: the password when one was entered. LinkPassword is cleared once handed over.
     std::optional<QByteArray> await();
 
-    // UI side: the password typed (local-text bytes, at most 6 are kept), or the prompt cancelled.
+    // UI side: the password typed (local-text bytes, at most six are kept), or the prompt
+    // cancelled.
     void enter(const std::string& local);
     void cancel();
 
@@ -61,8 +62,9 @@ private:
     mutable QMutex m_mutex;
     QWaitCondition m_changed;
     PasswordState m_passwordState = PasswordState::Idle;
+    static constexpr std::size_t kPasswordBytes = 6;
     // LinkPassword: the password zero-padded to six bytes, plus a zero byte.
-    std::array<char, 7> m_linkPassword{};
+    std::array<char, kPasswordBytes + 1> m_linkPassword{};
 };
 
 // The modal window shown while an exchange runs: what is being done, and "Block n of m". It also
@@ -70,9 +72,7 @@ private:
 class OnlineProgressDlg : public Dialog {
     Q_OBJECT
 public:
-    static constexpr int kActionLabelId = 1001;
-    static constexpr int kBlockLabelId = 1002;
-    static constexpr int kProgressBarId = 1003;
+    enum : int { IdActionLabel = 1001, IdBlockLabel = 1002, IdProgressBar = 1003 };
 
     OnlineProgressDlg(int uiLang, const LocalCodePage& codePage, PasswordHandshake& handshake,
                       LinkOperation operation, const QString& address, QWidget* parent = nullptr);

@@ -1,13 +1,12 @@
 #include "ui/link/PasswordDialog.h"
 
 #include "core/platform/LocalCodePage.h"
+#include "ui/editors/common/EditFilters.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -16,15 +15,17 @@ PasswordDialog::PasswordDialog(int uiLang, const LocalCodePage& codePage, QWidge
     setWindowTitle(u"Enter Password"_s);
     setJapaneseTitle(u"ﾊﾟｽﾜｰﾄﾞ入力"_s);
 
-    m_edit = reg(1015, new QLineEdit(this));
+    m_edit = reg(IdPassword, new QLineEdit(this));
     m_edit->setEchoMode(QLineEdit::Password);
     m_edit->setMaxLength(kPasswordBytes);
     connect(m_edit, &QLineEdit::textEdited, this, &PasswordDialog::OnEditPassword);
 
-    m_ok = reg(1, new QPushButton(u"OK"_s, this));
+    m_ok = makeButton(IdOk, {"", "OK"});
+    m_cancel = makeButton(IdCancel, {"ｷｬﾝｾﾙ", "Cancel"});
+    // Enter on a focused button presses that button, anywhere else OK.
+    m_ok->setAutoDefault(true);
+    m_cancel->setAutoDefault(true);
     m_ok->setDefault(true);
-    m_cancel = reg(2, new QPushButton(u"Cancel"_s, this));
-    setJapaneseText(m_cancel, u"ｷｬﾝｾﾙ"_s);
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -58,30 +59,7 @@ void PasswordDialog::showEvent(QShowEvent* event) {
     m_edit->setFocus(Qt::OtherFocusReason);
 }
 
-qsizetype PasswordDialog::localSize(const QString& text) const {
-    return static_cast<qsizetype>(m_codePage.fromUi(text).size());
-}
-
-void PasswordDialog::OnEditPassword(const QString& text) {
-    if (localSize(text) <= kPasswordBytes) {
-        return;
-    }
-    // A two-byte character can make six characters more than six bytes: drop the characters
-    // just entered before the cursor until the text fits.
-    QString fitted = text;
-    qsizetype cursor = m_edit->cursorPosition();
-    while (cursor > 0 && localSize(fitted) > kPasswordBytes) {
-        qsizetype width = 1;
-        if (cursor > 1 && fitted.at(cursor - 1).isLowSurrogate() &&
-            fitted.at(cursor - 2).isHighSurrogate()) {
-            width = 2;
-        }
-        fitted.remove(cursor - width, width);
-        cursor -= width;
-    }
-    while (localSize(fitted) > kPasswordBytes) {
-        fitted.chop(1);
-    }
-    m_edit->setText(fitted);
-    m_edit->setCursorPosition(static_cast<int>(std::min(cursor, fitted.size())));
+void PasswordDialog::OnEditPassword() {
+    // A two-byte character can make six characters more than six bytes.
+    EditFilters::limitLocalBytes(m_edit, m_codePage, kPasswordBytes);
 }

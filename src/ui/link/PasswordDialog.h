@@ -15,6 +15,7 @@ class LocalCodePage;
 class PasswordDialog : public Dialog {
     Q_OBJECT
 public:
+    enum : int { IdOk = 1, IdCancel = 2, IdPassword = 1015 };
     static constexpr int kPasswordBytes = 6;
 
     PasswordDialog(int uiLang, const LocalCodePage& codePage, QWidget* parent = nullptr);
@@ -28,8 +29,7 @@ protected:
 
 private:
     // Refuses what was just typed or pasted once the text no longer fits in six bytes.
-    void OnEditPassword(const QString& text);
-    qsizetype localSize(const QString& text) const;
+    void OnEditPassword();
 
     const LocalCodePage& m_codePage;
     QLineEdit* m_edit = nullptr;

@@ -308,6 +308,19 @@ TEST_F(CfCardDialogTest, TheDriveLetterIsRememberedForTheNextOpening) {
     EXPECT_EQ(edit(CfCardDialog::IdDrive)->text(), u"D"_s);
 }
 
+TEST_F(CfCardDialogTest, EnterOnCreateCreatesAndElsewhereCloses) {
+    m_dlg = dialog();
+    m_dlg->show();
+    edit(CfCardDialog::IdDrive)->clear();
+    QTest::keyClick(button(CfCardDialog::IdCreate), Qt::Key_Return);
+    EXPECT_EQ(m_prompter.messageTexts(), QStringList{u"Drive input error!"_s});
+    EXPECT_TRUE(m_dlg->isVisible());
+
+    QTest::keyClick(edit(CfCardDialog::IdDrive), Qt::Key_Return);
+    EXPECT_FALSE(m_dlg->isVisible());
+    EXPECT_EQ(m_dlg->result(), QDialog::Accepted);
+}
+
 TEST_F(CfCardDialogTest, CardRootOfALetter) {
 #ifdef Q_OS_WIN
     EXPECT_EQ(cfCardRoot('q'), u"Q:/"_s);

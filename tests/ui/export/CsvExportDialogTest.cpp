@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -208,6 +209,21 @@ TEST_F(CsvExportDialogTest, NoSectionCheckedDoesNothing) {
     EXPECT_TRUE(QDir(m_dir.path()).isEmpty());
 }
 
+TEST_F(CsvExportDialogTest, EnterOnOutputOutputsAndElsewhereCloses) {
+    CsvExportDialog dlg(m_image, m_locale);
+    dlg.show();
+    check(dlg, {CsvBasic});
+    m_prompter.file(path(QStringLiteral("enter.csv")));
+    QTest::keyClick(dlg.control(CsvExportDialog::IdOutput), Qt::Key_Return);
+    EXPECT_EQ(fileBytes(path(QStringLiteral("enter.csv"))), expected({CsvBasic}));
+    EXPECT_TRUE(dlg.isVisible());
+
+    QTest::keyClick(dlg.control(CsvExportDialog::IdBasic), Qt::Key_Return);
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(m_prompter.fileCalls.size(), 1u);
+}
+
 struct BoxText {
     int id;
     const char* english;
@@ -215,15 +231,15 @@ struct BoxText {
 };
 
 const BoxText kTexts[] = {
-    {1378, "Basic setting", "基本情報"},
-    {1349, "System", "ｼｽﾃﾑ設定"},
-    {1356, "Data storing method", "収録設定"},
-    {1352, "Display setting", "表示設定"},
-    {1370, "Error output", "異常時出力設定"},
-    {1374, "Hardware configuration", "ﾊｰﾄﾞｳｪｱｺﾝﾌｨｷﾞｭﾚｰｼｮﾝ"},
-    {1360, "Pen setting", "ﾍﾟﾝ設定"},
-    {1364, "Display pen select", "表示ﾍﾟﾝ選択"},
-    {1382, "Comment", "ｺﾒﾝﾄ設定"},
+    {CsvExportDialog::IdBasic, "Basic setting", "基本情報"},
+    {CsvExportDialog::IdSystem, "System", "ｼｽﾃﾑ設定"},
+    {CsvExportDialog::IdDataStoring, "Data storing method", "収録設定"},
+    {CsvExportDialog::IdDisplay, "Display setting", "表示設定"},
+    {CsvExportDialog::IdErrorOutput, "Error output", "異常時出力設定"},
+    {CsvExportDialog::IdHardware, "Hardware configuration", "ﾊｰﾄﾞｳｪｱｺﾝﾌｨｷﾞｭﾚｰｼｮﾝ"},
+    {CsvExportDialog::IdPens, "Pen setting", "ﾍﾟﾝ設定"},
+    {CsvExportDialog::IdDisplayPenGroups, "Display pen select", "表示ﾍﾟﾝ選択"},
+    {CsvExportDialog::IdComments, "Comment", "ｺﾒﾝﾄ設定"},
     {CsvExportDialog::IdOutput, "Output", "出力"},
     {CsvExportDialog::IdClose, "Close", "閉じる"},
 };

@@ -42,16 +42,16 @@ testsupport::ScriptedPrompter::ModalScript promptAnswer(std::optional<QString> p
             ADD_FAILURE() << "not the password prompt";
             return int(QDialog::Rejected);
         }
-        auto* edit = prompt->control<QLineEdit>(1015);
+        auto* edit = prompt->control<QLineEdit>(PasswordDialog::IdPassword);
         if (openedEmpty != nullptr) {
             *openedEmpty = edit->text().isEmpty() && dialog.focusWidget() == edit;
         }
         if (!password) {
-            prompt->control<QPushButton>(2)->click();
+            prompt->control<QPushButton>(PasswordDialog::IdCancel)->click();
             return dialog.result();
         }
         testsupport::typeText(edit, *password);
-        prompt->control<QPushButton>(1)->click();
+        prompt->control<QPushButton>(PasswordDialog::IdOk)->click();
         return dialog.result();
     };
 }

@@ -9,6 +9,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -30,14 +31,35 @@ TEST(PasswordDialog, ControlsAndTextsInBothLanguages) {
         PasswordDialog prompt(c.uiLang, codePage);
         prompt.show();
         EXPECT_EQ(prompt.windowTitle(), QString::fromUtf8(c.title));
-        auto* edit = prompt.control<QLineEdit>(1015);
+        auto* edit = prompt.control<QLineEdit>(PasswordDialog::IdPassword);
         ASSERT_NE(edit, nullptr);
         EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
         EXPECT_EQ(edit->maxLength(), 6);
-        ASSERT_NE(prompt.control<QPushButton>(1), nullptr);
-        EXPECT_EQ(prompt.control<QPushButton>(1)->text(), u"OK"_s);
-        ASSERT_NE(prompt.control<QPushButton>(2), nullptr);
-        EXPECT_EQ(prompt.control<QPushButton>(2)->text(), QString::fromUtf8(c.cancel));
+        ASSERT_NE(prompt.control<QPushButton>(PasswordDialog::IdOk), nullptr);
+        EXPECT_EQ(prompt.control<QPushButton>(PasswordDialog::IdOk)->text(), u"OK"_s);
+        ASSERT_NE(prompt.control<QPushButton>(PasswordDialog::IdCancel), nullptr);
+        EXPECT_EQ(prompt.control<QPushButton>(PasswordDialog::IdCancel)->text(),
+                  QString::fromUtf8(c.cancel));
+    }
+}
+
+TEST(PasswordDialog, EnterPressesTheFocusedButtonAndElseOk) {
+    const LocalCodePage codePage(localeFromLanguageId(1033));
+    const struct {
+        int id;
+        int result;
+    } cases[] = {
+        {PasswordDialog::IdPassword, QDialog::Accepted},
+        {PasswordDialog::IdOk, QDialog::Accepted},
+        {PasswordDialog::IdCancel, QDialog::Rejected},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        PasswordDialog prompt(English, codePage);
+        prompt.show();
+        prompt.setResult(-1);
+        QTest::keyClick(prompt.control(c.id), Qt::Key_Return);
+        EXPECT_EQ(prompt.result(), c.result);
     }
 }
 
@@ -46,7 +68,7 @@ TEST(PasswordDialog, EveryOpeningStartsEmptyAndFocused) {
     testsupport::PrompterScope scope(prompter);
     const LocalCodePage codePage(localeFromLanguageId(1033));
     PasswordDialog prompt(English, codePage);
-    auto* edit = prompt.control<QLineEdit>(1015);
+    auto* edit = prompt.control<QLineEdit>(PasswordDialog::IdPassword);
 
     for (int opening = 0; opening < 2; ++opening) {
         SCOPED_TRACE(opening);
@@ -54,7 +76,7 @@ TEST(PasswordDialog, EveryOpeningStartsEmptyAndFocused) {
             EXPECT_TRUE(edit->text().isEmpty());
             EXPECT_EQ(dialog.focusWidget(), edit);
             testsupport::typeText(edit, u"abc"_s);
-            prompt.control<QPushButton>(1)->click();
+            prompt.control<QPushButton>(PasswordDialog::IdOk)->click();
             return dialog.result();
         });
         ASSERT_EQ(prompt.runModal(), QDialog::Accepted);
@@ -79,7 +101,7 @@ TEST(PasswordDialog, InputStopsAtSixBytesOfTheLocalCodePage) {
         const LocalCodePage codePage(localeFromLanguageId(c.languageId));
         PasswordDialog prompt(English, codePage);
         prompt.show();
-        auto* edit = prompt.control<QLineEdit>(1015);
+        auto* edit = prompt.control<QLineEdit>(PasswordDialog::IdPassword);
         testsupport::typeText(edit, QString::fromUtf8(c.typed));
         EXPECT_EQ(edit->text(), QString::fromUtf8(c.kept));
         EXPECT_EQ(prompt.password(), codePage.fromUi(QString::fromUtf8(c.kept)));

@@ -29,6 +29,15 @@ constexpr std::size_t kMessageBytes = 20;
 constexpr std::size_t kMessageChars = 10;
 constexpr int kChangeWidth = 64;
 
+constexpr Label kInputWord{"入力", "Input"};
+constexpr Label kFunctionWord{"演算", "Function"};
+// The column headings of the ON/OFF face.
+constexpr Label kDiscHeadings[] = {{"出力", "Enable"},
+                                   {"遅延時間（秒）", "Delay(sec)"},
+                                   {"表示色", "Color"},
+                                   {"ｱﾗｰﾑﾒｯｾｰｼﾞ出力", "Message Output"},
+                                   {"ｱﾗｰﾑﾒｯｾｰｼﾞ", "Message"}};
+
 // The zones and the setpoints between them share one row of columns: zone i, then setpoint i+1.
 int zoneColumn(int zone) {
     return 2 + 2 * zone;
@@ -59,33 +68,15 @@ bool AlarmEditor::openOn(EditImage& image, int firstPen, const DeviceText& codec
 void AlarmEditor::buildDialog() {
     setWindowTitle(QStringLiteral("Alarm setting(Individual)"));
     setJapaneseTitle(QString::fromUtf8("ｱﾗｰﾑ設定（個別）"));
-    const auto label = [this](int id, const char* english, const char* japanese, QWidget* parent) {
-        QLabel* l = reg(id, new QLabel(QString::fromUtf8(english), parent));
-        if (japanese != nullptr) {
-            setJapaneseText(l, QString::fromUtf8(japanese));
-        }
-        return l;
-    };
-    const auto changeButton = [this](int id, QWidget* parent) {
-        QPushButton* b = reg(id, new QPushButton(QStringLiteral("Change"), parent));
-        setJapaneseText(b, QString::fromUtf8("色編集"));
-        b->setAutoDefault(false);
-        b->setFixedWidth(kChangeWidth);
-        return b;
-    };
-
     auto* top = new QVBoxLayout(this);
 
     auto* nav = new QHBoxLayout;
-    m_prev = reg(IdPrev, new QPushButton(QStringLiteral("<"), this));
-    m_caption = reg(IdPenCaption, new QLabel(this));
+    m_prev = makeButton(IdPrev, {"", "<"});
+    m_caption = makeLabel(IdPenCaption, {});
     m_caption->setMinimumWidth(110);
     m_caption->setAlignment(Qt::AlignCenter);
-    m_next = reg(IdNext, new QPushButton(QStringLiteral(">"), this));
-    m_switch = reg(IdSwitch, new QPushButton(QStringLiteral("Function"), this));
-    for (QPushButton* b : {m_prev, m_next, m_switch}) {
-        b->setAutoDefault(false);
-    }
+    m_next = makeButton(IdNext, {"", ">"});
+    m_switch = makeButton(IdSwitch, {"", "Function"});
     m_prev->setFixedWidth(32);
     m_next->setFixedWidth(32);
     nav->addWidget(m_prev);
@@ -103,19 +94,20 @@ void AlarmEditor::buildDialog() {
     auto* zones = new QGridLayout;
     ag->addLayout(zones);
     QWidget* a = m_analogGroup;
-    zones->addWidget(label(IdSetpointLabel, "Alarm Setpoint", "ﾘﾐｯﾄ値", a), 0, 0);
-    zones->addWidget(label(IdNormalZoneLabel, "Normal zone", "正常域", a), 1, 0);
-    zones->addWidget(label(IdDeadbandLabel, "Deadband", "不感帯", a), 2, 0);
-    zones->addWidget(label(IdRelayLabel, "Relay1", "ﾘﾚｰ", a), 3, 0);
-    zones->addWidget(label(IdRelayOnLabel, "ON", "ｵﾝ", a), 3, 1, Qt::AlignRight);
-    zones->addWidget(label(IdRelayOffLabel, "OFF", "ｵﾌ", a), 4, 1, Qt::AlignRight);
-    zones->addWidget(label(IdZeroPercent, "0%", nullptr, a), 1, 1, Qt::AlignRight);
-    zones->addWidget(label(IdHundredPercent, "100%", nullptr, a), 1, zoneColumn(4) + 1);
-    m_setpointUnit = label(IdSetpointUnit, "", nullptr, a);
-    m_deadbandUnit = label(IdDeadbandUnit, "", nullptr, a);
-    zones->addWidget(m_setpointUnit, 0, zoneColumn(4) + 1);
-    zones->addWidget(m_deadbandUnit, 2, zoneColumn(4) + 1);
-    for (int k = 0; k < 4; ++k) {
+    const int afterZones = zoneColumn(kZones - 1) + 1;
+    zones->addWidget(makeLabel(IdSetpointLabel, {"ﾘﾐｯﾄ値", "Alarm Setpoint"}, a), 0, 0);
+    zones->addWidget(makeLabel(IdNormalZoneLabel, {"正常域", "Normal zone"}, a), 1, 0);
+    zones->addWidget(makeLabel(IdDeadbandLabel, {"不感帯", "Deadband"}, a), 2, 0);
+    zones->addWidget(makeLabel(IdRelayLabel, {"ﾘﾚｰ", "Relay1"}, a), 3, 0);
+    zones->addWidget(makeLabel(IdRelayOnLabel, {"ｵﾝ", "ON"}, a), 3, 1, Qt::AlignRight);
+    zones->addWidget(makeLabel(IdRelayOffLabel, {"ｵﾌ", "OFF"}, a), 4, 1, Qt::AlignRight);
+    zones->addWidget(makeLabel(IdZeroPercent, {"", "0%"}, a), 1, 1, Qt::AlignRight);
+    zones->addWidget(makeLabel(IdHundredPercent, {"", "100%"}, a), 1, afterZones);
+    m_setpointUnit = makeLabel(IdSetpointUnit, {}, a);
+    m_deadbandUnit = makeLabel(IdDeadbandUnit, {}, a);
+    zones->addWidget(m_setpointUnit, 0, afterZones);
+    zones->addWidget(m_deadbandUnit, 2, afterZones);
+    for (int k = 0; k < kSetpoints; ++k) {
         m_setpoints[k] = reg(IdSetpoint + k, new QLineEdit(a));
         m_deadbands[k] = reg(IdDeadband + k, new QLineEdit(a));
         m_setpoints[k]->setFixedWidth(64);
@@ -124,7 +116,7 @@ void AlarmEditor::buildDialog() {
         zones->addWidget(m_deadbands[k], 2, setpointColumn(k));
     }
     m_zoneGroup = new QButtonGroup(this);
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < kZones; ++i) {
         m_zones[i] = reg(IdNormalZone + i, new QRadioButton(a));
         m_zoneGroup->addButton(m_zones[i], i);
         m_relayOn[i] = reg(IdRelayOn + i, new QRadioButton(a));
@@ -134,7 +126,7 @@ void AlarmEditor::buildDialog() {
         pair->addButton(m_relayOff[i]);
         m_zoneSwatches[i] = reg(IdZoneSwatch + i, new ColourSwatch(a));
         m_zoneSwatches[i]->setFixedSize(kChangeWidth, 16);
-        QPushButton* change = changeButton(IdZoneChange + i, a);
+        QPushButton* change = makeChangeButton(IdZoneChange + i, a);
         connect(change, &QPushButton::clicked, this, [this, i] { PickColor(i); });
         const int column = zoneColumn(i);
         zones->addWidget(m_zones[i], 1, column, Qt::AlignCenter);
@@ -144,18 +136,19 @@ void AlarmEditor::buildDialog() {
         zones->addWidget(change, 7, column, Qt::AlignTop);
         zones->setColumnMinimumWidth(column, kChangeWidth);
     }
-    m_relayOutput = reg(IdRelayOutput, new QCheckBox(QStringLiteral("Output"), a));
-    setJapaneseText(m_relayOutput, QString::fromUtf8("ｱﾗｰﾑ出力"));
+    m_relayOutput = makeCheckBox(IdRelayOutput, {"ｱﾗｰﾑ出力", "Output"}, a);
     zones->addWidget(m_relayOutput, 5, 0, 1, 2);
     zones->setVerticalSpacing(4);
-    zones->setColumnStretch(zoneColumn(4) + 2, 1);
+    zones->setColumnStretch(afterZones + 1, 1);
 
     auto* messages = new QGridLayout;
     ag->addLayout(messages);
-    messages->addWidget(label(IdMessageLabel, "Alarm Output", "ｱﾗｰﾑﾒｯｾｰｼﾞ出力", a), 0, 0, 1, 5);
-    messages->addWidget(label(IdUpLabel, "Up", "上り", a), 1, 0);
-    messages->addWidget(label(IdDownLabel, "Down", "下り", a), 2, 0);
-    for (int k = 0; k < 8; ++k) {
+    messages->addWidget(makeLabel(IdMessageLabel, {"ｱﾗｰﾑﾒｯｾｰｼﾞ出力", "Alarm Output"}, a), 0, 0, 1,
+                        5);
+    messages->addWidget(makeLabel(IdUpLabel, {"上り", "Up"}, a), 1, 0);
+    messages->addWidget(makeLabel(IdDownLabel, {"下り", "Down"}, a), 2, 0);
+    // The four upward transitions in the first row, the four downward ones below them.
+    for (int k = 0; k < kMessages; ++k) {
         m_messageOutputs[k] = reg(IdMessageOutput + k, new QCheckBox(a));
         m_messages[k] = reg(IdMessage + k, new QLineEdit(a));
         m_messages[k]->setFixedWidth(120);
@@ -163,9 +156,9 @@ void AlarmEditor::buildDialog() {
         cell->setSpacing(2);
         cell->addWidget(m_messageOutputs[k]);
         cell->addWidget(m_messages[k]);
-        messages->addLayout(cell, 1 + k / 4, 1 + k % 4);
+        messages->addLayout(cell, 1 + k / kSetpoints, 1 + k % kSetpoints);
     }
-    messages->setColumnStretch(5, 1);
+    messages->setColumnStretch(1 + kSetpoints, 1);
     top->addWidget(m_analogGroup);
 
     // ON/OFF face
@@ -173,25 +166,19 @@ void AlarmEditor::buildDialog() {
     auto* og = new QGridLayout(m_onOffGroup);
     og->setContentsMargins(0, 0, 0, 0);
     QWidget* o = m_onOffGroup;
-    static constexpr const char* headings[5][2] = {{"Enable", "出力"},
-                                                   {"Delay(sec)", "遅延時間（秒）"},
-                                                   {"Color", "表示色"},
-                                                   {"Message Output", "ｱﾗｰﾑﾒｯｾｰｼﾞ出力"},
-                                                   {"Message", "ｱﾗｰﾑﾒｯｾｰｼﾞ"}};
-    for (int h = 0; h < 5; ++h) {
-        og->addWidget(label(IdHeading + h, headings[h][0], headings[h][1], o), 0, 1 + h,
-                      Qt::AlignCenter);
+    for (int h = 0; h < static_cast<int>(std::size(kDiscHeadings)); ++h) {
+        og->addWidget(makeLabel(IdHeading + h, kDiscHeadings[h], o), 0, 1 + h, Qt::AlignCenter);
     }
-    og->addWidget(label(IdOffRowLabel, "Output at OFF", "ｵﾌ時ｱﾗｰﾑ出力", o), 1, 0);
-    og->addWidget(label(IdOnRowLabel, "Output at ON", "ｵﾝ時ｱﾗｰﾑ出力", o), 2, 0);
-    for (int r = 0; r < 2; ++r) {
+    og->addWidget(makeLabel(IdOffRowLabel, {"ｵﾌ時ｱﾗｰﾑ出力", "Output at OFF"}, o), 1, 0);
+    og->addWidget(makeLabel(IdOnRowLabel, {"ｵﾝ時ｱﾗｰﾑ出力", "Output at ON"}, o), 2, 0);
+    for (int r = 0; r < kDiscStates; ++r) {
         m_discEnable[r] = reg(IdDiscEnable + r, new QCheckBox(o));
         m_discDelay[r] = reg(IdDiscDelay + r, new QLineEdit(o));
         m_discDelay[r]->setFixedWidth(40);
         m_discSwatches[r] = reg(IdDiscSwatch + r, new ColourSwatch(o));
         m_discSwatches[r]->setFixedSize(35, 20);
-        QPushButton* change = changeButton(IdDiscChange + r, o);
-        connect(change, &QPushButton::clicked, this, [this, r] { PickColor(5 + r); });
+        QPushButton* change = makeChangeButton(IdDiscChange + r, o);
+        connect(change, &QPushButton::clicked, this, [this, r] { PickColor(kZones + r); });
         m_discMessageOutput[r] = reg(IdDiscMessageOutput + r, new QCheckBox(o));
         m_discMessages[r] = reg(IdDiscMessage + r, new QLineEdit(o));
         m_discMessages[r]->setFixedWidth(140);
@@ -207,7 +194,7 @@ void AlarmEditor::buildDialog() {
         connect(m_discEnable[r], &QCheckBox::clicked, this, [this] { update(); });
     }
     og->setRowMinimumHeight(2, m_discMessages[0]->sizeHint().height());
-    og->addWidget(label(IdNormalStateLabel, "Normal state", "正常状態", o), 3, 0);
+    og->addWidget(makeLabel(IdNormalStateLabel, {"正常状態", "Normal state"}, o), 3, 0);
     m_normalState = reg(IdNormalState, new QComboBox(o));
     fillOptionList(m_normalState, ChoiceList::DiscNormalState, uiLang());
     og->addWidget(m_normalState, 3, 1, 1, 2, Qt::AlignLeft);
@@ -216,11 +203,11 @@ void AlarmEditor::buildDialog() {
     top->addStretch();
 
     auto* buttons = new QHBoxLayout;
-    m_ok = reg(IdOk, new QPushButton(QStringLiteral("OK"), this));
+    m_ok = makeButton(IdOk, {"", "OK"});
+    // The one button that Enter presses, also while it has the focus.
+    m_ok->setAutoDefault(true);
     m_ok->setDefault(true);
-    m_cancel = reg(IdCancel, new QPushButton(QStringLiteral("Cancel"), this));
-    setJapaneseText(m_cancel, QString::fromUtf8("ｷｬﾝｾﾙ"));
-    m_cancel->setAutoDefault(false);
+    m_cancel = makeButton(IdCancel, {"ｷｬﾝｾﾙ", "Cancel"});
     buttons->addStretch();
     buttons->addWidget(m_ok);
     buttons->addWidget(m_cancel);
@@ -231,24 +218,30 @@ void AlarmEditor::buildDialog() {
     connect(m_switch, &QPushButton::clicked, this, &AlarmEditor::OnSwitch);
     connect(m_ok, &QPushButton::clicked, this, &AlarmEditor::OnOK);
     connect(m_cancel, &QPushButton::clicked, this, &AlarmEditor::OnCancel);
-    for (int field = 1; field <= 2; ++field) {
+    for (int field = 1; field <= kIntegerFields; ++field) {
         connect(integerField(field), &QLineEdit::textEdited, this, [this, field] {
             FilterIntegerField(field);
             EditFilters::limitChars(integerField(field), kDelayChars);
         });
     }
-    for (int field = 1; field <= 8; ++field) {
+    for (int field = 1; field <= kNumberFields; ++field) {
         connect(numberField(field), &QLineEdit::textEdited, this, [this, field] {
             FilterNumberField(field);
             EditFilters::limitChars(numberField(field), kNumberChars);
         });
     }
-    for (int field = 1; field <= 10; ++field) {
+    for (int field = 1; field <= kTextFields; ++field) {
         connect(textField(field), &QLineEdit::textEdited, this, [this, field] {
             EditFilters::limitLocalBytes(textField(field), m_codePage, kMessageBytes);
             LimitTextField(field);
         });
     }
+}
+
+QPushButton* AlarmEditor::makeChangeButton(int id, QWidget* parent) {
+    QPushButton* button = makeButton(id, {"色編集", "Change"}, parent);
+    button->setFixedWidth(kChangeWidth);
+    return button;
 }
 
 // --- Helpers ----------------------------------------------------------------------------------
@@ -262,25 +255,26 @@ void AlarmEditor::setLocalText(QLineEdit* edit, std::string_view local) {
 }
 
 QLineEdit* AlarmEditor::integerField(int field) const {
-    return field >= 1 && field <= 2 ? m_discDelay[static_cast<std::size_t>(field - 1)] : nullptr;
+    return field >= 1 && field <= kIntegerFields ? m_discDelay[static_cast<std::size_t>(field - 1)]
+                                                 : nullptr;
 }
 
 QLineEdit* AlarmEditor::numberField(int field) const {
-    if (field >= 1 && field <= 4) {
+    if (field >= 1 && field <= kSetpoints) {
         return m_setpoints[static_cast<std::size_t>(field - 1)];
     }
-    if (field >= 5 && field <= 8) {
-        return m_deadbands[static_cast<std::size_t>(field - 5)];
+    if (field > kSetpoints && field <= kNumberFields) {
+        return m_deadbands[static_cast<std::size_t>(field - 1 - kSetpoints)];
     }
     return nullptr;
 }
 
 QLineEdit* AlarmEditor::textField(int field) const {
-    if (field >= 1 && field <= 8) {
+    if (field >= 1 && field <= kMessages) {
         return m_messages[static_cast<std::size_t>(field - 1)];
     }
-    if (field >= 9 && field <= 10) {
-        return m_discMessages[static_cast<std::size_t>(field - 9)];
+    if (field > kMessages && field <= kTextFields) {
+        return m_discMessages[static_cast<std::size_t>(field - 1 - kMessages)];
     }
     return nullptr;
 }
@@ -293,43 +287,44 @@ void AlarmEditor::LoadPen() {
     const PenAlarm& alarm = im.penAlarm[p];
     const bool input = p < kInputPenSlots;
 
-    m_switch->setText(input ? tr2("演算", "Function") : tr2("入力", "Input"));
+    // The switch names the other kind.
+    m_switch->setText(text(input ? kFunctionWord : kInputWord));
     m_caption->setText(QStringLiteral("%1 %2")
-                           .arg(input ? tr2("入力", "Input") : tr2("演算", "Function"))
+                           .arg(text(input ? kInputWord : kFunctionWord))
                            .arg(p % kInputPenSlots + 1));
 
     const QString unit = m_codePage.toUi(m_codec.readField(im.penUnit[p]));
     m_setpointUnit->setText(unit);
     m_deadbandUnit->setText(unit);
-    for (int k = 0; k < 4; ++k) {
+    for (int k = 0; k < kSetpoints; ++k) {
         setLocalText(m_setpoints[k], numberText(alarm.setpointText[k]));
         setLocalText(m_deadbands[k], numberText(alarm.deadbandText[k]));
     }
     // A zone outside 0..4 shows no choice and is kept.
     m_zoneGroup->setExclusive(false);
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < kZones; ++i) {
         m_zones[i]->setChecked(i == alarm.normalZone);
     }
     m_zoneGroup->setExclusive(true);
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < kZones; ++i) {
         const bool on = (alarm.zoneRelayMask >> i) & 1;
         m_relayOn[i]->setChecked(on);
         m_relayOff[i]->setChecked(!on);
     }
     m_relayOutput->setChecked(alarm.alarmOutput == 1);
-    for (int k = 0; k < 8; ++k) {
+    for (int k = 0; k < kMessages; ++k) {
         m_messageOutputs[k]->setChecked(alarm.transitionOutput[k] == 1);
         setLocalText(m_messages[k], m_codec.readField(alarm.transitionMessage[k]));
     }
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < kZones; ++i) {
         m_colours[i] = alarm.zoneColor[i];
         m_zoneSwatches[i]->setColour(m_colours[i]);
     }
-    for (int r = 0; r < 2; ++r) {
+    for (int r = 0; r < kDiscStates; ++r) {
         m_discEnable[r]->setChecked(alarm.discAlarmOutput[r] != 0);
         m_discDelay[r]->setText(QString::number(alarm.discDelaySec[r]));
-        m_colours[5 + r] = alarm.discColor[r];
-        m_discSwatches[r]->setColour(m_colours[5 + r]);
+        m_colours[kZones + r] = alarm.discColor[r];
+        m_discSwatches[r]->setColour(m_colours[kZones + r]);
         m_discMessageOutput[r]->setChecked(alarm.discMessageOutput[r] != 0);
         setLocalText(m_discMessages[r], m_codec.readField(alarm.discMessage[r]));
     }
@@ -339,7 +334,7 @@ void AlarmEditor::LoadPen() {
 
 int AlarmEditor::StorePen(bool) {
     PenAlarm& alarm = m_image.penAlarm[m_pen];
-    for (int k = 0; k < 4; ++k) {
+    for (int k = 0; k < kSetpoints; ++k) {
         setNumberText(alarm.setpointText[k], localText(m_setpoints[k]));
         alarm.setpoint[k] = decimalValue(numberText(alarm.setpointText[k]));
         setNumberText(alarm.deadbandText[k], localText(m_deadbands[k]));
@@ -349,26 +344,26 @@ int AlarmEditor::StorePen(bool) {
         alarm.normalZone = m_zoneGroup->checkedId();
     }
     std::uint8_t mask = 0;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < kZones; ++i) {
         if (m_relayOn[i]->isChecked()) {
             mask |= static_cast<std::uint8_t>(1u << i);
         }
     }
     alarm.zoneRelayMask = mask;
     alarm.alarmOutput = m_relayOutput->isChecked() ? 1 : 0;
-    for (int k = 0; k < 8; ++k) {
+    for (int k = 0; k < kMessages; ++k) {
         alarm.transitionOutput[k] = m_messageOutputs[k]->isChecked() ? 1 : 0;
         m_codec.writeField(alarm.transitionMessage[k], localText(m_messages[k]));
     }
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < kZones; ++i) {
         alarm.zoneColor[i] = m_colours[i];
     }
     // An ON/OFF pen has one delay, typed in the OFF row.
     const std::int32_t delay = leadingInt(localText(m_discDelay[0]));
-    for (int r = 0; r < 2; ++r) {
+    for (int r = 0; r < kDiscStates; ++r) {
         alarm.discAlarmOutput[r] = m_discEnable[r]->isChecked() ? 1 : 0;
         alarm.discDelaySec[r] = delay;
-        alarm.discColor[r] = m_colours[5 + r];
+        alarm.discColor[r] = m_colours[kZones + r];
         alarm.discMessageOutput[r] = m_discMessageOutput[r]->isChecked() ? 1 : 0;
         m_codec.writeField(alarm.discMessage[r], localText(m_discMessages[r]));
     }
@@ -412,7 +407,7 @@ void AlarmEditor::PickColor(int i) {
     const auto index = static_cast<std::size_t>(i);
     if (const auto chosen = Prompter::instance().colour(this, m_colours[index])) {
         m_colours[index] = *chosen;
-        ColourSwatch* swatch = i < 5 ? m_zoneSwatches[index] : m_discSwatches[index - 5];
+        ColourSwatch* swatch = i < kZones ? m_zoneSwatches[index] : m_discSwatches[index - kZones];
         swatch->setColour(*chosen);
         update();
     }

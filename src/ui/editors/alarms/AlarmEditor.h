@@ -72,7 +72,17 @@ public:
         IdNormalStateLabel = 1380,
         IdNormalState = 1381,
     };
-    static constexpr int kColourCount = 7; // zones 0..4, at OFF, at ON
+    // The record's alarm: four setpoints between five zones, a message for each of the eight
+    // transitions between neighbouring zones, and the two states of an ON/OFF pen.
+    static constexpr int kSetpoints = 4;
+    static constexpr int kZones = 5;
+    static constexpr int kMessages = 8;
+    static constexpr int kDiscStates = 2;
+    static constexpr int kColourCount = kZones + kDiscStates; // zones 0..4, at OFF, at ON
+    // The fields of the keystroke filters, numbered from 1.
+    static constexpr int kIntegerFields = kDiscStates;          // delays
+    static constexpr int kNumberFields = 2 * kSetpoints;        // setpoints, deadbands
+    static constexpr int kTextFields = kMessages + kDiscStates; // messages
 
     AlarmEditor(EditImage& image, int firstPen, const DeviceText& codec,
                 const LocalCodePage& codePage, QWidget* parent = nullptr);
@@ -108,6 +118,8 @@ public slots:
 
 private:
     void buildDialog();
+    // A colour's "Change" button, as wide as the swatch above it.
+    QPushButton* makeChangeButton(int id, QWidget* parent);
     void moveTo(int pen);
     std::string localText(const QLineEdit* edit) const;
     void setLocalText(QLineEdit* edit, std::string_view local);
@@ -130,24 +142,24 @@ private:
     QPushButton* m_cancel = nullptr;
 
     QWidget* m_analogGroup = nullptr;
-    std::array<QLineEdit*, 4> m_setpoints{};
-    std::array<QLineEdit*, 4> m_deadbands{};
+    std::array<QLineEdit*, kSetpoints> m_setpoints{};
+    std::array<QLineEdit*, kSetpoints> m_deadbands{};
     QLabel* m_setpointUnit = nullptr;
     QLabel* m_deadbandUnit = nullptr;
     QButtonGroup* m_zoneGroup = nullptr;
-    std::array<QRadioButton*, 5> m_zones{};
-    std::array<QRadioButton*, 5> m_relayOn{};
-    std::array<QRadioButton*, 5> m_relayOff{};
+    std::array<QRadioButton*, kZones> m_zones{};
+    std::array<QRadioButton*, kZones> m_relayOn{};
+    std::array<QRadioButton*, kZones> m_relayOff{};
     QCheckBox* m_relayOutput = nullptr;
-    std::array<QCheckBox*, 8> m_messageOutputs{};
-    std::array<QLineEdit*, 8> m_messages{};
-    std::array<ColourSwatch*, 5> m_zoneSwatches{};
+    std::array<QCheckBox*, kMessages> m_messageOutputs{};
+    std::array<QLineEdit*, kMessages> m_messages{};
+    std::array<ColourSwatch*, kZones> m_zoneSwatches{};
 
     QWidget* m_onOffGroup = nullptr;
-    std::array<QCheckBox*, 2> m_discEnable{};
-    std::array<QLineEdit*, 2> m_discDelay{};
-    std::array<ColourSwatch*, 2> m_discSwatches{};
-    std::array<QCheckBox*, 2> m_discMessageOutput{};
-    std::array<QLineEdit*, 2> m_discMessages{};
+    std::array<QCheckBox*, kDiscStates> m_discEnable{};
+    std::array<QLineEdit*, kDiscStates> m_discDelay{};
+    std::array<ColourSwatch*, kDiscStates> m_discSwatches{};
+    std::array<QCheckBox*, kDiscStates> m_discMessageOutput{};
+    std::array<QLineEdit*, kDiscStates> m_discMessages{};
     QComboBox* m_normalState = nullptr;
 };

@@ -77,26 +77,80 @@ constexpr GridColumn kColumns[AlarmGrid::kColumnCount] = {
     {"ｱﾗｰﾑﾒｯｾｰｼﾞ", "Alarm message", 2000, 4, KindMask, kMessageMask, kMessageMask},
 };
 
-constexpr const char* kTransitionsJa[8] = {"上り(0→1)", "上り(1→2)", "上り(2→3)", "上り(3→4)",
-                                           "下り(0←1)", "下り(1←2)", "下り(2←3)", "下り(3←4)"};
-constexpr const char* kTransitionsEn[8] = {"Up(0to1)",     "Up(1to2)",     "Up(2to3)",
-                                           "Up(3to4)",     "Down(0from1)", "Down(1from2)",
-                                           "Down(2from3)", "Down(3from4)"};
+constexpr int kSetpoints = 4;
+constexpr int kZones = 5;
+constexpr int kTransitions = 8;
+constexpr std::int32_t kMaxDelaySec = 60;
+
+// The runs of columns fill the table without gaps.
+static_assert(AlarmGrid::ColSetpoint + kSetpoints == AlarmGrid::ColNormalZone &&
+              AlarmGrid::ColDeadband + kSetpoints == AlarmGrid::ColRelay &&
+              AlarmGrid::ColRelay + kZones == AlarmGrid::ColAlarmOutput &&
+              AlarmGrid::ColTransitionOutput + 2 * kTransitions == AlarmGrid::ColZoneColour &&
+              AlarmGrid::ColZoneColour + kZones == AlarmGrid::ColNormalState &&
+              AlarmGrid::ColOnOutput - AlarmGrid::ColOffOutput ==
+                  AlarmGrid::ColOnMessage + 1 - AlarmGrid::ColOnOutput);
+
+constexpr Label kTransitionHeadings[kTransitions] = {
+    {"上り(0→1)", "Up(0to1)"},     {"上り(1→2)", "Up(1to2)"},     {"上り(2→3)", "Up(2to3)"},
+    {"上り(3→4)", "Up(3to4)"},     {"下り(0←1)", "Down(0from1)"}, {"下り(1←2)", "Down(1from2)"},
+    {"下り(2←3)", "Down(2from3)"}, {"下り(3←4)", "Down(3from4)"},
+};
 
 // The dialog template: 514 x 289 dialog units, the grid 247 high.
 constexpr GridEditor::Template kTemplate{514, 289, 247};
 
+// Whether col is one of the count columns from first on.
+bool inRun(int col, int first, int count) {
+    return col >= first && col < first + count;
+}
+
+bool isSetpoint(int col) {
+    return inRun(col, AlarmGrid::ColSetpoint, kSetpoints);
+}
+
+bool isDeadband(int col) {
+    return inRun(col, AlarmGrid::ColDeadband, kSetpoints);
+}
+
+bool isRelay(int col) {
+    return inRun(col, AlarmGrid::ColRelay, kZones);
+}
+
+bool isZoneColour(int col) {
+    return inRun(col, AlarmGrid::ColZoneColour, kZones);
+}
+
+bool isTransition(int col) {
+    return inRun(col, AlarmGrid::ColTransitionOutput, 2 * kTransitions);
+}
+
 bool isTransitionOutput(int col) {
-    return col >= 17 && col <= 31 && (col - 17) % 2 == 0;
+    return isTransition(col) && (col - AlarmGrid::ColTransitionOutput) % 2 == 0;
 }
 
 bool isTransitionMessage(int col) {
-    return col >= 18 && col <= 32 && (col - 18) % 2 == 0;
+    return isTransition(col) && (col - AlarmGrid::ColTransitionMessage) % 2 == 0;
 }
 
-// k = 0 for the OFF alarm (columns 39..43), 1 for the ON alarm (44..48).
+// The transition 0..7 of an output or message column.
+int transitionOf(int col) {
+    return (col - AlarmGrid::ColTransitionOutput) / 2;
+}
+
+bool isDiscAlarm(int col) {
+    return col >= AlarmGrid::ColOffOutput && col <= AlarmGrid::ColOnMessage;
+}
+
+// 0 for the OFF alarm, 1 for the ON alarm.
 int discIndex(int col) {
-    return col >= 44 ? 1 : 0;
+    return col >= AlarmGrid::ColOnOutput ? 1 : 0;
+}
+
+// Whether col is offColumn of the OFF alarm or the same column of the ON alarm.
+bool isDiscColumn(int col, int offColumn) {
+    return col == offColumn ||
+           col == offColumn + (AlarmGrid::ColOnOutput - AlarmGrid::ColOffOutput);
 }
 
 } // namespace
@@ -134,76 +188,76 @@ PenAlarm& AlarmGrid::alarmOfRow(int row) const {
 QString AlarmGrid::rowLabel(int penRow) const {
     const int p = penOfPenRow(penRow);
     if (p < kInputPenSlots) {
-        return tr2("入力ﾍﾟﾝ %1", "Input pen %1").arg(p + 1);
+        return text({"入力ﾍﾟﾝ %1", "Input pen %1"}).arg(p + 1);
     }
-    return tr2("演算ﾍﾟﾝ %1", "Function pen %1").arg(p - kInputPenSlots + 1);
+    return text({"演算ﾍﾟﾝ %1", "Function pen %1"}).arg(p - kInputPenSlots + 1);
 }
 
 QString AlarmGrid::upperHeading(int, int col) const {
-    if (col >= 11 && col <= 16) {
-        return tr2("ﾘﾚｰ", "Relay");
+    // The relay group holds the alarm output too.
+    if (isRelay(col) || col == ColAlarmOutput) {
+        return text({"ﾘﾚｰ", "Relay"});
     }
-    if (col >= 17 && col <= 32) {
-        const int k = (col - 17) / 2;
-        return tr2(kTransitionsJa[k], kTransitionsEn[k]);
+    if (isTransition(col)) {
+        return text(kTransitionHeadings[transitionOf(col)]);
     }
-    if (col >= 33 && col <= 37) {
-        return tr2("領域色", "Zone color");
+    if (isZoneColour(col)) {
+        return text({"領域色", "Zone color"});
     }
-    if (col >= 39 && col <= 48) {
-        const bool on = col >= 44;
-        return japanese() ? QString::fromUtf8("%1ｱﾗｰﾑ").arg(QString::fromUtf8(on ? "ｵﾝ" : "ｵﾌ"))
-                          : QStringLiteral("%1 alarm")
-                                .arg(on ? QStringLiteral("ON") : QStringLiteral("OFF"));
+    if (isDiscAlarm(col)) {
+        const bool on = discIndex(col) == 1;
+        return text({"%1ｱﾗｰﾑ", "%1 alarm"}).arg(text(on ? Label{"ｵﾝ", "ON"} : Label{"ｵﾌ", "OFF"}));
     }
     // The column's own heading: the two cells show as one.
-    if (col >= 1) {
+    if (col > ColLabels) {
         const GridColumn& column = kColumns[col];
-        return tr2(column.headingJa, column.headingEn);
+        return text({column.headingJa, column.headingEn});
     }
     return {};
 }
 
 std::optional<Colour> AlarmGrid::groupColour(int col) const {
-    if (col == 1) {
+    if (col == ColTag) {
         return GridCells::kPaleBlue;
     }
-    if (col >= 2 && col <= 32) {
+    // From the setpoints to the last transition message.
+    if (col >= ColSetpoint && col < ColZoneColour) {
         return GridCells::kLightBlue;
     }
-    if (col >= 38 && col <= 48 && col != 41 && col != 46) {
+    // The ON/OFF settings, but their colour cells show their colours.
+    if ((col == ColNormalState || isDiscAlarm(col)) && !isDiscColumn(col, ColOffColour)) {
         return GridCells::kLightYellow;
     }
     return std::nullopt;
 }
 
 bool AlarmGrid::isTyped(int, int col) const {
-    return col != 1 && !(col >= 33 && col <= 37);
+    return col != ColTag && !isZoneColour(col);
 }
 
 Colour* AlarmGrid::colourField(int penRow, int col) {
     PenAlarm& alarm = m_image.penAlarm[penOfPenRow(penRow)];
-    if (col >= 33 && col <= 37) {
-        return &alarm.zoneColor[col - 33];
+    if (isZoneColour(col)) {
+        return &alarm.zoneColor[col - ColZoneColour];
     }
-    if (col == 41 || col == 46) {
+    if (isDiscColumn(col, ColOffColour)) {
         return &alarm.discColor[discIndex(col)];
     }
     return nullptr;
 }
 
 KeyClass AlarmGrid::keyClass(int col) const {
-    if ((col >= 2 && col <= 5) || (col >= 7 && col <= 10)) {
+    if (isSetpoint(col) || isDeadband(col)) {
         return KeyClass::Number;
     }
-    if (col == 40 || col == 45) {
+    if (isDiscColumn(col, ColOffDelay)) {
         return KeyClass::Digits;
     }
     return KeyClass::Any;
 }
 
 bool AlarmGrid::dropsWideChars(int col) const {
-    return (col >= 2 && col <= 5) || (col >= 7 && col <= 10);
+    return isSetpoint(col) || isDeadband(col);
 }
 
 // --- Filling -----------------------------------------------------------------------------------
@@ -215,35 +269,35 @@ void AlarmGrid::FillCells(int row, int col) {
 void AlarmGrid::fillCell(int row, int col) {
     const int p = penOfPenRow(row - headingRows());
     const PenAlarm& alarm = m_image.penAlarm[p];
-    if (col == 1) {
+    if (col == ColTag) {
         putDeviceText(m_image.penTag[p]);
-    } else if (col >= 2 && col <= 5) {
-        putNumberText(alarm.setpointText[col - 2]);
-    } else if (col == 6) {
+    } else if (isSetpoint(col)) {
+        putNumberText(alarm.setpointText[col - ColSetpoint]);
+    } else if (col == ColNormalZone) {
         putInt(alarm.normalZone);
-    } else if (col >= 7 && col <= 10) {
-        putNumberText(alarm.deadbandText[col - 7]);
-    } else if (col >= 11 && col <= 15) {
-        putInt((alarm.zoneRelayMask >> (col - 11)) & 1);
-    } else if (col == 16) {
+    } else if (isDeadband(col)) {
+        putNumberText(alarm.deadbandText[col - ColDeadband]);
+    } else if (isRelay(col)) {
+        putInt((alarm.zoneRelayMask >> (col - ColRelay)) & 1);
+    } else if (col == ColAlarmOutput) {
         putInt(alarm.alarmOutput);
     } else if (isTransitionOutput(col)) {
-        putInt(alarm.transitionOutput[(col - 17) / 2]);
+        putInt(alarm.transitionOutput[transitionOf(col)]);
     } else if (isTransitionMessage(col)) {
-        putDeviceText(alarm.transitionMessage[(col - 18) / 2]);
-    } else if (col >= 33 && col <= 37) {
-        putColour(alarm.zoneColor[col - 33]);
-    } else if (col == 38) {
+        putDeviceText(alarm.transitionMessage[transitionOf(col)]);
+    } else if (isZoneColour(col)) {
+        putColour(alarm.zoneColor[col - ColZoneColour]);
+    } else if (col == ColNormalState) {
         putInt(alarm.discNormalState);
-    } else if (col == 39 || col == 44) {
+    } else if (isDiscColumn(col, ColOffOutput)) {
         putInt(alarm.discAlarmOutput[discIndex(col)]);
-    } else if (col == 40 || col == 45) {
+    } else if (isDiscColumn(col, ColOffDelay)) {
         putInt(alarm.discDelaySec[discIndex(col)]);
-    } else if (col == 41 || col == 46) {
+    } else if (isDiscColumn(col, ColOffColour)) {
         putColour(alarm.discColor[discIndex(col)]);
-    } else if (col == 42 || col == 47) {
+    } else if (isDiscColumn(col, ColOffMessageOutput)) {
         putInt(alarm.discMessageOutput[discIndex(col)]);
-    } else if (col == 43 || col == 48) {
+    } else if (isDiscColumn(col, ColOffMessage)) {
         putDeviceText(alarm.discMessage[discIndex(col)]);
     }
 }
@@ -257,46 +311,47 @@ void AlarmGrid::OnCellEdited(int row, int col) {
     const std::string text = takeEditedText(row, col);
     // The ON/OFF colour cells take typing like any other cell, but their colour comes only
     // from the colour dialog.
-    if (col == 41 || col == 46) {
+    if (isDiscColumn(col, ColOffColour)) {
         return;
     }
     PenAlarm& alarm = alarmOfRow(row);
     const std::int32_t value = leadingInt(text);
-    if (col >= 2 && col <= 5) {
-        writeTypedNumber(alarm.setpointText[col - 2], text);
-    } else if (col >= 7 && col <= 10) {
-        writeTypedNumber(alarm.deadbandText[col - 7], text);
-    } else if (col == 6) {
+    if (isSetpoint(col)) {
+        writeTypedNumber(alarm.setpointText[col - ColSetpoint], text);
+    } else if (isDeadband(col)) {
+        writeTypedNumber(alarm.deadbandText[col - ColDeadband], text);
+    } else if (col == ColNormalZone) {
         alarm.normalZone = value;
-    } else if (col == 16) {
+    } else if (col == ColAlarmOutput) {
         alarm.alarmOutput = value;
-    } else if (col == 38) {
+    } else if (col == ColNormalState) {
         alarm.discNormalState = value;
-    } else if (col >= 11 && col <= 15) {
-        const auto bit = static_cast<std::uint8_t>(1u << (col - 11));
+    } else if (isRelay(col)) {
+        const auto bit = static_cast<std::uint8_t>(1u << (col - ColRelay));
         alarm.zoneRelayMask = static_cast<std::uint8_t>(value == 1 ? alarm.zoneRelayMask | bit
                                                                    : alarm.zoneRelayMask & ~bit);
     } else if (isTransitionOutput(col)) {
-        alarm.transitionOutput[(col - 17) / 2] = static_cast<std::uint8_t>(value);
-    } else if (col == 39 || col == 44) {
+        alarm.transitionOutput[transitionOf(col)] = static_cast<std::uint8_t>(value);
+    } else if (isDiscColumn(col, ColOffOutput)) {
         alarm.discAlarmOutput[discIndex(col)] = value;
-    } else if (col == 42 || col == 47) {
+    } else if (isDiscColumn(col, ColOffMessageOutput)) {
         alarm.discMessageOutput[discIndex(col)] = value;
-    } else if (isTransitionMessage(col) || col == 43 || col == 48) {
+    } else if (isTransitionMessage(col) || isDiscColumn(col, ColOffMessage)) {
         // Cut to the field without a message: the cell shows exactly what was kept.
-        char16_t(&field)[13] = isTransitionMessage(col) ? alarm.transitionMessage[(col - 18) / 2]
-                                                        : alarm.discMessage[discIndex(col)];
+        char16_t(&field)[kAlarmMessageChars + 1] = isTransitionMessage(col)
+                                                       ? alarm.transitionMessage[transitionOf(col)]
+                                                       : alarm.discMessage[discIndex(col)];
         m_codec.writeField(field, text);
         putDeviceText(field);
-    } else if (col == 40 || col == 45) {
+    } else if (isDiscColumn(col, ColOffDelay)) {
         // One delay serves both states: both fields and both cells follow the typed value.
-        const bool inRange = value >= 0 && value <= 60;
+        const bool inRange = value >= 0 && value <= kMaxDelaySec;
         if (inRange) {
             alarm.discDelaySec[0] = value;
             alarm.discDelaySec[1] = value;
         }
         const QString typed = grid().text();
-        for (const int c : {40, 45}) {
+        for (const int c : {ColOffDelay, ColOnDelay}) {
             grid().setRow(row);
             grid().setCol(c);
             putText(typed);
@@ -328,7 +383,7 @@ bool AlarmGrid::checkPens() {
 void AlarmGrid::computeDoubles() {
     for (int i = 0; i < penRowCount(); ++i) {
         PenAlarm& alarm = m_image.penAlarm[penOfPenRow(i)];
-        for (int k = 0; k < 4; ++k) {
+        for (int k = 0; k < kSetpoints; ++k) {
             alarm.setpoint[k] = decimalValue(numberText(alarm.setpointText[k]));
             alarm.deadband[k] = decimalValue(numberText(alarm.deadbandText[k]));
         }

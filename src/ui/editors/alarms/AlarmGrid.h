@@ -12,7 +12,34 @@ class AlarmGrid : public GridEditor {
     Q_OBJECT
 public:
     enum : int { IdCopy = 108, IdPaste = 109 };
-    static constexpr int kColumnCount = 49;
+
+    // The columns, as the column table lists them; runs of columns count up from their first.
+    enum : int {
+        ColLabels = 0,
+        ColTag = 1,
+        ColSetpoint = 2, // 4: setpoints 1..4
+        ColNormalZone = 6,
+        ColDeadband = 7, // 4: deadbands 1..4
+        ColRelay = 11,   // 5: the relay of zones 0..4
+        ColAlarmOutput = 16,
+        // Transitions 0..7 (up 0 to 1 .. 3 to 4, then down), each an output and a message column.
+        ColTransitionOutput = 17,
+        ColTransitionMessage = 18,
+        ColZoneColour = 33, // 5: zones 0..4
+        ColNormalState = 38,
+        // The alarm at OFF, then the same columns for the alarm at ON.
+        ColOffOutput = 39,
+        ColOffDelay = 40,
+        ColOffColour = 41,
+        ColOffMessageOutput = 42,
+        ColOffMessage = 43,
+        ColOnOutput = 44,
+        ColOnDelay = 45,
+        ColOnColour = 46,
+        ColOnMessageOutput = 47,
+        ColOnMessage = 48,
+    };
+    static constexpr int kColumnCount = ColOnMessage + 1;
 
     AlarmGrid(EditImage& image, const DeviceText& codec, const LocalCodePage& codePage,
               QWidget* parent = nullptr);

@@ -29,9 +29,14 @@
 
 namespace {
 
-constexpr int kAnalog = 0;
+// Positions in the signal kind, write-in and discrete condition lists.
 constexpr int kDiscrete = 1;
+constexpr int kDisable = 0;
 constexpr int kEnable = 1;
+constexpr int kUp = 0;
+constexpr int kDown = 1;
+
+constexpr Label kThresholdNotSet{"条件が設定されていません。", "The Threshold is not set."};
 
 // A list without a selection (a stored value outside the list) keeps the stored value.
 int positionOr(const QComboBox* box, int stored) {
@@ -40,11 +45,6 @@ int positionOr(const QComboBox* box, int stored) {
 }
 
 using EditFilters::rewrite;
-
-bool isThresholdChar(QChar c) {
-    return (c >= u'0' && c <= u'9') || c == u'e' || c == u'E' || c == u'.' || c == u'-' ||
-           c == u'+';
-}
 
 } // namespace
 
@@ -75,65 +75,48 @@ void CommentDialog::buildDialog() {
     setWindowTitle(QStringLiteral("Comment"));
     setJapaneseTitle(QString::fromUtf8("ｺﾒﾝﾄ設定"));
 
-    const auto label = [this](int id, const char* english, const char* japanese, QWidget* parent) {
-        auto* l = reg(id, new QLabel(QString::fromUtf8(english), parent));
-        if (japanese != nullptr) {
-            setJapaneseText(l, QString::fromUtf8(japanese));
-        }
-        return l;
-    };
-    const auto button = [this](int id, const char* english, const char* japanese, QWidget* parent) {
-        auto* b = reg(id, new QPushButton(QString::fromUtf8(english), parent));
-        b->setAutoDefault(false);
-        if (japanese != nullptr) {
-            setJapaneseText(b, QString::fromUtf8(japanese));
-        }
-        return b;
-    };
-
     auto* top = new QVBoxLayout(this);
 
     auto* head = new QGridLayout;
     top->addLayout(head);
-    m_directInputLabel = label(IdDirectInputLabel, "Direct input", "ﾀﾞｲﾚｸﾄﾓｰﾄﾞ", this);
+    m_directInputLabel = makeLabel(IdDirectInputLabel, {"ﾀﾞｲﾚｸﾄﾓｰﾄﾞ", "Direct input"});
     m_directInput = reg(IdDirectInput, new QComboBox(this));
     head->addWidget(m_directInputLabel, 0, 0);
     head->addWidget(m_directInput, 0, 1, 1, 2);
 
     auto* groupRow = new QHBoxLayout;
-    m_prevGroup = button(IdPrevGroup, "<<", nullptr, this);
-    m_groupLabel = reg(IdGroupLabel, new QLabel(this));
+    m_prevGroup = makeButton(IdPrevGroup, {"", "<<"});
+    m_groupLabel = makeLabel(IdGroupLabel, {});
     m_groupLabel->setAlignment(Qt::AlignCenter);
-    m_nextGroup = button(IdNextGroup, ">>", nullptr, this);
+    m_nextGroup = makeButton(IdNextGroup, {"", ">>"});
     groupRow->addWidget(m_prevGroup);
     groupRow->addWidget(m_groupLabel, 1);
     groupRow->addWidget(m_nextGroup);
     head->addLayout(groupRow, 1, 0, 1, 3);
 
-    m_nameLabel = label(IdNameLabel, "Name", "ｸﾞﾙｰﾌﾟ名", this);
+    m_nameLabel = makeLabel(IdNameLabel, {"ｸﾞﾙｰﾌﾟ名", "Name"});
     m_name = reg(IdName, new QLineEdit(this));
     head->addWidget(m_nameLabel, 2, 0);
     head->addWidget(m_name, 2, 1, 1, 2);
 
-    m_colorLabel = label(IdColorLabel, "Color", "ｸﾞﾙｰﾌﾟ色", this);
+    m_colorLabel = makeLabel(IdColorLabel, {"ｸﾞﾙｰﾌﾟ色", "Color"});
     m_swatch = reg(IdColorSwatch, new ColourSwatch(this));
     m_swatch->setMinimumSize(40, 18);
-    m_colorChange = button(IdColorChange, "Change", "変更", this);
+    m_colorChange = makeButton(IdColorChange, {"変更", "Change"});
     head->addWidget(m_colorLabel, 3, 0);
     head->addWidget(m_swatch, 3, 1);
     head->addWidget(m_colorChange, 3, 2);
     head->setColumnStretch(1, 1);
 
-    m_commentBox = reg(IdCommentBox, new QGroupBox(QStringLiteral("Comment"), this));
-    setJapaneseText(m_commentBox, QString::fromUtf8("ｺﾒﾝﾄ"));
+    m_commentBox = makeGroup(IdCommentBox, {"ｺﾒﾝﾄ", "Comment"});
     top->addWidget(m_commentBox);
     auto* box = new QGridLayout(m_commentBox);
 
     auto* commentRow = new QHBoxLayout;
-    m_prevComment = button(IdPrevComment, "<", nullptr, m_commentBox);
-    m_commentLabel = reg(IdCommentLabel, new QLabel(m_commentBox));
+    m_prevComment = makeButton(IdPrevComment, {"", "<"}, m_commentBox);
+    m_commentLabel = makeLabel(IdCommentLabel, {}, m_commentBox);
     m_commentLabel->setAlignment(Qt::AlignCenter);
-    m_nextComment = button(IdNextComment, ">", nullptr, m_commentBox);
+    m_nextComment = makeButton(IdNextComment, {"", ">"}, m_commentBox);
     commentRow->addWidget(m_prevComment);
     commentRow->addWidget(m_commentLabel, 1);
     commentRow->addWidget(m_nextComment);
@@ -142,35 +125,32 @@ void CommentDialog::buildDialog() {
     m_commentEdit = reg(IdComment, new QLineEdit(m_commentBox));
     box->addWidget(m_commentEdit, 1, 0, 1, 2);
 
-    m_autoWriteLabel = label(IdAutoWriteLabel, "Auto write in", "自動書き込み", m_commentBox);
+    m_autoWriteLabel = makeLabel(IdAutoWriteLabel, {"自動書き込み", "Auto write in"}, m_commentBox);
     m_autoWrite = reg(IdAutoWrite, new QComboBox(m_commentBox));
-    m_signalKindLabel = label(IdSignalKindLabel, "Discrete/Analog", "書き込み信号", m_commentBox);
+    m_signalKindLabel =
+        makeLabel(IdSignalKindLabel, {"書き込み信号", "Discrete/Analog"}, m_commentBox);
     m_signalKind = reg(IdSignalKind, new QComboBox(m_commentBox));
-    m_thresholdLabel = label(IdThresholdLabel, "Threshold", "条件", m_commentBox);
+    m_thresholdLabel = makeLabel(IdThresholdLabel, {"条件", "Threshold"}, m_commentBox);
     m_threshold = reg(IdThreshold, new QLineEdit(m_commentBox));
-    m_conditionLabel = label(IdConditionLabel, "Condition", "比較", m_commentBox);
+    m_conditionLabel = makeLabel(IdConditionLabel, {"比較", "Condition"}, m_commentBox);
     m_condition = reg(IdCondition, new QComboBox(m_commentBox));
-    m_penLabel = label(IdPenLabel, "Pen number", "対象ﾍﾟﾝ番号", m_commentBox);
+    m_penLabel = makeLabel(IdPenLabel, {"対象ﾍﾟﾝ番号", "Pen number"}, m_commentBox);
     m_pen = reg(IdPen, new QComboBox(m_commentBox));
-    const std::pair<QLabel*, QWidget*> rows[] = {{m_autoWriteLabel, m_autoWrite},
-                                                 {m_signalKindLabel, m_signalKind},
-                                                 {m_thresholdLabel, m_threshold},
-                                                 {m_conditionLabel, m_condition},
-                                                 {m_penLabel, m_pen}};
-    int r = 2;
-    for (const auto& [l, w] : rows) {
-        box->addWidget(l, r, 0);
-        box->addWidget(w, r, 1);
-        ++r;
-    }
+    addRow(box, m_autoWriteLabel, m_autoWrite);
+    addRow(box, m_signalKindLabel, m_signalKind);
+    addRow(box, m_thresholdLabel, m_threshold);
+    addRow(box, m_conditionLabel, m_condition);
+    addRow(box, m_penLabel, m_pen);
     box->setColumnStretch(1, 1);
-    box->setRowStretch(r, 1);
+    box->setRowStretch(box->rowCount(), 1);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    m_ok = reg(IdOk, new QPushButton(QStringLiteral("OK"), this));
+    m_ok = makeButton(IdOk, {"", "OK"});
+    // The one button that Enter presses, also while it has the focus.
+    m_ok->setAutoDefault(true);
     m_ok->setDefault(true);
-    m_cancel = button(IdCancel, "Cancel", "ｷｬﾝｾﾙ", this);
+    m_cancel = makeButton(IdCancel, {"ｷｬﾝｾﾙ", "Cancel"});
     buttons->addWidget(m_ok);
     buttons->addWidget(m_cancel);
     top->addLayout(buttons);
@@ -221,21 +201,23 @@ void CommentDialog::LoadComment() {
 
     m_directInput->setCurrentIndex(m_image.commentDirectInput);
 
-    m_groupLabel->setText(tr2("ｸﾞﾙｰﾌﾟ", "Group") + QString::number(m_group));
-    m_commentLabel->setText(tr2("ｺﾒﾝﾄ", "Comment") + QString::number(m_comment));
+    m_groupLabel->setText(text({"ｸﾞﾙｰﾌﾟ", "Group"}) + QString::number(m_group));
+    m_commentLabel->setText(text({"ｺﾒﾝﾄ", "Comment"}) + QString::number(m_comment));
     m_name->setText(m_codePage.toUi(m_codec.toLocalText(grp.name, kCommentGroupNameChars)));
     m_color = grp.color;
     m_swatch->setColour(m_color);
     const std::string comment = m_codec.readField(grp.comment[j]);
     m_commentEdit->setText(m_codePage.toUi(comment));
 
-    m_autoWrite->setCurrentIndex(comment.empty() ? 0 : grp.autoWrite[j]);
+    m_autoWrite->setCurrentIndex(comment.empty() ? kDisable : grp.autoWrite[j]);
 
     const bool discrete = grp.signalKind[j] == kDiscrete;
     m_signalKind->setCurrentIndex(grp.signalKind[j]);
     fillConditionList(discrete);
     if (discrete) {
-        m_condition->setCurrentIndex(grp.discreteCondition[j] > 1 ? 0 : grp.discreteCondition[j]);
+        // A condition past the list shows its first entry.
+        const int condition = grp.discreteCondition[j];
+        m_condition->setCurrentIndex(condition > kDown ? kUp : condition);
     } else {
         m_condition->setCurrentIndex(grp.analogCondition[j]);
     }
@@ -260,9 +242,8 @@ int CommentDialog::StoreComment(bool skipChecks) {
     const bool analog = signalKind != kDiscrete;
 
     if (!skipChecks && autoWrite == kEnable && analog && threshold.empty()) {
-        Prompter::instance().message(this,
-                                     tr2("条件が設定されていません。", "The Threshold is not set."),
-                                     MessageButtons::Ok, MessageIcon::None);
+        Prompter::instance().message(this, text(kThresholdNotSet), MessageButtons::Ok,
+                                     MessageIcon::None);
         m_threshold->setFocus(Qt::OtherFocusReason);
         return 1;
     }
@@ -385,26 +366,14 @@ void CommentDialog::OnChangeComment() {
     cutToDevice(m_commentEdit, kCommentChars);
     m_commentLength = static_cast<int>(m_commentEdit->text().size());
     if (m_commentEdit->text().isEmpty()) {
-        m_autoWrite->setCurrentIndex(0);
+        m_autoWrite->setCurrentIndex(kDisable);
     }
     // Also when text appears: the write-in list becomes usable for a new comment at once.
     UpdateCommentLayout();
 }
 
 void CommentDialog::OnChangeThreshold() {
-    const QString text = m_threshold->text();
-    const int cursor = m_threshold->cursorPosition();
-    QString kept;
-    int keptBeforeCursor = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (isThresholdChar(text.at(i))) {
-            kept += text.at(i);
-            if (i < cursor) {
-                ++keptBeforeCursor;
-            }
-        }
-    }
-    rewrite(m_threshold, kept, keptBeforeCursor);
+    EditFilters::keepChars(m_threshold, &EditFilters::isNumberChar);
     limitTyped(m_threshold, m_thresholdLength, kThresholdBytes);
     m_thresholdLength = static_cast<int>(m_threshold->text().size());
 }

@@ -108,9 +108,11 @@ private:
     int commentIndex() const { return m_comment - 1; }
 
     std::string localText(const QLineEdit* edit) const;
-    // Cuts an edit to n device characters, keeping the cursor after the same characters.
+    // Cuts an edit to n device characters, keeping the cursor after the same characters, also
+    // when characters the device lacks are dropped before it.
     void cutToDevice(QLineEdit* edit, std::size_t n);
-    // Takes the characters just typed out again while the edit's local text is too long.
+    // Takes the characters just typed out again while the edit's local text is too long: no more
+    // than the keystroke added, so a longer text loaded from the record is never cut.
     void limitTyped(QLineEdit* edit, int& lastLength, int maxBytes);
 
     EditImage& m_image;

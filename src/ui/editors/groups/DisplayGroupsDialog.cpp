@@ -11,25 +11,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-const std::array<int, DisplayGroupsDialog::kPlaces> DisplayGroupsDialog::kListIds = {
-    1344, 1347, 1350, 1354, 1358, 1362, 1366, 1371, // group 1
-    1375, 1377, 1380, 1384, 1386, 1388, 1390, 1392, // group 2
-    1434, 1435, 1436, 1437, 1438, 1439, 1440, 1441, // group 3
-    1463, 1466, 1468, 1470, 1473, 1475, 1477, 1479, // group 4
-};
-
-const std::array<int, DisplayGroupsDialog::kPlaces> DisplayGroupsDialog::kLabelIds = {
-    1394, 1396, 1398, 1400, 1402, 1404, 1406, 1408, // group 1
-    1410, 1412, 1414, 1416, 1418, 1420, 1422, 1424, // group 2
-    1426, 1427, 1428, 1429, 1430, 1431, 1432, 1433, // group 3
-    1444, 1446, 1449, 1452, 1454, 1456, 1458, 1460, // group 4
-};
-
-const std::array<int, kDisplayGroups> DisplayGroupsDialog::kGroupBoxIds = {1442, 1443, 1028, 1031};
-
 namespace {
 
-const char* const kGroupJapanese[kDisplayGroups] = {"ｸﾞﾙｰﾌﾟ1", "ｸﾞﾙｰﾌﾟ2", "ｸﾞﾙｰﾌﾟ3", "ｸﾞﾙｰﾌﾟ4"};
+constexpr Label kGroupTitles[kDisplayGroups] = {
+    {"ｸﾞﾙｰﾌﾟ1", "Group1"},
+    {"ｸﾞﾙｰﾌﾟ2", "Group2"},
+    {"ｸﾞﾙｰﾌﾟ3", "Group3"},
+    {"ｸﾞﾙｰﾌﾟ4", "Group4"},
+};
 
 std::int32_t& place(DisplayGroupsDialog::GroupPens& groups, int s) {
     return groups[s / kDisplayGroupSlots][s % kDisplayGroupSlots];
@@ -92,13 +81,13 @@ void DisplayGroupsDialog::buildDialog() {
     auto* row = new QHBoxLayout;
     top->addLayout(row);
     for (int g = 0; g < kDisplayGroups; ++g) {
-        auto* box = reg(kGroupBoxIds[g], new QGroupBox(QStringLiteral("Group%1").arg(g + 1), this));
-        setJapaneseText(box, QString::fromUtf8(kGroupJapanese[g]));
+        QGroupBox* box = makeGroup(kGroupBoxIds[g], kGroupTitles[g]);
         m_boxes[g] = box;
         auto* grid = new QGridLayout(box);
         for (int i = 0; i < kDisplayGroupSlots; ++i) {
             const int s = g * kDisplayGroupSlots + i;
-            m_labels[s] = reg(kLabelIds[s], new QLabel(QString::number(i + 1), box));
+            m_labels[s] = makeLabel(kLabelIds[s], {}, box);
+            m_labels[s]->setText(QString::number(i + 1));
             m_lists[s] = reg(kListIds[s], new QComboBox(box));
             m_lists[s]->setSizeAdjustPolicy(QComboBox::AdjustToContents);
             grid->addWidget(m_labels[s], i, 0);
@@ -110,10 +99,12 @@ void DisplayGroupsDialog::buildDialog() {
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    m_ok = reg(IdOk, new QPushButton(QStringLiteral("OK"), this));
+    m_ok = makeButton(IdOk, {"", "OK"});
+    m_cancel = makeButton(IdCancel, {"ｷｬﾝｾﾙ", "Cancel"});
+    // Enter on a focused button presses that button, anywhere else OK.
+    m_ok->setAutoDefault(true);
+    m_cancel->setAutoDefault(true);
     m_ok->setDefault(true);
-    m_cancel = reg(IdCancel, new QPushButton(QStringLiteral("Cancel"), this));
-    setJapaneseText(m_cancel, QString::fromUtf8("ｷｬﾝｾﾙ"));
     buttons->addWidget(m_ok);
     buttons->addWidget(m_cancel);
     top->addLayout(buttons);
@@ -123,7 +114,7 @@ void DisplayGroupsDialog::buildDialog() {
 }
 
 void DisplayGroupsDialog::fillLists() {
-    const QString none = tr2("設定無し", "No select");
+    const QString none = text({"設定無し", "No select"});
     const std::vector<OfferedPen> pens = offeredPens(m_image, m_inputChannels, m_codec, m_codePage);
     m_values.assign(1, 0);
     for (const OfferedPen& pen : pens) {

@@ -34,7 +34,7 @@ void click(const A& dlg, int id) {
 // An alarm record whose texts and values agree, so that a load and a store give it back.
 void fillAlarm(PenAlarm& alarm, const DeviceText& codec) {
     const char* setpoints[4] = {"10", "-2.5", "", "1e3"};
-    for (int k = 0; k < 4; ++k) {
+    for (int k = 0; k < A::kSetpoints; ++k) {
         setNumberText(alarm.setpointText[k], setpoints[k]);
         alarm.setpoint[k] = k == 2 ? 0.0 : std::stod(setpoints[k]);
         setNumberText(alarm.deadbandText[k], k == 1 ? "0.5" : "");
@@ -44,12 +44,12 @@ void fillAlarm(PenAlarm& alarm, const DeviceText& codec) {
     std::memcpy(alarm.deadbandText[3], "-1.5e+03", 8);
     alarm.deadband[3] = -1500.0;
     alarm.normalZone = 3;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < A::kZones; ++i) {
         alarm.zoneColor[i] = 0x00010203u * static_cast<Colour>(i + 1);
     }
     alarm.alarmOutput = 1;
     alarm.zoneRelayMask = 0x0A;
-    for (int k = 0; k < 8; ++k) {
+    for (int k = 0; k < A::kMessages; ++k) {
         alarm.transitionOutput[k] = k % 3 == 0 ? 1 : 0;
         codec.writeField(alarm.transitionMessage[k], k == 5 ? "TWELVE CHARS" : "msg");
     }
@@ -72,12 +72,13 @@ TEST(AlarmEditor, EachPenShowsItsFace) {
         bool analog;
         bool onOff;
     };
-    for (const Case& c : {Case{"disabled input pen", 0, 0, 0, false, false},
-                          Case{"analog input pen", 0, 1, 0, true, false},
-                          Case{"discrete input pen", 12, 1, 0, false, true},
-                          Case{"disabled discrete input", 12, 0, 0, false, false},
-                          Case{"numeric function pen", 24, 1, 2, true, false},
-                          Case{"logic function pen", 24, 1, 14, false, true}}) {
+    const int add = CalcAddSubtract;
+    for (const Case& c : {Case{"disabled input pen", 0, 0, add, false, false},
+                          Case{"analog input pen", 0, 1, add, true, false},
+                          Case{"discrete input pen", 12, 1, add, false, true},
+                          Case{"disabled discrete input", 12, 0, add, false, false},
+                          Case{"numeric function pen", 24, 1, CalcDivide, true, false},
+                          Case{"logic function pen", 24, 1, CalcXor, false, true}}) {
         SCOPED_TRACE(c.name);
         Env env;
         env.image.penEnable[c.pen] = c.enable;
@@ -112,7 +113,7 @@ TEST(AlarmEditor, LoadShowsTheRecordAndAStoreGivesItBack) {
     EXPECT_EQ(edit(*dlg, A::IdMessage + 5)->text(), u"TWELVE CHARS"_s);
     EXPECT_EQ(edit(*dlg, A::IdDiscDelay)->text(), u"45"_s);
     EXPECT_EQ(ctl<QComboBox>(*dlg, A::IdNormalState)->currentText(), u"Off"_s);
-    EXPECT_EQ(dlg->colour(5), 0x000000FFu);
+    EXPECT_EQ(dlg->colour(A::kZones), 0x000000FFu) << "the colour at OFF";
     click(*dlg, A::IdNext); // stores pen 2
     EXPECT_EQ(dlg->currentPen(), 3);
     EXPECT_EQ(std::memcmp(&env.image.penAlarm[2], &before, sizeof(PenAlarm)), 0);
@@ -284,7 +285,7 @@ TEST(AlarmEditor, AZoneTheBarDoesNotOfferIsKept) {
     env.image.penAlarm[0].normalZone = 7;
     env.image.penAlarm[0].discNormalState = 9;
     auto dlg = open(env, 0);
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < A::kZones; ++i) {
         EXPECT_FALSE(ctl<QRadioButton>(*dlg, A::IdNormalZone + i)->isChecked());
     }
     click(*dlg, A::IdOk);

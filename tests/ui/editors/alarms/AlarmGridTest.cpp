@@ -11,11 +11,20 @@
 
 using namespace gridtest;
 using testsupport::defaultPrompter;
+using A = AlarmGrid;
 
 namespace {
 
 QString q(const char* utf8) {
     return QString::fromUtf8(utf8);
+}
+
+// Transitions 0..7 each have an output and a message column.
+int outputCol(int transition) {
+    return A::ColTransitionOutput + 2 * transition;
+}
+int messageCol(int transition) {
+    return A::ColTransitionMessage + 2 * transition;
 }
 
 bool sameRecord(const PenAlarm& a, const PenAlarm& b) {
@@ -38,13 +47,13 @@ TEST_F(AlarmGridTest, InputPensThenTwelveFunctionPens) {
     open();
     EXPECT_EQ(dialog->penRowCount(), 19);
     EXPECT_EQ(grid().rows(), 21);
-    EXPECT_EQ(grid().cols(), 49);
-    EXPECT_EQ(grid().textAt(2, 0), q("Input pen 1"));
-    EXPECT_EQ(grid().textAt(8, 0), q("Input pen 7")) << "the ON/OFF input pen";
-    EXPECT_EQ(grid().textAt(9, 0), q("Function pen 1"));
-    EXPECT_EQ(grid().textAt(20, 0), q("Function pen 12"));
+    EXPECT_EQ(grid().cols(), A::kColumnCount);
+    EXPECT_EQ(grid().textAt(2, A::ColLabels), q("Input pen 1"));
+    EXPECT_EQ(grid().textAt(8, A::ColLabels), q("Input pen 7")) << "the ON/OFF input pen";
+    EXPECT_EQ(grid().textAt(9, A::ColLabels), q("Function pen 1"));
+    EXPECT_EQ(grid().textAt(20, A::ColLabels), q("Function pen 12"));
     EXPECT_EQ(dialog->penOfPenRow(7), 24);
-    EXPECT_EQ(grid().textAt(9, 1), q("FUNC01"));
+    EXPECT_EQ(grid().textAt(9, A::ColTag), q("FUNC01"));
 }
 
 TEST_F(AlarmGridTest, EqualHeadingsShowAsOne) {
@@ -55,18 +64,21 @@ TEST_F(AlarmGridTest, EqualHeadingsShowAsOne) {
         SettingsGrid::Span span;
     };
     const Case cases[] = {
-        {0, 1, "Tag", {0, 1, 1, 1}},
-        {1, 6, "Normal zone", {0, 1, 6, 6}},
-        {0, 13, "Relay", {0, 0, 11, 16}},
-        {1, 16, "Alarm output", {1, 1, 16, 16}},
-        {0, 18, "Up(0to1)", {0, 0, 17, 18}},
-        {0, 31, "Down(3from4)", {0, 0, 31, 32}},
-        {0, 35, "Zone color", {0, 0, 33, 37}},
-        {1, 35, "Zone2 color", {1, 1, 35, 35}},
-        {1, 38, "Normal state", {0, 1, 38, 38}},
-        {0, 41, "OFF alarm", {0, 0, 39, 43}},
-        {0, 44, "ON alarm", {0, 0, 44, 48}},
-        {1, 46, "color", {1, 1, 46, 46}},
+        {0, A::ColTag, "Tag", {0, 1, A::ColTag, A::ColTag}},
+        {1, A::ColNormalZone, "Normal zone", {0, 1, A::ColNormalZone, A::ColNormalZone}},
+        {0, A::ColRelay + 2, "Relay", {0, 0, A::ColRelay, A::ColAlarmOutput}},
+        {1, A::ColAlarmOutput, "Alarm output", {1, 1, A::ColAlarmOutput, A::ColAlarmOutput}},
+        {0, messageCol(0), "Up(0to1)", {0, 0, outputCol(0), messageCol(0)}},
+        {0, outputCol(7), "Down(3from4)", {0, 0, outputCol(7), messageCol(7)}},
+        {0, A::ColZoneColour + 2, "Zone color", {0, 0, A::ColZoneColour, A::ColZoneColour + 4}},
+        {1,
+         A::ColZoneColour + 2,
+         "Zone2 color",
+         {1, 1, A::ColZoneColour + 2, A::ColZoneColour + 2}},
+        {1, A::ColNormalState, "Normal state", {0, 1, A::ColNormalState, A::ColNormalState}},
+        {0, A::ColOffColour, "OFF alarm", {0, 0, A::ColOffOutput, A::ColOffMessage}},
+        {0, A::ColOnOutput, "ON alarm", {0, 0, A::ColOnOutput, A::ColOnMessage}},
+        {1, A::ColOnColour, "color", {1, 1, A::ColOnColour, A::ColOnColour}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -90,69 +102,69 @@ TEST_F(AlarmGridTest, CellsShowTheAlarmRecord) {
     env.codec.writeField(a.transitionMessage[5], "Falling");
     a.discDelaySec[1] = 9;
     open();
-    EXPECT_EQ(grid().textAt(3, 4), q("75.5"));
-    EXPECT_EQ(grid().textAt(3, 10), q("0.5"));
-    EXPECT_EQ(grid().shownTextAt(3, 6), q("2"));
+    EXPECT_EQ(grid().textAt(3, A::ColSetpoint + 2), q("75.5"));
+    EXPECT_EQ(grid().textAt(3, A::ColDeadband + 3), q("0.5"));
+    EXPECT_EQ(grid().shownTextAt(3, A::ColNormalZone), q("2"));
     const char* relays[] = {"ON", "OFF", "OFF", "OFF", "ON"};
     for (int z = 0; z < 5; ++z) {
-        EXPECT_EQ(grid().shownTextAt(3, 11 + z), q(relays[z])) << "zone " << z;
+        EXPECT_EQ(grid().shownTextAt(3, A::ColRelay + z), q(relays[z])) << "zone " << z;
     }
-    EXPECT_EQ(grid().shownTextAt(3, 27), q("Enable"));
-    EXPECT_EQ(grid().textAt(3, 28), q("Falling"));
-    EXPECT_EQ(grid().textAt(3, 45), q("9"));
-    EXPECT_EQ(grid().textAt(3, 1), q("INPUT02"));
+    EXPECT_EQ(grid().shownTextAt(3, outputCol(5)), q("Enable"));
+    EXPECT_EQ(grid().textAt(3, messageCol(5)), q("Falling"));
+    EXPECT_EQ(grid().textAt(3, A::ColOnDelay), q("9"));
+    EXPECT_EQ(grid().textAt(3, A::ColTag), q("INPUT02"));
 }
 
 TEST_F(AlarmGridTest, RelayCellsSetAndClearTheirZoneBit) {
     alarm(0).zoneRelayMask = 0x00;
     open();
-    ASSERT_TRUE(chooseInCell(grid(), 2, 11, q("OFF")));
+    ASSERT_TRUE(chooseInCell(grid(), 2, A::ColRelay + 0, q("OFF")));
     EXPECT_EQ(alarm(0).zoneRelayMask, 0x00) << "a clear bit stays clear";
-    ASSERT_TRUE(chooseInCell(grid(), 2, 13, q("ON")));
-    ASSERT_TRUE(chooseInCell(grid(), 2, 15, q("ON")));
+    ASSERT_TRUE(chooseInCell(grid(), 2, A::ColRelay + 2, q("ON")));
+    ASSERT_TRUE(chooseInCell(grid(), 2, A::ColRelay + 4, q("ON")));
     EXPECT_EQ(alarm(0).zoneRelayMask, 0x14);
-    ASSERT_TRUE(chooseInCell(grid(), 2, 13, q("OFF")));
+    ASSERT_TRUE(chooseInCell(grid(), 2, A::ColRelay + 2, q("OFF")));
     EXPECT_EQ(alarm(0).zoneRelayMask, 0x10);
 }
 
 TEST_F(AlarmGridTest, OneDelaySetsBothStatesAndBothCells) {
     alarm(0).discDelaySec[1] = 30;
     open();
-    ASSERT_TRUE(typeInCell(grid(), 2, 40, q("5")));
+    ASSERT_TRUE(typeInCell(grid(), 2, A::ColOffDelay, q("5")));
     EXPECT_EQ(alarm(0).discDelaySec[0], 5);
     EXPECT_EQ(alarm(0).discDelaySec[1], 5);
-    EXPECT_EQ(grid().textAt(2, 40), q("5"));
-    EXPECT_EQ(grid().textAt(2, 45), q("5"));
+    EXPECT_EQ(grid().textAt(2, A::ColOffDelay), q("5"));
+    EXPECT_EQ(grid().textAt(2, A::ColOnDelay), q("5"));
 
     // Digits only; a delay out of range is refused, and both cells show what was typed.
-    ASSERT_TRUE(typeInCell(grid(), 2, 45, q("-7x1")));
+    ASSERT_TRUE(typeInCell(grid(), 2, A::ColOnDelay, q("-7x1")));
     EXPECT_EQ(defaultPrompter().messageTexts(),
               QStringList{q("Deadband are available to use from 0 to 60.")});
     EXPECT_EQ(alarm(0).discDelaySec[0], 5);
     EXPECT_EQ(alarm(0).discDelaySec[1], 5);
-    EXPECT_EQ(grid().textAt(2, 40), q("71"));
-    EXPECT_EQ(grid().textAt(2, 45), q("71"));
-    EXPECT_EQ(grid().col(), 45);
+    EXPECT_EQ(grid().textAt(2, A::ColOffDelay), q("71"));
+    EXPECT_EQ(grid().textAt(2, A::ColOnDelay), q("71"));
+    EXPECT_EQ(grid().col(), A::ColOnDelay);
 }
 
 TEST_F(AlarmGridTest, TheTagCannotBeEdited) {
     open();
-    EXPECT_FALSE(typeInCell(grid(), 2, 1, q("NEW")));
+    EXPECT_FALSE(typeInCell(grid(), 2, A::ColTag, q("NEW")));
     EXPECT_EQ(env.tag(0), "INPUT01");
     // A click on a colour column allows no typing either.
     defaultPrompter().colourAnswer(std::nullopt);
-    EXPECT_FALSE(typeInCell(grid(), 2, 35, q("1")));
+    EXPECT_FALSE(typeInCell(grid(), 2, A::ColZoneColour + 2, q("1")));
 }
 
 TEST_F(AlarmGridTest, MessagesAreCutSilentlyAndShownAsKept) {
     open();
     // Spaces go first; of the 15 characters left, 12 fit the field.
-    ASSERT_TRUE(typeInCell(grid(), 3, 20, q("Over limit alarm!")));
+    ASSERT_TRUE(typeInCell(grid(), 3, messageCol(1), q("Over limit alarm!")));
     EXPECT_EQ(env.codec.readField(alarm(1).transitionMessage[1]), "Overlimitala");
-    EXPECT_EQ(grid().textAt(3, 20), q("Overlimitala"));
-    ASSERT_TRUE(typeInCell(grid(), 3, 48, q("Door  open")));
+    EXPECT_EQ(grid().textAt(3, messageCol(1)), q("Overlimitala"));
+    ASSERT_TRUE(typeInCell(grid(), 3, A::ColOnMessage, q("Door  open")));
     EXPECT_EQ(env.codec.readField(alarm(1).discMessage[1]), "Dooropen");
-    EXPECT_EQ(grid().textAt(3, 48), q("Dooropen"));
+    EXPECT_EQ(grid().textAt(3, A::ColOnMessage), q("Dooropen"));
     EXPECT_TRUE(defaultPrompter().messages.empty());
 }
 
@@ -160,10 +172,11 @@ TEST_F(AlarmGridTest, TypingInAnOnOffColourCellStoresNothing) {
     alarm(0).discColor[0] = 0x00123456;
     open();
     defaultPrompter().colourAnswer(std::nullopt);
-    ASSERT_TRUE(typeInCell(grid(), 2, 41, q("1 2")));
+    ASSERT_TRUE(typeInCell(grid(), 2, A::ColOffColour, q("1 2")));
     EXPECT_EQ(alarm(0).discColor[0], 0x00123456u);
-    EXPECT_EQ(grid().textAt(2, 41), q("12")) << "spaces are taken out as in every typed cell";
-    EXPECT_EQ(grid().backColorAt(2, 41), 0x00123456u);
+    EXPECT_EQ(grid().textAt(2, A::ColOffColour), q("12"))
+        << "spaces are taken out as in every typed cell";
+    EXPECT_EQ(grid().backColorAt(2, A::ColOffColour), 0x00123456u);
 }
 
 TEST(AlarmGridJapanese, TextsOfTheJapaneseUi) {
@@ -173,24 +186,36 @@ TEST(AlarmGridJapanese, TextsOfTheJapaneseUi) {
     SettingsGrid& grid = dialog->grid();
     EXPECT_EQ(dialog->windowTitle(), q("ｱﾗｰﾑ設定（一括）"));
     EXPECT_EQ(dialog->control<QPushButton>(GridEditor::IdCancel)->text(), q("ｷｬﾝｾﾙ"));
-    EXPECT_EQ(grid.textAt(4, 0), q("入力ﾍﾟﾝ 3"));
-    EXPECT_EQ(grid.textAt(5, 0), q("演算ﾍﾟﾝ 1"));
+    EXPECT_EQ(grid.textAt(4, A::ColLabels), q("入力ﾍﾟﾝ 3"));
+    EXPECT_EQ(grid.textAt(5, A::ColLabels), q("演算ﾍﾟﾝ 1"));
     const struct {
         int row, col;
         const char* text;
     } headings[] = {
-        {0, 1, "ﾀｸﾞ名"},      {1, 5, "ﾘﾐｯﾄ値4"},    {0, 11, "ﾘﾚｰ"},        {1, 15, "ｴﾘｱ4"},
-        {0, 17, "上り(0→1)"}, {0, 32, "下り(3←4)"}, {1, 32, "ﾒｯｾｰｼﾞ"},     {0, 36, "領域色"},
-        {1, 36, "ｴﾘｱ3色"},    {0, 38, "正常状態"},  {0, 40, "ｵﾌｱﾗｰﾑ"},     {0, 45, "ｵﾝｱﾗｰﾑ"},
-        {1, 45, "遅延時間"},  {1, 46, "表示色"},    {1, 47, "ﾒｯｾｰｼﾞ出力"}, {1, 48, "ｱﾗｰﾑﾒｯｾｰｼﾞ"},
+        {0, A::ColTag, "ﾀｸﾞ名"},
+        {1, A::ColSetpoint + 3, "ﾘﾐｯﾄ値4"},
+        {0, A::ColRelay, "ﾘﾚｰ"},
+        {1, A::ColRelay + 4, "ｴﾘｱ4"},
+        {0, outputCol(0), "上り(0→1)"},
+        {0, messageCol(7), "下り(3←4)"},
+        {1, messageCol(7), "ﾒｯｾｰｼﾞ"},
+        {0, A::ColZoneColour + 3, "領域色"},
+        {1, A::ColZoneColour + 3, "ｴﾘｱ3色"},
+        {0, A::ColNormalState, "正常状態"},
+        {0, A::ColOffDelay, "ｵﾌｱﾗｰﾑ"},
+        {0, A::ColOnDelay, "ｵﾝｱﾗｰﾑ"},
+        {1, A::ColOnDelay, "遅延時間"},
+        {1, A::ColOnColour, "表示色"},
+        {1, A::ColOnMessageOutput, "ﾒｯｾｰｼﾞ出力"},
+        {1, A::ColOnMessage, "ｱﾗｰﾑﾒｯｾｰｼﾞ"},
     };
     for (const auto& h : headings) {
         EXPECT_EQ(grid.textAt(h.row, h.col), q(h.text)) << h.row << "," << h.col;
     }
-    EXPECT_EQ(listItems(grid, 2, 11), (QStringList{q("ｵﾌ"), q("ｵﾝ")}));
-    EXPECT_EQ(listItems(grid, 2, 16), (QStringList{q("無し"), q("出力")}));
-    EXPECT_EQ(listItems(grid, 2, 38), (QStringList{q("ｵﾝ/ｵﾌ"), q("ｵﾝ"), q("ｵﾌ")}));
-    ASSERT_TRUE(typeInCell(grid, 2, 40, q("61")));
+    EXPECT_EQ(listItems(grid, 2, A::ColRelay), (QStringList{q("ｵﾌ"), q("ｵﾝ")}));
+    EXPECT_EQ(listItems(grid, 2, A::ColAlarmOutput), (QStringList{q("無し"), q("出力")}));
+    EXPECT_EQ(listItems(grid, 2, A::ColNormalState), (QStringList{q("ｵﾝ/ｵﾌ"), q("ｵﾝ"), q("ｵﾌ")}));
+    ASSERT_TRUE(typeInCell(grid, 2, A::ColOffDelay, q("61")));
     EXPECT_EQ(defaultPrompter().messageTexts(),
               QStringList{q("不感帯時間は、0～60の範囲で入力して下さい。")});
 }
@@ -205,14 +230,14 @@ TEST_F(AlarmGridTest, PasteSkipsTheOnOffInputPen) {
     open();
     // Pen rows 0..2 (pens 0, 1, 2) onto pen rows 5..7 (pens 5, 6 the ON/OFF pen, 24).
     dragLabels(grid(), 2, 4);
-    menuChoice(*dialog, 2, 1, "Copy");
+    menuChoice(*dialog, 2, A::ColTag, "Copy");
     dragLabels(grid(), 7, 7);
-    menuChoice(*dialog, 7, 1, "Paste");
+    menuChoice(*dialog, 7, A::ColTag, "Paste");
     EXPECT_EQ(alarm(5).normalZone, 0);
     EXPECT_TRUE(sameRecord(alarm(6), onOff));
     EXPECT_EQ(alarm(24).normalZone, 2) << "the next destination still follows";
     EXPECT_EQ(alarm(24).discDelaySec[0], 102);
-    EXPECT_EQ(grid().textAt(9, 6), q("2"));
+    EXPECT_EQ(grid().textAt(9, A::ColNormalZone), q("2"));
     EXPECT_EQ(alarm(25).normalZone, 25);
 }
 
@@ -224,17 +249,17 @@ TEST_F(AlarmGridTest, TheOnOffInputPenCanBeTheSource) {
     env.codec.writeField(source.discMessage[1], "Door open");
     open();
     dragLabels(grid(), 4, 4);
-    menuChoice(*dialog, 4, 1, "Copy");
+    menuChoice(*dialog, 4, A::ColTag, "Copy");
     dragLabels(grid(), 3, 3);
-    menuChoice(*dialog, 3, 1, "Paste");
+    menuChoice(*dialog, 3, A::ColTag, "Paste");
     EXPECT_TRUE(sameRecord(alarm(1), alarm(2)));
-    EXPECT_EQ(grid().textAt(3, 48), q("Door open"));
+    EXPECT_EQ(grid().textAt(3, A::ColOnMessage), q("Door open"));
 }
 
 TEST_F(AlarmGridTest, OkComputesSetpointsAndDeadbandsFromTheirTexts) {
     open();
-    ASSERT_TRUE(typeInCell(grid(), 2, 2, q("12.5")));
-    ASSERT_TRUE(typeInCell(grid(), 14, 9, q("-3")));
+    ASSERT_TRUE(typeInCell(grid(), 2, A::ColSetpoint, q("12.5")));
+    ASSERT_TRUE(typeInCell(grid(), 14, A::ColDeadband + 2, q("-3")));
     EXPECT_EQ(alarm(0).setpoint[0], kNotSetValue) << "nothing is computed before OK";
     dialog->OnOK();
     ASSERT_EQ(dialog->result(), QDialog::Accepted);

@@ -27,6 +27,12 @@ namespace {
 using testsupport::defaultPrompter;
 using Dlg = CommentDialog;
 
+// Positions in the signal kind and write-in lists.
+constexpr int kAnalog = 0;
+constexpr int kDiscrete = 1;
+constexpr int kNoWriteIn = 0;
+constexpr int kWriteIn = 1;
+
 class CommentDlgTest : public ::testing::Test {
 protected:
     explicit CommentDlgTest(int uiLang = English)
@@ -91,19 +97,19 @@ TEST_F(CommentDlgTest, EmptyAnalogThresholdBlocksStepsAndOk) {
         int button;
         bool blocked;
     } cases[] = {
-        {0, "", Dlg::IdNextComment, true},
-        {0, "", Dlg::IdNextGroup, true},
-        {0, "", Dlg::IdOk, true},
-        {1, "", Dlg::IdNextComment, false},
-        {1, "", Dlg::IdNextGroup, false},
-        {1, "", Dlg::IdOk, false},
-        {0, "5", Dlg::IdNextComment, false},
+        {kAnalog, "", Dlg::IdNextComment, true},
+        {kAnalog, "", Dlg::IdNextGroup, true},
+        {kAnalog, "", Dlg::IdOk, true},
+        {kDiscrete, "", Dlg::IdNextComment, false},
+        {kDiscrete, "", Dlg::IdNextGroup, false},
+        {kDiscrete, "", Dlg::IdOk, false},
+        {kAnalog, "5", Dlg::IdNextComment, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.kind << " '" << c.threshold << "' " << c.button);
         factoryReset(image, codec);
         defaultPrompter().reset();
-        setComment(0, 0, "Tank", 1, c.kind, c.threshold);
+        setComment(0, 0, "Tank", kWriteIn, c.kind, c.threshold);
         auto dlg = open();
         retype(edit(*dlg, Dlg::IdName), QStringLiteral("Boiler"));
         click(*dlg, c.button);
@@ -135,10 +141,10 @@ TEST_F(CommentDlgTest, EmptyAnalogThresholdBlocksStepsAndOk) {
 }
 
 TEST_F(CommentDlgTest, EmptyCommentHasNoWriteIn) {
-    setComment(0, 0, "Tank", 1, 0, "5");
-    setComment(0, 1, "", 1, 0, "5"); // a stored Enable without a text loads as Disable
+    setComment(0, 0, "Tank", kWriteIn, kAnalog, "5");
+    setComment(0, 1, "", kWriteIn, kAnalog, "5"); // a stored Enable without a text loads as Disable
     auto dlg = open();
-    EXPECT_EQ(combo(*dlg, Dlg::IdAutoWrite)->currentIndex(), 1);
+    EXPECT_EQ(combo(*dlg, Dlg::IdAutoWrite)->currentIndex(), kWriteIn);
     EXPECT_TRUE(combo(*dlg, Dlg::IdAutoWrite)->isEnabled());
     for (const int id : {Dlg::IdSignalKind, Dlg::IdThreshold, Dlg::IdCondition, Dlg::IdPen}) {
         EXPECT_TRUE(shown(*dlg, id)) << id;
@@ -148,7 +154,7 @@ TEST_F(CommentDlgTest, EmptyCommentHasNoWriteIn) {
     QLineEdit* comment = edit(*dlg, Dlg::IdComment);
     comment->selectAll();
     testsupport::pressKey(comment, Qt::Key_Backspace);
-    EXPECT_EQ(combo(*dlg, Dlg::IdAutoWrite)->currentIndex(), 0);
+    EXPECT_EQ(combo(*dlg, Dlg::IdAutoWrite)->currentIndex(), kNoWriteIn);
     EXPECT_FALSE(combo(*dlg, Dlg::IdAutoWrite)->isEnabled());
     EXPECT_FALSE(dlg->control(Dlg::IdAutoWriteLabel)->isEnabled());
     for (const int id : {Dlg::IdSignalKind, Dlg::IdThreshold, Dlg::IdCondition, Dlg::IdPen,
@@ -157,11 +163,11 @@ TEST_F(CommentDlgTest, EmptyCommentHasNoWriteIn) {
     }
 
     click(*dlg, Dlg::IdNextComment);
-    EXPECT_EQ(image.commentGroup[0].autoWrite[0], 0);
+    EXPECT_EQ(image.commentGroup[0].autoWrite[0], kNoWriteIn);
     EXPECT_EQ(image.commentGroup[0].comment[0][0], u'\0');
 
     ASSERT_EQ(dlg->currentComment(), 2);
-    EXPECT_EQ(combo(*dlg, Dlg::IdAutoWrite)->currentIndex(), 0);
+    EXPECT_EQ(combo(*dlg, Dlg::IdAutoWrite)->currentIndex(), kNoWriteIn);
     EXPECT_FALSE(combo(*dlg, Dlg::IdAutoWrite)->isEnabled());
     // A text typed into the empty comment makes the list usable at once.
     testsupport::typeText(edit(*dlg, Dlg::IdComment), QStringLiteral("A"));
@@ -169,20 +175,20 @@ TEST_F(CommentDlgTest, EmptyCommentHasNoWriteIn) {
 }
 
 TEST_F(CommentDlgTest, SignalKindSwitchKeepsThePositionInTheNewField) {
-    setComment(0, 0, "Tank", 1, 0, "1");
+    setComment(0, 0, "Tank", kWriteIn, kAnalog, "1");
     image.commentGroup[0].analogCondition[0] = 3;
     auto dlg = open();
     QComboBox* condition = combo(*dlg, Dlg::IdCondition);
     EXPECT_EQ(condition->currentText(), QStringLiteral("Value<=Threshold"));
 
-    choose(*dlg, Dlg::IdSignalKind, 1);
+    choose(*dlg, Dlg::IdSignalKind, kDiscrete);
     EXPECT_EQ(items(condition), (QStringList{QStringLiteral("Up"), QStringLiteral("Down")}));
     EXPECT_EQ(condition->currentText(), QStringLiteral("Up"));
     EXPECT_FALSE(shown(*dlg, Dlg::IdThreshold));
-    EXPECT_EQ(image.commentGroup[0].signalKind[0], 1);
+    EXPECT_EQ(image.commentGroup[0].signalKind[0], kDiscrete);
     EXPECT_EQ(image.commentGroup[0].discreteCondition[0], 3);
 
-    choose(*dlg, Dlg::IdSignalKind, 0);
+    choose(*dlg, Dlg::IdSignalKind, kAnalog);
     EXPECT_EQ(condition->count(), 4);
     EXPECT_EQ(condition->currentText(), QStringLiteral("Value>Threshold"));
     EXPECT_TRUE(shown(*dlg, Dlg::IdThreshold));
@@ -190,9 +196,9 @@ TEST_F(CommentDlgTest, SignalKindSwitchKeepsThePositionInTheNewField) {
 
     // Switching the write-in off stores without the check and hides the rule rows.
     retype(edit(*dlg, Dlg::IdThreshold), QString());
-    choose(*dlg, Dlg::IdAutoWrite, 0);
+    choose(*dlg, Dlg::IdAutoWrite, kNoWriteIn);
     EXPECT_TRUE(defaultPrompter().messages.empty());
-    EXPECT_EQ(image.commentGroup[0].autoWrite[0], 0);
+    EXPECT_EQ(image.commentGroup[0].autoWrite[0], kNoWriteIn);
     EXPECT_FALSE(shown(*dlg, Dlg::IdSignalKind));
 }
 
@@ -228,6 +234,33 @@ TEST_F(CommentDlgTest, TypingCutsAndFiltersAtOnce) {
     EXPECT_EQ(threshold->text(), QStringLiteral("152"));
 }
 
+// The edits' own limits, where the shared keystroke filters would differ: only the characters a
+// keystroke added are taken back, and the cursor follows the characters that remain.
+TEST_F(CommentDlgTest, ALongerThresholdFromTheRecordIsNotCutByTyping) {
+    setComment(0, 0, "Tank", kWriteIn, kAnalog, "");
+    std::memcpy(image.commentGroup[0].thresholdText[0], "-1.5e+03", 8); // two bytes past the limit
+    auto dlg = open();
+    QLineEdit* threshold = edit(*dlg, Dlg::IdThreshold);
+    ASSERT_EQ(threshold->text(), QStringLiteral("-1.5e+03"));
+    threshold->end(false);
+    testsupport::typeText(threshold, QStringLiteral("7"));
+    EXPECT_EQ(threshold->text(), QStringLiteral("-1.5e+03")) << "only the keystroke is refused";
+    testsupport::pressKey(threshold, Qt::Key_Backspace);
+    EXPECT_EQ(threshold->text(), QStringLiteral("-1.5e+0"));
+}
+
+TEST_F(CommentDlgTest, ACharacterTheDeviceLacksLeavesTheCursorBetweenTheSameCharacters) {
+    auto dlg = open();
+    QLineEdit* name = edit(*dlg, Dlg::IdName);
+    retype(name, QStringLiteral("ABCD"));
+    name->setCursorPosition(2);
+    testsupport::typeText(name, QString::fromUtf8("é"));
+    EXPECT_EQ(name->text(), QStringLiteral("ABCD"));
+    EXPECT_EQ(name->cursorPosition(), 2);
+    testsupport::typeText(name, QStringLiteral("x"));
+    EXPECT_EQ(name->text(), QStringLiteral("ABxCD"));
+}
+
 TEST_F(CommentDlgTest, StoresTheThresholdTextAndValue) {
     const struct {
         const char* typed;
@@ -236,7 +269,7 @@ TEST_F(CommentDlgTest, StoresTheThresholdTextAndValue) {
                  {"-.5", -0.5},    {"1e999", HUGE_VAL}, {"1e-999", 0.0}, {"2e", 2.0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
-        setComment(0, 0, "Tank", 1, 1, "9");
+        setComment(0, 0, "Tank", kWriteIn, kDiscrete, "9");
         std::memset(image.commentGroup[0].thresholdText[0], 'x', 8);
         auto dlg = open();
         retype(edit(*dlg, Dlg::IdThreshold), QString::fromLatin1(c.typed));
@@ -255,7 +288,7 @@ TEST_F(CommentDlgTest, TriggerPenListAndADisabledPen) {
     for (const int p : {0, 1, 2, 4, 5, 6, 7, 24, 35, 36}) {
         image.penEnable[p] = 1; // 7 and 36 are not in use
     }
-    setComment(0, 0, "Tank", 1, 1, "");
+    setComment(0, 0, "Tank", kWriteIn, kDiscrete, "");
     image.commentGroup[0].penIndex[0] = 3; // disabled since
     image.commentGroup[0].penIndex[1] = 24;
     auto dlg = open();
@@ -351,7 +384,7 @@ protected:
 };
 
 TEST_F(CommentDlgJapaneseTest, JapaneseTextsAndDeviceCharacterCut) {
-    setComment(0, 0, "T", 1, 0, "1");
+    setComment(0, 0, "T", kWriteIn, kAnalog, "1");
     auto dlg = open();
     EXPECT_EQ(dlg->windowTitle(), QString::fromUtf8("ｺﾒﾝﾄ設定"));
     EXPECT_EQ(label(*dlg, Dlg::IdGroupLabel), QString::fromUtf8("ｸﾞﾙｰﾌﾟ1"));

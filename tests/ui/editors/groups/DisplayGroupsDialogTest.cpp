@@ -12,6 +12,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -191,6 +192,17 @@ TEST_F(DisplayGroupsDialogTest, OpenOnCopiesBackOnOkOnly) {
     EXPECT_EQ(defaultPrompter().modalCalls[0].title, QStringLiteral("Select display pens"));
 }
 
+TEST_F(DisplayGroupsDialogTest, EnterPressesTheFocusedButton) {
+    for (const int id : {DisplayGroupsDialog::IdOk, DisplayGroupsDialog::IdCancel}) {
+        SCOPED_TRACE(id);
+        DisplayGroupsDialog dlg(image, 6, 3, 1000, groups, codec, codePage);
+        dlg.show();
+        QTest::keyClick(dlg.control(id), Qt::Key_Return);
+        EXPECT_EQ(dlg.okPressed(), id == DisplayGroupsDialog::IdOk);
+        EXPECT_FALSE(dlg.isVisible());
+    }
+}
+
 class DisplayGroupsDialogJapaneseTest : public DisplayGroupsDialogTest {
 protected:
     DisplayGroupsDialogJapaneseTest() : DisplayGroupsDialogTest(Japanese) {}
@@ -209,7 +221,8 @@ TEST_F(DisplayGroupsDialogJapaneseTest, JapaneseTexts) {
                   QString::fromUtf8(boxes[g]));
     }
     EXPECT_EQ(list(dlg, 0)->itemText(0), QString::fromUtf8("設定無し"));
-    EXPECT_EQ(dlg.control<QLabel>(DisplayGroupsDialog::kLabelIds[9])->text(), QStringLiteral("2"));
+    EXPECT_EQ(dlg.control<QLabel>(DisplayGroupsDialog::IdGroup2Label2)->text(),
+              QStringLiteral("2"));
 }
 
 } // namespace
