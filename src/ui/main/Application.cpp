@@ -21,6 +21,11 @@
 
 namespace {
 
+// How long a start waits for the single-instance lock before it gives up.
+constexpr int kSingleInstanceWaitMs = 100;
+// The exit status when another copy was running or the picture could not be saved.
+constexpr int kFailureExit = 1;
+
 double msSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
         .count();
@@ -101,7 +106,7 @@ bool Application::InitInstance() {
     // sockets and control hosting: each of them needs nothing more here.
     if (!acquireSingleInstance()) {
         Prompter::instance().plain(nullptr, QStringLiteral("Already it is triggered!!"));
-        m_exitCode = 1;
+        m_exitCode = kFailureExit;
         return false;
     }
     QCoreApplication::setApplicationName(QString::fromUtf16(Profile::kKey));
@@ -118,7 +123,7 @@ int Application::ExitInstance() {
 bool Application::acquireSingleInstance() {
     m_instance = std::make_unique<SingleInstance>(QString::fromUtf16(kSingleInstanceName),
                                                   m_options.lockFolder);
-    return m_instance->tryAcquire(100);
+    return m_instance->tryAcquire(kSingleInstanceWaitMs);
 }
 
 void Application::chooseLanguage() {
@@ -164,7 +169,7 @@ int Application::runMainWindow() {
             m_grabSaved = dlg.grab().save(m_options.grabPath);
             if (!m_grabSaved) {
                 std::fprintf(stderr, "queldbld: cannot save %s\n", qPrintable(m_options.grabPath));
-                m_exitCode = 1;
+                m_exitCode = kFailureExit;
             }
             dlg.done(QDialog::Accepted);
         });

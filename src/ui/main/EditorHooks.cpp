@@ -32,7 +32,8 @@ EditorHooks standardBuilderHooks(const LinkOptions& link) {
         return AlarmGrid::openOn(edit, w.codec(), w.codePage(), &w);
     };
     hooks.displayPens = [](MainWindow& w, std::int32_t channels, std::int32_t penCount,
-                           std::int32_t samplingMs, std::int32_t(&groups)[4][8]) {
+                           std::int32_t samplingMs,
+                           std::int32_t(&groups)[kDisplayGroups][kDisplayGroupSlots]) {
         return DisplayGroupsDialog::openOn(w.image(), channels, penCount, samplingMs, groups,
                                            w.codec(), w.codePage(), &w);
     };

@@ -1,11 +1,12 @@
 #include "ui/main/MainWindow.h"
 
-#include "core/record/NumberText.h"
-
 #include "core/files/SettingFile.h"
 #include "core/record/AnalogTypes.h"
 #include "core/record/ChoiceLists.h"
 #include "core/record/FactoryDefaults.h"
+#include "core/record/NumberText.h"
+#include "core/record/SystemRules.h"
+#include "ui/editors/common/EditFilters.h"
 #include "ui/widgets/ChoiceListBox.h"
 #include "ui/widgets/IpAddressEdit.h"
 #include "ui/widgets/Prompter.h"
@@ -25,7 +26,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <charconv>
 #include <climits>
 #include <ctime>
 #include <iterator>
@@ -35,10 +35,66 @@ namespace {
 
 MainWindow* s_mainWindow = nullptr;
 
-// Length limits of the six numeric edits (fields 1 to 6).
-constexpr int kFieldLimits[6] = {2, 4, 4, 6, 2, 2};
+// The setting values that the rules, checks and layout look at (positions in their lists).
+enum StoreModeValue : std::int32_t {
+    NoStoring = 0,
+    NormalStoring = 1,
+    RemoteTrigger = 2,
+    EventRecording = 3,
+    TimeSpecified = 4,
+};
+enum TrigSignalValue : std::int32_t { AnalogSignal = 0, DiscreteSignal = 1 };
+enum TimedRepeatValue : std::int32_t { OneTimeOnly = 0, EveryDay = 1 };
+enum GraphDirectionValue : std::int32_t { Perpendicular = 0, Horizontal = 1 };
+enum DigitalModeValue : std::int32_t { AutoHide = 0, Continuous = 1 };
+enum PenCountValue : int { TwoPens = 0, FourPens = 1, SixPens = 2, EightPens = 3 };
+constexpr std::int32_t kPenEnabled = 1;
 
+constexpr std::int32_t kTwoChannels = 2;
+constexpr std::int32_t kSixChannels = 6;
+
+// The fastest storing interval (kFastestSamplingMs) is the first of its list.
+constexpr int kFastestIntervalPosition = 0;
+// At the fastest interval the chart speed list offers only its four fastest speeds.
 constexpr int kChartSpeedsAt100Ms = 4;
+// The temperature unit counts from this storing interval on.
+constexpr std::int32_t kTempUnitFromMs = 500;
+// Above this storing interval the pretrigger cannot be edited.
+constexpr std::int32_t kPretriggerUpToMs = 1000;
+
+// The ranges the checks allow.
+constexpr int kMaxTriggerCount = 1200; // pretrigger and posttrigger
+constexpr int kMaxHour = 23;
+constexpr int kMaxMinute = 59;
+
+// Typing limits of the FilterEditField fields, in characters.
+int fieldLimit(int field) {
+    switch (field) {
+    case MainWindow::FieldScreenSaver:
+        return 2;
+    case MainWindow::FieldPretrigger:
+    case MainWindow::FieldPosttrigger:
+        return 4;
+    case MainWindow::FieldThreshold:
+        return 6;
+    case MainWindow::FieldHours:
+    case MainWindow::FieldMinutes:
+        return 2;
+    default:
+        return 0;
+    }
+}
+
+// The storing method group: the interval and the method, then rows 2 to 7, whose labels are
+// m_rowLabels[0..5]. Row 6 holds the pretrigger.
+constexpr int kFirstMethodRow = 2;
+constexpr std::size_t kPretriggerRowLabel = 4;
+
+// Spacing in pixels: between settings rows, after the widest row label, and around the four
+// fields of an IP address.
+constexpr int kRowSpacing = 4;
+constexpr int kLabelColumnMargin = 4;
+constexpr int kIpAddressMargin = 24;
 
 std::uint8_t lowByte(int value) {
     return static_cast<std::uint8_t>(value & 0xFF);
@@ -73,7 +129,181 @@ std::optional<QDateTime> localTimeOf(std::int64_t year, std::int64_t month, std:
     return QDateTime::fromSecsSinceEpoch(static_cast<qint64>(t));
 }
 
+// A record field that holds a list position: most are 32-bit, a few one byte, which takes the
+// position's low byte.
+class ChoiceField {
+public:
+    constexpr ChoiceField(std::int32_t SettingImage::*field) : m_word(field) {}
+    constexpr ChoiceField(std::uint8_t SettingImage::*field) : m_byte(field) {}
+
+    int get(const SettingImage& s) const { return m_word != nullptr ? s.*m_word : s.*m_byte; }
+    void set(SettingImage& s, int position) const {
+        if (m_word != nullptr) {
+            s.*m_word = position;
+        } else {
+            s.*m_byte = lowByte(position);
+        }
+    }
+
+private:
+    std::int32_t SettingImage::*m_word = nullptr;
+    std::uint8_t SettingImage::*m_byte = nullptr;
+};
+
+constexpr int kNoLabel = 0;
+
+QGridLayout* makeSettingsGrid(QGroupBox* box) {
+    auto* grid = new QGridLayout(box);
+    grid->setColumnStretch(1, 1);
+    grid->setVerticalSpacing(kRowSpacing);
+    return grid;
+}
+
+// Controls that come and go keep their place, so the window never jumps.
+void keepPlace(QWidget* w) {
+    QSizePolicy policy = w->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    w->setSizePolicy(policy);
+}
+
 } // namespace
+
+// labelId is kNoLabel for the lists of the storing method's rows, whose labels change with the
+// method.
+struct MainWindow::ChoiceSetting {
+    int id;
+    int labelId;
+    Label label;
+    ChoiceList list;
+    ChoiceField field;
+};
+
+// Choices with rules of their own are not here: the input channel (a channel count by position),
+// the storing interval (a period by position), the chart speed (its list shrinks at the fastest
+// interval), the discrete condition (its list follows the storing method) and the trigger pen (a
+// pen by the trigger pen map).
+std::span<const MainWindow::ChoiceSetting> MainWindow::choiceSettings() {
+    static constexpr ChoiceSetting kSettings[] = {
+        // System
+        {IdOperationMode,
+         IdOperationModeLabel,
+         {"動作ﾓｰﾄﾞ", "Operating mode"},
+         ChoiceList::OperationMode,
+         &SettingImage::sysOperationMode},
+        {IdTempUnit,
+         IdTempUnitLabel,
+         {"温度単位", "Temperature unit"},
+         ChoiceList::TempUnit,
+         &SettingImage::sysTempUnit},
+        {IdStartMode,
+         IdStartModeLabel,
+         {"ｽﾀｰﾄﾓｰﾄﾞ", "Start mode"},
+         ChoiceList::StartMode,
+         &SettingImage::sysStartMode},
+        {IdDataForm,
+         IdDataFormLabel,
+         {"ﾃﾞｰﾀ形式", "Data storing form"},
+         ChoiceList::DataForm,
+         &SettingImage::storeDataForm},
+        {IdOverwrite,
+         IdOverwriteLabel,
+         {"ﾃﾞｰﾀﾌｧｲﾙ上書", "Data overwrite"},
+         ChoiceList::Overwrite,
+         &SettingImage::storeOverwrite},
+        {IdTouchBeep,
+         IdTouchBeepLabel,
+         {"ﾀｯﾁﾊﾟﾈﾙﾋﾞｰﾌﾟ音", "Touch panel beep"},
+         ChoiceList::TouchBeep,
+         &SettingImage::dispTouchBeep},
+        // Data storing method
+        {IdStoreMode,
+         IdStoreModeLabel,
+         {"収録方法", "Storing setting"},
+         ChoiceList::StoreMode,
+         &SettingImage::storeMode},
+        {IdTrigSignal, kNoLabel, {}, ChoiceList::TrigSignalKind, &SettingImage::trigSignalKind},
+        {IdRepeat, kNoLabel, {}, ChoiceList::TimedRepeat, &SettingImage::timedRepeat},
+        {IdAnalogCondition,
+         kNoLabel,
+         {},
+         ChoiceList::TrigAnalogCondition,
+         &SettingImage::trigAnalogCondition},
+        // Hardware configuration
+        {IdAdcSpeed,
+         IdAdcSpeedLabel,
+         {"AD変換ﾀｲﾌﾟ", "ADC speed"},
+         ChoiceList::AdcSpeed,
+         &SettingImage::hwAdcSpeed},
+        {IdLineFilter,
+         IdLineFilterLabel,
+         {"ﾗｲﾝﾉｲｽﾞﾌｨﾙﾀ", "Line noise filter"},
+         ChoiceList::LineFilter,
+         &SettingImage::hwLineFilter},
+        // Display setting
+        {IdGraphDirection,
+         IdGraphDirectionLabel,
+         {"ｸﾞﾗﾌ表示方向", "Graph direction"},
+         ChoiceList::GraphDirection,
+         &SettingImage::dispGraphDirection},
+        {IdDigitalType,
+         IdDigitalTypeLabel,
+         {"ﾃﾞｼﾞﾀﾙ値表示ﾀｲﾌﾟ", "Digital display type"},
+         ChoiceList::DigitalType,
+         &SettingImage::dispDigitalType},
+        {IdDigitalMode,
+         IdDigitalModeLabel,
+         {"ﾃﾞｼﾞﾀﾙ表示", "Digital display"},
+         ChoiceList::DigitalMode,
+         &SettingImage::dispDigitalMode},
+        {IdFileUsage,
+         IdFileUsageLabel,
+         {"ﾃﾞｰﾀﾌｧｲﾙ使用容量", "Data file used volume"},
+         ChoiceList::DataFileUsage,
+         &SettingImage::dispDataFileUsage},
+        {IdPenCount,
+         IdPenCountLabel,
+         {"画面表示点数", "Display pen number"},
+         ChoiceList::PenCount,
+         &SettingImage::dispPenCount},
+        {IdPenCountOv,
+         IdPenCountOvLabel,
+         {"         (OV)", "                         (OV)"},
+         ChoiceList::PenCountOv,
+         &SettingImage::dispPenCountOv},
+        {IdAutoPenSwitch,
+         IdAutoPenSwitchLabel,
+         {"１ペン表示の自動切替", "Auto pen switching"},
+         ChoiceList::AutoPenSwitch,
+         &SettingImage::dispAutoPenSwitch},
+        {IdChartColor,
+         IdChartColorLabel,
+         {"ｸﾞﾗﾃﾞｰｼｮﾝﾀｲﾌﾟ", "Chart color"},
+         ChoiceList::ChartColor,
+         &SettingImage::dispChartColor},
+        // Error output
+        {IdErrEnable,
+         IdErrEnableLabel,
+         {"有効／無効", "Enable/Disable"},
+         ChoiceList::ErrOutputEnable,
+         &SettingImage::errOutputEnable},
+        {IdContactLogic,
+         IdContactLogicLabel,
+         {"異常時出力信号", "Contact logic"},
+         ChoiceList::ErrContactLogic,
+         &SettingImage::errContactLogic},
+    };
+    return kSettings;
+}
+
+const MainWindow::ChoiceSetting& MainWindow::choiceSetting(int id) {
+    const auto settings = choiceSettings();
+    const auto found = std::find_if(settings.begin(), settings.end(),
+                                    [id](const ChoiceSetting& c) { return c.id == id; });
+    if (found == settings.end()) {
+        qFatal("MainWindow: no choice setting %d", id);
+    }
+    return *found;
+}
 
 // --- Construction -----------------------------------------------------------------------------
 
@@ -109,143 +339,111 @@ MainWindow* MainWindow::mainWindow() {
     return s_mainWindow;
 }
 
-void MainWindow::buildWindow() {
-    // Builders for the pieces of the window; English is the construction text.
-    const auto group = [this](int id, const char* en, const char* ja) {
-        auto* box = reg(id, new QGroupBox(QString::fromUtf8(en), this));
-        setJapaneseText(box, QString::fromUtf8(ja));
-        return box;
-    };
-    const auto label = [this](int id, const char* en, const char* ja) {
-        auto* l = reg(id, new QLabel(QString::fromUtf8(en), this));
-        if (ja != nullptr) {
-            setJapaneseText(l, QString::fromUtf8(ja));
-        }
-        return l;
-    };
-    const auto list = [this](int id) {
-        auto* box = reg(id, new QComboBox(this));
-        box->setEditable(false);
-        box->setSizeAdjustPolicy(QComboBox::AdjustToContentsOnFirstShow);
-        return box;
-    };
-    const auto numberEdit = [this](int id, int limit) {
-        auto* edit = reg(id, new QLineEdit(this));
-        edit->setMaxLength(limit);
-        edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        return edit;
-    };
-    const auto button = [this](int id, const char* en, const char* ja, bool available) {
-        auto* b = reg(id, new QPushButton(QString::fromUtf8(en), this));
-        setJapaneseText(b, QString::fromUtf8(ja));
-        b->setAutoDefault(false);
-        b->setEnabled(available);
-        return b;
-    };
-    const auto settingsGrid = [](QGroupBox* box) {
-        auto* grid = new QGridLayout(box);
-        grid->setColumnStretch(1, 1);
-        grid->setVerticalSpacing(4);
-        return grid;
-    };
-    const auto row = [](QGridLayout* grid, QLabel* l, QWidget* control) {
-        // An empty grid still counts one row.
-        const int r = grid->count() == 0 ? 0 : grid->rowCount();
-        grid->addWidget(l, r, 0);
-        grid->addWidget(control, r, 1);
-    };
-    // Controls that come and go keep their place, so the window never jumps.
-    const auto keepPlace = [](QWidget* w) {
-        QSizePolicy policy = w->sizePolicy();
-        policy.setRetainSizeWhenHidden(true);
-        w->setSizePolicy(policy);
-    };
+QComboBox* MainWindow::makeList(int id) {
+    auto* box = reg(id, new QComboBox(this));
+    box->setEditable(false);
+    box->setSizeAdjustPolicy(QComboBox::AdjustToContentsOnFirstShow);
+    return box;
+}
 
+QLineEdit* MainWindow::makeNumberEdit(int id, int field) {
+    auto* edit = reg(id, new QLineEdit(this));
+    edit->setMaxLength(fieldLimit(field));
+    edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return edit;
+}
+
+MainWindow::ChoiceRow MainWindow::addChoiceRow(QGridLayout* grid, int id) {
+    const ChoiceSetting& setting = choiceSetting(id);
+    Q_ASSERT(setting.labelId != kNoLabel);
+    QComboBox* list = makeList(id);
+    QLabel* label = makeLabel(setting.labelId, setting.label);
+    addRow(grid, label, list);
+    return {label, list};
+}
+
+void MainWindow::buildWindow() {
     // Basic setting
-    QGroupBox* basic = group(1425, "Basic setting", "基本情報");
+    QGroupBox* basic = makeGroup(IdBasicGroup, {"基本情報", "Basic setting"});
     {
-        auto* grid = settingsGrid(basic);
-        m_inputChannel = list(1114);
-        row(grid, label(1063, "Input channel", "入力ﾁｬﾈﾙ数"), m_inputChannel);
+        auto* grid = makeSettingsGrid(basic);
+        m_inputChannel = makeList(IdInputChannel);
+        addRow(grid, makeLabel(IdInputChannelLabel, {"入力ﾁｬﾈﾙ数", "Input channel"}),
+               m_inputChannel);
     }
 
     // System
-    QGroupBox* system = group(1000, "System", "ｼｽﾃﾑ設定");
+    QGroupBox* system = makeGroup(IdSystemGroup, {"ｼｽﾃﾑ設定", "System"});
     {
-        auto* grid = settingsGrid(system);
-        m_operationMode = list(1001);
-        row(grid, label(1002, "Operating mode", "動作ﾓｰﾄﾞ"), m_operationMode);
-        m_tempUnit = list(1006);
-        m_tempUnitLabel = label(1010, "Temperature unit", "温度単位");
-        row(grid, m_tempUnitLabel, m_tempUnit);
-        m_startMode = list(1007);
-        row(grid, label(1011, "Start mode", "ｽﾀｰﾄﾓｰﾄﾞ"), m_startMode);
-        m_dataForm = list(1008);
-        row(grid, label(1012, "Data storing form", "ﾃﾞｰﾀ形式"), m_dataForm);
-        m_overwrite = list(1134);
-        row(grid, label(1132, "Data overwrite", "ﾃﾞｰﾀﾌｧｲﾙ上書"), m_overwrite);
+        auto* grid = makeSettingsGrid(system);
+        addChoiceRow(grid, IdOperationMode);
+        const ChoiceRow tempUnit = addChoiceRow(grid, IdTempUnit);
+        m_tempUnitLabel = tempUnit.label;
+        m_tempUnit = tempUnit.list;
+        addChoiceRow(grid, IdStartMode);
+        addChoiceRow(grid, IdDataForm);
+        addChoiceRow(grid, IdOverwrite);
 
-        m_screenSaver = numberEdit(1015, kFieldLimits[0]);
+        m_screenSaver = makeNumberEdit(IdScreenSaver, FieldScreenSaver);
         auto* saver = new QWidget(this);
         auto* saverRow = new QHBoxLayout(saver);
         saverRow->setContentsMargins(0, 0, 0, 0);
         saverRow->addWidget(m_screenSaver, 1);
-        saverRow->addWidget(label(1014, "Min.", "分"));
-        row(grid, label(1013, "Screen saver", "ｽｸﾘｰﾝｾｰﾊﾞｰ"), saver);
+        saverRow->addWidget(makeLabel(IdScreenSaverUnit, {"分", "Min."}));
+        addRow(grid, makeLabel(IdScreenSaverLabel, {"ｽｸﾘｰﾝｾｰﾊﾞｰ", "Screen saver"}), saver);
 
-        m_ipAddress = reg(1018, new IpAddressEdit(this));
-        row(grid, label(1016, "IP address", "IPｱﾄﾞﾚｽ"), m_ipAddress);
-        m_subnetMask = reg(1501, new IpAddressEdit(this));
-        QLabel* subnetLabel = label(1500, "Subnet mask", "ｻﾌﾞﾈｯﾄﾏｽｸ");
-        row(grid, subnetLabel, m_subnetMask);
-        m_gateway = reg(1503, new IpAddressEdit(this));
-        QLabel* gatewayLabel = label(1502, "Default gw", "ﾃﾞﾌｫﾙﾄGW");
-        row(grid, gatewayLabel, m_gateway);
+        m_ipAddress = reg(IdIpAddress, new IpAddressEdit(this));
+        addRow(grid, makeLabel(IdIpAddressLabel, {"IPｱﾄﾞﾚｽ", "IP address"}), m_ipAddress);
+        m_subnetMask = reg(IdSubnetMask, new IpAddressEdit(this));
+        QLabel* subnetLabel = makeLabel(IdSubnetMaskLabel, {"ｻﾌﾞﾈｯﾄﾏｽｸ", "Subnet mask"});
+        addRow(grid, subnetLabel, m_subnetMask);
+        m_gateway = reg(IdGateway, new IpAddressEdit(this));
+        QLabel* gatewayLabel = makeLabel(IdGatewayLabel, {"ﾃﾞﾌｫﾙﾄGW", "Default gw"});
+        addRow(grid, gatewayLabel, m_gateway);
         // Room for four three-digit fields and their dots, however wide the fields would grow.
         const int ipWidth = fontMetrics().horizontalAdvance(QStringLiteral("0000.0000.0000.0000"));
         for (IpAddressEdit* ip : {m_ipAddress, m_subnetMask, m_gateway}) {
-            ip->setMaximumWidth(std::max(ip->minimumSizeHint().width(), ipWidth + 24));
+            ip->setMaximumWidth(
+                std::max(ip->minimumSizeHint().width(), ipWidth + kIpAddressMargin));
         }
         // These two only show what the record holds.
         for (QWidget* w : {static_cast<QWidget*>(subnetLabel), static_cast<QWidget*>(m_subnetMask),
                            static_cast<QWidget*>(gatewayLabel), static_cast<QWidget*>(m_gateway)}) {
             w->setEnabled(false);
         }
-        m_touchBeep = list(1094);
-        row(grid, label(1067, "Touch panel beep", "ﾀｯﾁﾊﾟﾈﾙﾋﾞｰﾌﾟ音"), m_touchBeep);
+        addChoiceRow(grid, IdTouchBeep);
     }
 
     // Data storing method: the interval, the method, then six rows whose content depends on it.
-    QGroupBox* storing = group(1044, "Data storing method", "収録設定");
+    QGroupBox* storing = makeGroup(IdStoringGroup, {"収録設定", "Data storing method"});
     {
-        auto* grid = settingsGrid(storing);
-        m_interval = list(1004);
-        QLabel* intervalLabel = label(1009, "Storing interval", "収録周期");
-        row(grid, intervalLabel, m_interval);
-        m_storeMode = list(1048);
-        QLabel* modeLabel = label(1046, "Storing setting", "収録方法");
-        row(grid, modeLabel, m_storeMode);
+        auto* grid = makeSettingsGrid(storing);
+        m_interval = makeList(IdInterval);
+        addRow(grid, makeLabel(IdIntervalLabel, {"収録周期", "Storing interval"}), m_interval);
+        m_storeMode = addChoiceRow(grid, IdStoreMode).list;
 
-        constexpr int kRowLabelIds[6] = {1050, 1052, 1054, 1056, 1057, 1122};
-        for (int i = 0; i < 6; ++i) {
-            m_rowLabels[i] = label(kRowLabelIds[i], "", nullptr);
+        constexpr int kRowLabelIds[6] = {IdRow2Label, IdRow3Label, IdRow4Label,
+                                         IdRow5Label, IdRow6Label, IdRow7Label};
+        for (std::size_t i = 0; i < m_rowLabels.size(); ++i) {
+            m_rowLabels[i] = makeLabel(kRowLabelIds[i], {});
             keepPlace(m_rowLabels[i]);
-            grid->addWidget(m_rowLabels[i], i + 2, 0);
+            grid->addWidget(m_rowLabels[i], kFirstMethodRow + static_cast<int>(i), 0);
         }
-        m_trigSignal = list(1124);
-        m_repeat = list(1071);
-        m_threshold = numberEdit(1066, kFieldLimits[3]);
-        m_date = reg(1073, new QDateEdit(this));
+        m_trigSignal = makeList(IdTrigSignal);
+        m_repeat = makeList(IdRepeat);
+        m_threshold = makeNumberEdit(IdThreshold, FieldThreshold);
+        m_date = reg(IdDate, new QDateEdit(this));
         m_date->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
         m_date->setCalendarPopup(true);
-        m_analogCondition = list(1064);
-        m_discreteCondition = list(1126);
-        m_time = reg(1075, new QTimeEdit(this));
-        m_trigPen = list(1065);
-        m_hours = numberEdit(1077, kFieldLimits[4]);
-        m_pretrigger = numberEdit(1068, kFieldLimits[1]);
-        m_minutes = numberEdit(1079, kFieldLimits[5]);
-        m_posttrigger = numberEdit(1069, kFieldLimits[2]);
+        m_analogCondition = makeList(IdAnalogCondition);
+        m_discreteCondition = makeList(IdDiscreteCondition);
+        m_time = reg(IdTime, new QTimeEdit(this));
+        m_trigPen = makeList(IdTrigPen);
+        m_hours = makeNumberEdit(IdHours, FieldHours);
+        m_pretrigger = makeNumberEdit(IdPretrigger, FieldPretrigger);
+        m_minutes = makeNumberEdit(IdMinutes, FieldMinutes);
+        m_posttrigger = makeNumberEdit(IdPosttrigger, FieldPosttrigger);
+        // Each control beside its row label (grid rows 2 to 7).
         const std::pair<QWidget*, int> placed[] = {
             {m_trigSignal, 2}, {m_repeat, 2},          {m_threshold, 3},
             {m_date, 3},       {m_analogCondition, 4}, {m_discreteCondition, 4},
@@ -259,145 +457,186 @@ void MainWindow::buildWindow() {
         // The label column fits the longest text any method shows, so it never changes width.
         int widest = 0;
         const QFontMetrics metrics(m_rowLabels[0]->font());
-        for (int mode = 0; mode <= 4; ++mode) {
-            for (int variant = 0; variant <= 1; ++variant) {
-                for (const char* text : rowLabelTexts(mode, variant, variant, uiLang())) {
-                    widest = std::max(widest, metrics.horizontalAdvance(QString::fromUtf8(text)));
+        for (int mode = NoStoring; mode <= TimeSpecified; ++mode) {
+            // The signal kind and the repeat take the same two values.
+            for (int variant : {AnalogSignal, DiscreteSignal}) {
+                for (const Label& label : rowLabelTexts(mode, variant, variant)) {
+                    widest = std::max(widest, metrics.horizontalAdvance(text(label)));
                 }
             }
         }
-        grid->setColumnMinimumWidth(0, widest + 4);
+        grid->setColumnMinimumWidth(0, widest + kLabelColumnMargin);
     }
 
     // Hardware configuration
-    QGroupBox* hardware = group(1373, "Hardware configuration", "ﾊｰﾄﾞｳｪｱｺﾝﾌｨｷﾞｭﾚｰｼｮﾝ");
+    QGroupBox* hardware =
+        makeGroup(IdHardwareGroup, {"ﾊｰﾄﾞｳｪｱｺﾝﾌｨｷﾞｭﾚｰｼｮﾝ", "Hardware configuration"});
     {
-        auto* grid = settingsGrid(hardware);
-        m_adcSpeed = list(1110);
-        m_adcSpeedLabel = label(1099, "ADC speed", "AD変換ﾀｲﾌﾟ");
-        row(grid, m_adcSpeedLabel, m_adcSpeed);
-        m_lineFilter = list(1112);
-        m_lineFilterLabel = label(1106, "Line noise filter", "ﾗｲﾝﾉｲｽﾞﾌｨﾙﾀ");
-        row(grid, m_lineFilterLabel, m_lineFilter);
+        auto* grid = makeSettingsGrid(hardware);
+        const ChoiceRow adcSpeed = addChoiceRow(grid, IdAdcSpeed);
+        m_adcSpeedLabel = adcSpeed.label;
+        m_adcSpeed = adcSpeed.list;
+        const ChoiceRow lineFilter = addChoiceRow(grid, IdLineFilter);
+        m_lineFilterLabel = lineFilter.label;
+        m_lineFilter = lineFilter.list;
     }
 
     // Display setting
-    QGroupBox* display = group(1024, "Display setting", "表示設定");
+    QGroupBox* display = makeGroup(IdDisplayGroup, {"表示設定", "Display setting"});
     {
-        auto* grid = settingsGrid(display);
-        m_chartSpeed = list(1034);
-        row(grid, label(1020, "Chart speed", "ﾁｬｰﾄｽﾋﾟｰﾄﾞ"), m_chartSpeed);
-        m_graphDirection = list(1036);
-        row(grid, label(1022, "Graph direction", "ｸﾞﾗﾌ表示方向"), m_graphDirection);
-        m_digitalType = list(1038);
-        row(grid, label(1026, "Digital display type", "ﾃﾞｼﾞﾀﾙ値表示ﾀｲﾌﾟ"), m_digitalType);
-        m_digitalMode = list(1040);
-        m_digitalModeLabel = label(1029, "Digital display", "ﾃﾞｼﾞﾀﾙ表示");
-        row(grid, m_digitalModeLabel, m_digitalMode);
-        m_fileUsage = list(1042);
-        row(grid, label(1032, "Data file used volume", "ﾃﾞｰﾀﾌｧｲﾙ使用容量"), m_fileUsage);
-        m_penCount = list(1059);
-        row(grid, label(1061, "Display pen number", "画面表示点数"), m_penCount);
-        m_penCountOv = list(1118);
-        row(grid, label(1116, "                         (OV)", "         (OV)"), m_penCountOv);
-        m_autoPenSwitch = list(1130);
-        row(grid, label(1128, "Auto pen switching", "１ペン表示の自動切替"), m_autoPenSwitch);
-        m_chartColor = list(1138);
-        row(grid, label(1136, "Chart color", "ｸﾞﾗﾃﾞｰｼｮﾝﾀｲﾌﾟ"), m_chartColor);
+        auto* grid = makeSettingsGrid(display);
+        m_chartSpeed = makeList(IdChartSpeed);
+        addRow(grid, makeLabel(IdChartSpeedLabel, {"ﾁｬｰﾄｽﾋﾟｰﾄﾞ", "Chart speed"}), m_chartSpeed);
+        m_graphDirection = addChoiceRow(grid, IdGraphDirection).list;
+        addChoiceRow(grid, IdDigitalType);
+        const ChoiceRow digitalMode = addChoiceRow(grid, IdDigitalMode);
+        m_digitalModeLabel = digitalMode.label;
+        m_digitalMode = digitalMode.list;
+        addChoiceRow(grid, IdFileUsage);
+        m_penCount = addChoiceRow(grid, IdPenCount).list;
+        addChoiceRow(grid, IdPenCountOv);
+        addChoiceRow(grid, IdAutoPenSwitch);
+        addChoiceRow(grid, IdChartColor);
     }
 
     // Error output
-    QGroupBox* error = group(1368, "Error output", "異常時出力設定");
+    QGroupBox* error = makeGroup(IdErrorGroup, {"異常時出力設定", "Error output"});
+    QComboBox* errEnable = nullptr;
     {
-        auto* grid = settingsGrid(error);
-        m_errEnable = list(1103);
-        row(grid, label(1096, "Enable/Disable", "有効／無効"), m_errEnable);
-        m_contactLogic = list(1108);
-        m_contactLogicLabel = label(1101, "Contact logic", "異常時出力信号");
+        auto* grid = makeSettingsGrid(error);
+        errEnable = addChoiceRow(grid, IdErrEnable).list;
+        const ChoiceRow contactLogic = addChoiceRow(grid, IdContactLogic);
+        m_contactLogicLabel = contactLogic.label;
+        m_contactLogic = contactLogic.list;
         keepPlace(m_contactLogic);
         keepPlace(m_contactLogicLabel);
-        row(grid, m_contactLogicLabel, m_contactLogic);
     }
 
+    // The button groups. A button whose editor or operation the program lacks stays disabled.
+    struct Opener {
+        int id;
+        Label label;
+        bool available;
+        void (MainWindow::*open)();
+        // The place in a grid of buttons.
+        int row = 0;
+        int column = 0;
+    };
+    const auto makeOpener = [this](const Opener& o) {
+        QPushButton* b = makeButton(o.id, o.label);
+        b->setEnabled(o.available);
+        connect(b, &QPushButton::clicked, this, o.open);
+        return b;
+    };
+
     // File operation
-    QGroupBox* files = group(1338, "File operation", "ﾌｧｲﾙ操作ﾎﾞﾀﾝ群");
+    QGroupBox* files = makeGroup(IdFileGroup, {"ﾌｧｲﾙ操作ﾎﾞﾀﾝ群", "File operation"});
     {
         auto* column = new QVBoxLayout(files);
-        auto* read = button(1340, "Read setting file", "設定ﾌｧｲﾙ読込み", true);
-        auto* write = button(1342, "Write setting file", "設定ﾌｧｲﾙ書出し", true);
-        auto* csv =
-            button(1346, "Export setting to CSV", "設定ﾌｧｲﾙ CSV出力", bool(m_hooks.exportCsv));
-        auto* cf = button(1361, "Create CF Data", "CF ﾃﾞｰﾀﾌｧｲﾙ作成", bool(m_hooks.createCfData));
-        for (QPushButton* b : {read, write, csv, cf}) {
-            column->addWidget(b);
+        const Opener openers[] = {{IdReadFile,
+                                   {"設定ﾌｧｲﾙ読込み", "Read setting file"},
+                                   true,
+                                   &MainWindow::ReadSettingFile},
+                                  {IdWriteFile,
+                                   {"設定ﾌｧｲﾙ書出し", "Write setting file"},
+                                   true,
+                                   &MainWindow::WriteSettingFile},
+                                  {IdExportCsv,
+                                   {"設定ﾌｧｲﾙ CSV出力", "Export setting to CSV"},
+                                   bool(m_hooks.exportCsv),
+                                   &MainWindow::OnExportCsv},
+                                  {IdCreateCfData,
+                                   {"CF ﾃﾞｰﾀﾌｧｲﾙ作成", "Create CF Data"},
+                                   bool(m_hooks.createCfData),
+                                   &MainWindow::OnCreateCfData}};
+        for (const Opener& o : openers) {
+            column->addWidget(makeOpener(o));
         }
         column->addStretch();
-        connect(read, &QPushButton::clicked, this, &MainWindow::ReadSettingFile);
-        connect(write, &QPushButton::clicked, this, &MainWindow::WriteSettingFile);
-        connect(csv, &QPushButton::clicked, this, &MainWindow::OnExportCsv);
-        connect(cf, &QPushButton::clicked, this, &MainWindow::OnCreateCfData);
     }
 
     // Pen && Alarm: individual editors on the left, their bundle counterparts beside them.
-    QGroupBox* pens = group(1081, "Pen && Alarm", "設定操作ﾎﾞﾀﾝ群");
+    QGroupBox* pens = makeGroup(IdPenAlarmGroup, {"設定操作ﾎﾞﾀﾝ群", "Pen && Alarm"});
     {
         auto* grid = new QGridLayout(pens);
-        auto* comment = button(1165, "Comment", "ｺﾒﾝﾄ設定", bool(m_hooks.comment));
-        auto* inputOne = button(1084, "Input pen setting (Individual)", "入力ﾍﾟﾝ設定（個別）",
-                                bool(m_hooks.penIndividual));
-        auto* functionOne = button(1086, "Function pen setting (Individual)", "演算ﾍﾟﾝ設定（個別）",
-                                   bool(m_hooks.penIndividual));
-        auto* inputAll = button(1088, "Input pen setting (Bundle)", "入力ﾍﾟﾝ設定（一括）",
-                                bool(m_hooks.inputPenBundle));
-        auto* functionAll = button(1090, "Function pen setting (Bundle)", "演算ﾍﾟﾝ設定（一括）",
-                                   bool(m_hooks.functionPenBundle));
-        auto* alarmOne = button(1092, "Alarm setting (Individual)", "ｱﾗｰﾑ設定（個別）",
-                                bool(m_hooks.alarmIndividual));
-        auto* alarmAll =
-            button(1161, "Alarm setting (Bundle)", "ｱﾗｰﾑ設定（一括）", bool(m_hooks.alarmBundle));
-        auto* displayPens =
-            button(1163, "Select display pens", "表示ﾍﾟﾝ選択", bool(m_hooks.displayPens));
-        grid->addWidget(comment, 0, 0);
-        grid->addWidget(inputOne, 1, 0);
-        grid->addWidget(inputAll, 1, 1);
-        grid->addWidget(functionOne, 2, 0);
-        grid->addWidget(functionAll, 2, 1);
-        grid->addWidget(alarmOne, 3, 0);
-        grid->addWidget(alarmAll, 3, 1);
-        grid->addWidget(displayPens, 4, 0);
+        const Opener openers[] = {{IdComment,
+                                   {"ｺﾒﾝﾄ設定", "Comment"},
+                                   bool(m_hooks.comment),
+                                   &MainWindow::OnComment,
+                                   0,
+                                   0},
+                                  {IdInputPenIndividual,
+                                   {"入力ﾍﾟﾝ設定（個別）", "Input pen setting (Individual)"},
+                                   bool(m_hooks.penIndividual),
+                                   &MainWindow::OnInputPenIndividual,
+                                   1,
+                                   0},
+                                  {IdFunctionPenIndividual,
+                                   {"演算ﾍﾟﾝ設定（個別）", "Function pen setting (Individual)"},
+                                   bool(m_hooks.penIndividual),
+                                   &MainWindow::OnFunctionPenIndividual,
+                                   2,
+                                   0},
+                                  {IdInputPenBundle,
+                                   {"入力ﾍﾟﾝ設定（一括）", "Input pen setting (Bundle)"},
+                                   bool(m_hooks.inputPenBundle),
+                                   &MainWindow::OnInputPenBundle,
+                                   1,
+                                   1},
+                                  {IdFunctionPenBundle,
+                                   {"演算ﾍﾟﾝ設定（一括）", "Function pen setting (Bundle)"},
+                                   bool(m_hooks.functionPenBundle),
+                                   &MainWindow::OnFunctionPenBundle,
+                                   2,
+                                   1},
+                                  {IdAlarmIndividual,
+                                   {"ｱﾗｰﾑ設定（個別）", "Alarm setting (Individual)"},
+                                   bool(m_hooks.alarmIndividual),
+                                   &MainWindow::OnAlarmIndividual,
+                                   3,
+                                   0},
+                                  {IdAlarmBundle,
+                                   {"ｱﾗｰﾑ設定（一括）", "Alarm setting (Bundle)"},
+                                   bool(m_hooks.alarmBundle),
+                                   &MainWindow::OnAlarmBundle,
+                                   3,
+                                   1},
+                                  {IdSelectDisplayPens,
+                                   {"表示ﾍﾟﾝ選択", "Select display pens"},
+                                   bool(m_hooks.displayPens),
+                                   &MainWindow::OnSelectDisplayPens,
+                                   4,
+                                   0}};
+        for (const Opener& o : openers) {
+            grid->addWidget(makeOpener(o), o.row, o.column);
+        }
         grid->setRowStretch(5, 1);
-        connect(comment, &QPushButton::clicked, this, &MainWindow::OnComment);
-        connect(inputOne, &QPushButton::clicked, this, &MainWindow::OnInputPenIndividual);
-        connect(functionOne, &QPushButton::clicked, this, &MainWindow::OnFunctionPenIndividual);
-        connect(inputAll, &QPushButton::clicked, this, &MainWindow::OnInputPenBundle);
-        connect(functionAll, &QPushButton::clicked, this, &MainWindow::OnFunctionPenBundle);
-        connect(alarmOne, &QPushButton::clicked, this, &MainWindow::OnAlarmIndividual);
-        connect(alarmAll, &QPushButton::clicked, this, &MainWindow::OnAlarmBundle);
-        connect(displayPens, &QPushButton::clicked, this, &MainWindow::OnSelectDisplayPens);
     }
 
-    // Online operation
-    QGroupBox* online = group(1326, "Online operation", "ｵﾝﾗｲﾝ操作ﾎﾞﾀﾝ群");
+    // Online operation: with the recorder link only.
+    QGroupBox* online = makeGroup(IdOnlineGroup, {"ｵﾝﾗｲﾝ操作ﾎﾞﾀﾝ群", "Online operation"});
     {
         auto* column = new QVBoxLayout(online);
         const bool linked = bool(m_hooks.linkExchange);
-        auto* read = button(1328, "Read", "読み込み", linked);
-        auto* writeAll = button(1330, "Write (All)", "書き出し（全て）", linked);
-        auto* writeRuntime = button(1332, "Write(Runtime)", "書き出し（実行時）", linked);
-        auto* start = button(1334, "Remote start", "ﾘﾓｰﾄｽﾀｰﾄ", linked);
-        auto* stop = button(1336, "Remote stop", "ﾘﾓｰﾄｽﾄｯﾌﾟ", linked);
-        for (QPushButton* b : {read, writeAll, writeRuntime, start, stop}) {
-            column->addWidget(b);
+        const Opener openers[] = {
+            {IdOnlineRead, {"読み込み", "Read"}, linked, &MainWindow::OnOnlineRead},
+            {IdOnlineWriteAll,
+             {"書き出し（全て）", "Write (All)"},
+             linked,
+             &MainWindow::OnOnlineWriteAll},
+            {IdOnlineWriteRuntime,
+             {"書き出し（実行時）", "Write(Runtime)"},
+             linked,
+             &MainWindow::OnOnlineWriteRuntime},
+            {IdRemoteStart, {"ﾘﾓｰﾄｽﾀｰﾄ", "Remote start"}, linked, &MainWindow::OnRemoteStart},
+            {IdRemoteStop, {"ﾘﾓｰﾄｽﾄｯﾌﾟ", "Remote stop"}, linked, &MainWindow::OnRemoteStop}};
+        for (const Opener& o : openers) {
+            column->addWidget(makeOpener(o));
         }
         column->addStretch();
-        connect(read, &QPushButton::clicked, this, &MainWindow::OnOnlineRead);
-        connect(writeAll, &QPushButton::clicked, this, &MainWindow::OnOnlineWriteAll);
-        connect(writeRuntime, &QPushButton::clicked, this, &MainWindow::OnOnlineWriteRuntime);
-        connect(start, &QPushButton::clicked, this, &MainWindow::OnRemoteStart);
-        connect(stop, &QPushButton::clicked, this, &MainWindow::OnRemoteStop);
     }
 
-    auto* close = button(1154, "Close", "閉じる", true);
+    auto* close = makeButton(IdClose, {"閉じる", "Close"});
     connect(close, &QPushButton::clicked, this, &MainWindow::OnClose);
 
     // Three columns of settings groups, the button groups below them.
@@ -424,21 +663,29 @@ void MainWindow::buildWindow() {
     buttons->addWidget(online, 0, 2, 2, 1);
     buttons->setColumnStretch(1, 1);
 
+    // Every list of the choice table has been built.
+    for (const ChoiceSetting& setting : choiceSettings()) {
+        Q_ASSERT(control<QComboBox>(setting.id) != nullptr);
+    }
+
     // Change handlers: a user's choice or keystroke only, never a value set from code.
     connect(m_interval, &QComboBox::activated, this, &MainWindow::OnSelchangeStoringInterval);
     connect(m_inputChannel, &QComboBox::activated, this, &MainWindow::OnSelchangeInputChannel);
     connect(m_chartSpeed, &QComboBox::activated, this, &MainWindow::OnSelchangeChartSpeed);
     connect(m_storeMode, &QComboBox::activated, this, &MainWindow::OnSelchangeStoringSetting);
-    for (QComboBox* box : {m_graphDirection, m_repeat, m_errEnable, m_trigSignal}) {
+    for (QComboBox* box : {m_graphDirection, m_repeat, errEnable, m_trigSignal}) {
         connect(box, &QComboBox::activated, this, &MainWindow::OnSelchangeLayoutList);
     }
-    const std::pair<QLineEdit*, std::pair<int, int>> filters[] = {
-        {m_screenSaver, {0, 1}}, {m_pretrigger, {0, 2}}, {m_posttrigger, {0, 3}},
-        {m_threshold, {1, 4}},   {m_hours, {0, 5}},      {m_minutes, {0, 6}}};
-    for (const auto& [edit, how] : filters) {
-        const auto [mode, field] = how;
-        connect(edit, &QLineEdit::textEdited, this,
-                [this, mode, field] { FilterEditField(mode, field); });
+    struct Filter {
+        int field;
+        int mode;
+    };
+    const Filter filters[] = {{FieldScreenSaver, FilterDigits}, {FieldPretrigger, FilterDigits},
+                              {FieldPosttrigger, FilterDigits}, {FieldThreshold, FilterNumberChars},
+                              {FieldHours, FilterDigits},       {FieldMinutes, FilterDigits}};
+    for (const Filter& f : filters) {
+        connect(editField(f.field), &QLineEdit::textEdited, this,
+                [this, f] { FilterEditField(f.mode, f.field); });
     }
 }
 
@@ -448,40 +695,18 @@ void MainWindow::fillFixedLists() {
     for (const char* entry : {"2 ch", "6 ch", "12 ch"}) {
         m_inputChannel->addItem(QString::fromLatin1(entry));
     }
-    const std::pair<QComboBox*, ChoiceList> lists[] = {
-        {m_operationMode, ChoiceList::OperationMode},
-        {m_interval, ChoiceList::Sampling},
-        {m_tempUnit, ChoiceList::TempUnit},
-        {m_startMode, ChoiceList::StartMode},
-        {m_dataForm, ChoiceList::DataForm},
-        {m_overwrite, ChoiceList::Overwrite},
-        {m_graphDirection, ChoiceList::GraphDirection},
-        {m_digitalType, ChoiceList::DigitalType},
-        {m_digitalMode, ChoiceList::DigitalMode},
-        {m_fileUsage, ChoiceList::DataFileUsage},
-        {m_touchBeep, ChoiceList::TouchBeep},
-        {m_penCount, ChoiceList::PenCount},
-        {m_penCountOv, ChoiceList::PenCountOv},
-        {m_autoPenSwitch, ChoiceList::AutoPenSwitch},
-        {m_chartColor, ChoiceList::ChartColor},
-        {m_storeMode, ChoiceList::StoreMode},
-        {m_trigSignal, ChoiceList::TrigSignalKind},
-        {m_analogCondition, ChoiceList::TrigAnalogCondition},
-        {m_repeat, ChoiceList::TimedRepeat},
-        {m_errEnable, ChoiceList::ErrOutputEnable},
-        {m_contactLogic, ChoiceList::ErrContactLogic},
-        {m_adcSpeed, ChoiceList::AdcSpeed},
-        {m_lineFilter, ChoiceList::LineFilter}};
-    for (const auto& [box, number] : lists) {
-        fillOptionList(box, number, lang);
+    fillOptionList(m_interval, ChoiceList::Sampling, lang);
+    for (const ChoiceSetting& setting : choiceSettings()) {
+        fillOptionList(control<QComboBox>(setting.id), setting.list, lang);
     }
 }
 
 // --- Loading ----------------------------------------------------------------------------------
 
-void MainWindow::setEditText(QLineEdit* edit, int limit, const QString& text) {
+void MainWindow::setFieldText(int field, const QString& text) {
+    QLineEdit* edit = editField(field);
     // A longer stored text is shown whole, as it stands; typing can then only shorten it.
-    edit->setMaxLength(std::max<int>(limit, static_cast<int>(text.size())));
+    edit->setMaxLength(std::max<int>(fieldLimit(field), static_cast<int>(text.size())));
     edit->setText(text);
 }
 
@@ -498,14 +723,13 @@ void MainWindow::LoadSettings() {
     m_shownChannelIndex = channelPos;
 
     const int intervalPos = samplingIndex(s.storeSamplingMs);
-    m_operationMode->setCurrentIndex(s.sysOperationMode);
     m_interval->setCurrentIndex(intervalPos);
-    m_tempUnit->setCurrentIndex(s.sysTempUnit);
-    m_startMode->setCurrentIndex(s.sysStartMode);
-    m_dataForm->setCurrentIndex(s.storeDataForm);
-    m_overwrite->setCurrentIndex(s.storeOverwrite);
 
-    setEditText(m_screenSaver, kFieldLimits[0], QString::number(s.dispScreenSaverMin));
+    for (const ChoiceSetting& setting : choiceSettings()) {
+        control<QComboBox>(setting.id)->setCurrentIndex(setting.field.get(s));
+    }
+
+    setFieldText(FieldScreenSaver, QString::number(s.dispScreenSaverMin));
 
     m_ipAddress->setAddress(octets(s.netIpAddress));
     m_subnetMask->setAddress(octets(s.netSubnetMask));
@@ -516,54 +740,36 @@ void MainWindow::LoadSettings() {
     }
 
     // The fastest interval allows only the four fastest chart speeds.
+    const bool fastest = intervalPos == kFastestIntervalPosition;
     m_chartSpeed->clear();
     const auto speeds = ChoiceLists::entries(ChoiceList::ChartSpeed, uiLang());
-    const std::size_t speedCount = intervalPos == 0
-                                       ? std::min<std::size_t>(kChartSpeedsAt100Ms, speeds.size())
-                                       : speeds.size();
+    const std::size_t speedCount =
+        fastest ? std::min<std::size_t>(kChartSpeedsAt100Ms, speeds.size()) : speeds.size();
     for (std::size_t i = 0; i < speedCount; ++i) {
         m_chartSpeed->addItem(utf8(speeds[i]));
     }
     int chartSpeed = s.dispChartSpeed;
-    if (intervalPos == 0 && static_cast<std::uint32_t>(chartSpeed) >= kChartSpeedsAt100Ms) {
+    if (fastest && static_cast<std::uint32_t>(chartSpeed) >= kChartSpeedsAt100Ms) {
         chartSpeed = kChartSpeedsAt100Ms - 1;
     }
     m_chartSpeed->setCurrentIndex(chartSpeed);
 
-    m_graphDirection->setCurrentIndex(s.dispGraphDirection);
-    m_digitalType->setCurrentIndex(s.dispDigitalType);
-    m_digitalMode->setCurrentIndex(s.dispDigitalMode);
-    m_fileUsage->setCurrentIndex(s.dispDataFileUsage);
-    m_touchBeep->setCurrentIndex(s.dispTouchBeep);
-    m_penCount->setCurrentIndex(s.dispPenCount);
-    m_penCountOv->setCurrentIndex(s.dispPenCountOv);
-    m_autoPenSwitch->setCurrentIndex(s.dispAutoPenSwitch);
-    m_chartColor->setCurrentIndex(s.dispChartColor);
-
-    m_storeMode->setCurrentIndex(s.storeMode);
-    m_trigSignal->setCurrentIndex(s.trigSignalKind);
     // Remote Trigger stores "while ON/OFF", Event recording a rising or falling edge.
     fillOptionList(m_discreteCondition,
-                   s.storeMode == 2 ? ChoiceList::TrigDiscreteMode2 : ChoiceList::TrigDiscreteMode3,
+                   s.storeMode == RemoteTrigger ? ChoiceList::TrigDiscreteMode2
+                                                : ChoiceList::TrigDiscreteMode3,
                    uiLang());
     m_discreteCondition->setCurrentIndex(s.trigDiscreteCondition);
-    m_analogCondition->setCurrentIndex(s.trigAnalogCondition);
 
     loadTriggerPenList(channels);
 
-    setEditText(m_pretrigger, kFieldLimits[1], QString::number(s.trigPretrigger));
-    setEditText(m_posttrigger, kFieldLimits[2], QString::number(s.trigPosttrigger));
-    setEditText(m_threshold, kFieldLimits[3], m_codePage.toUi(numberText(s.trigThresholdText)));
+    setFieldText(FieldPretrigger, QString::number(s.trigPretrigger));
+    setFieldText(FieldPosttrigger, QString::number(s.trigPosttrigger));
+    setFieldText(FieldThreshold, m_codePage.toUi(numberText(s.trigThresholdText)));
 
-    m_repeat->setCurrentIndex(s.timedRepeat);
     loadTimedStart();
-    setEditText(m_hours, kFieldLimits[4], QString::number(s.timedDurationHours));
-    setEditText(m_minutes, kFieldLimits[5], QString::number(s.timedDurationMinutes));
-
-    m_errEnable->setCurrentIndex(s.errOutputEnable);
-    m_contactLogic->setCurrentIndex(s.errContactLogic);
-    m_adcSpeed->setCurrentIndex(s.hwAdcSpeed);
-    m_lineFilter->setCurrentIndex(s.hwLineFilter);
+    setFieldText(FieldHours, QString::number(s.timedDurationHours));
+    setFieldText(FieldMinutes, QString::number(s.timedDurationMinutes));
 }
 
 void MainWindow::loadTriggerPenList(int channels) {
@@ -575,8 +781,8 @@ void MainWindow::loadTriggerPenList(int channels) {
         // Analog inputs in use and numeric function pens; never the ON/OFF input, logic or
         // anemoscope pens, nor a disabled pen.
         const bool candidate =
-            p < kInputPenSlots ? p < channels : s.fnCalcType[p - kInputPenSlots] < 11;
-        if (!candidate || s.penEnable[p] != 1) {
+            p < kInputPenSlots ? p < channels : s.fnCalcType[p - kInputPenSlots] < CalcAnd;
+        if (!candidate || s.penEnable[p] != kPenEnabled) {
             continue;
         }
         if (p == s.trigPenIndex) {
@@ -603,34 +809,32 @@ void MainWindow::loadTimedStart() {
 
 // --- Layout -----------------------------------------------------------------------------------
 
-std::array<const char*, 6> MainWindow::rowLabelTexts(std::int32_t storeMode,
-                                                     std::int32_t trigSignalKind,
-                                                     std::int32_t timedRepeat, int uiLang) {
-    const bool ja = uiLang == 0;
-    const auto t = [ja](const char* japanese, const char* english) {
-        return ja ? japanese : english;
-    };
-    const char* none = "";
-    const bool discrete = trigSignalKind == 1;
+std::array<Label, 6> MainWindow::rowLabelTexts(std::int32_t storeMode, std::int32_t trigSignalKind,
+                                               std::int32_t timedRepeat) {
+    constexpr Label none{};
+    const bool discrete = trigSignalKind == DiscreteSignal;
     switch (storeMode) {
-    case 2:
-    case 3: {
-        std::array<const char*, 6> rows = {t("検出信号", "Discrete/Analog"),
-                                           discrete ? none : t("条件", "Threshold"),
-                                           t("比較", "Condition"),
-                                           discrete ? none : t("対象ﾍﾟﾝ番号", "Pen number"),
-                                           none,
-                                           none};
-        if (storeMode == 3) {
-            rows[4] = t("プレトリガ", "Pretrigger");
-            rows[5] = t("ポストトリガ", "Posttrigger");
+    case RemoteTrigger:
+    case EventRecording: {
+        std::array<Label, 6> rows = {Label{"検出信号", "Discrete/Analog"},
+                                     discrete ? none : Label{"条件", "Threshold"},
+                                     Label{"比較", "Condition"},
+                                     discrete ? none : Label{"対象ﾍﾟﾝ番号", "Pen number"},
+                                     none,
+                                     none};
+        if (storeMode == EventRecording) {
+            rows[kPretriggerRowLabel] = {"プレトリガ", "Pretrigger"};
+            rows[kPretriggerRowLabel + 1] = {"ポストトリガ", "Posttrigger"};
         }
         return rows;
     }
-    case 4:
-        return {t("方法", "Condition"),         timedRepeat == 0 ? t("指定日", "Date") : none,
-                t("指定時間", "Time"),          t("収録時間", "Storing hours"),
-                t("収録分", "Storing minutes"), none};
+    case TimeSpecified:
+        return {Label{"方法", "Condition"},
+                timedRepeat == OneTimeOnly ? Label{"指定日", "Date"} : none,
+                Label{"指定時間", "Time"},
+                Label{"収録時間", "Storing hours"},
+                Label{"収録分", "Storing minutes"},
+                none};
     default:
         // No Storing, Normal, and any value only a damaged file can hold.
         return {none, none, none, none, none, none};
@@ -640,34 +844,35 @@ std::array<const char*, 6> MainWindow::rowLabelTexts(std::int32_t storeMode,
 void MainWindow::UpdateLayout() {
     const SettingImage& s = image();
 
-    const bool tempUnitUsed = s.storeSamplingMs >= 500;
+    const bool tempUnitUsed = s.storeSamplingMs >= kTempUnitFromMs;
     m_tempUnitLabel->setEnabled(tempUnitUsed);
     m_tempUnit->setEnabled(tempUnitUsed);
 
     m_subnetMask->setEnabled(false);
     m_gateway->setEnabled(false);
 
-    const bool perpendicular = s.dispGraphDirection == 0;
+    const bool perpendicular = s.dispGraphDirection == Perpendicular;
     m_digitalModeLabel->setEnabled(perpendicular);
     m_digitalMode->setEnabled(perpendicular);
 
-    const auto texts = rowLabelTexts(s.storeMode, s.trigSignalKind, s.timedRepeat, uiLang());
-    for (int i = 0; i < 6; ++i) {
-        const QString text = QString::fromUtf8(texts[i]);
-        if (text.isEmpty()) {
+    const auto texts = rowLabelTexts(s.storeMode, s.trigSignalKind, s.timedRepeat);
+    for (std::size_t i = 0; i < m_rowLabels.size(); ++i) {
+        const QString rowText = text(texts[i]);
+        if (rowText.isEmpty()) {
             m_rowLabels[i]->hide();
         } else {
-            m_rowLabels[i]->setText(text);
+            m_rowLabels[i]->setText(rowText);
             m_rowLabels[i]->show();
         }
     }
 
     // A signal kind other than Discrete is treated as Analog, as the row labels are.
-    const bool trigger = s.storeMode == 2 || s.storeMode == 3;
-    const bool discrete = s.trigSignalKind == 1;
+    const bool trigger = s.storeMode == RemoteTrigger || s.storeMode == EventRecording;
+    const bool event = s.storeMode == EventRecording;
+    const bool discrete = s.trigSignalKind == DiscreteSignal;
     const bool analog = !discrete;
-    const bool timed = s.storeMode == 4;
-    const bool oneTime = s.timedRepeat == 0;
+    const bool timed = s.storeMode == TimeSpecified;
+    const bool oneTime = s.timedRepeat == OneTimeOnly;
     m_trigSignal->setVisible(trigger);
     m_repeat->setVisible(timed);
     m_threshold->setVisible(trigger && analog);
@@ -677,41 +882,42 @@ void MainWindow::UpdateLayout() {
     m_time->setVisible(timed);
     m_trigPen->setVisible(trigger && analog);
     m_hours->setVisible(timed);
-    m_pretrigger->setVisible(s.storeMode == 3);
+    m_pretrigger->setVisible(event);
     m_minutes->setVisible(timed);
-    m_posttrigger->setVisible(s.storeMode == 3);
+    m_posttrigger->setVisible(event);
 
     // Above 1 s the pretrigger stays in view but cannot be edited.
-    m_pretrigger->setEnabled(s.storeMode == 3 && s.storeSamplingMs <= 1000);
-    m_rowLabels[4]->setEnabled(!(s.storeMode == 3 && s.storeSamplingMs > 1000));
+    m_pretrigger->setEnabled(event && s.storeSamplingMs <= kPretriggerUpToMs);
+    m_rowLabels[kPretriggerRowLabel]->setEnabled(!(event && s.storeSamplingMs > kPretriggerUpToMs));
 
     const bool errorOutput = s.errOutputEnable != 0;
     m_contactLogicLabel->setVisible(errorOutput);
     m_contactLogic->setVisible(errorOutput);
 
     // What the interval list shows counts here, not the record.
-    const bool slowerThan100Ms = samplingMsForIndex(m_interval->currentIndex()) > 100;
-    m_adcSpeedLabel->setEnabled(slowerThan100Ms);
-    m_adcSpeed->setEnabled(slowerThan100Ms);
-    m_lineFilterLabel->setEnabled(slowerThan100Ms);
-    m_lineFilter->setEnabled(slowerThan100Ms);
+    const bool slowerThanFastest =
+        samplingMsForIndex(m_interval->currentIndex()) > kFastestSamplingMs;
+    m_adcSpeedLabel->setEnabled(slowerThanFastest);
+    m_adcSpeed->setEnabled(slowerThanFastest);
+    m_lineFilterLabel->setEnabled(slowerThanFastest);
+    m_lineFilter->setEnabled(slowerThanFastest);
 }
 
 // --- Rules ------------------------------------------------------------------------------------
 
 QLineEdit* MainWindow::editField(int field) const {
     switch (field) {
-    case 1:
+    case FieldScreenSaver:
         return m_screenSaver;
-    case 2:
+    case FieldPretrigger:
         return m_pretrigger;
-    case 3:
+    case FieldPosttrigger:
         return m_posttrigger;
-    case 4:
+    case FieldThreshold:
         return m_threshold;
-    case 5:
+    case FieldHours:
         return m_hours;
-    case 6:
+    case FieldMinutes:
         return m_minutes;
     default:
         return nullptr;
@@ -723,92 +929,48 @@ void MainWindow::FilterEditField(int mode, int field) {
     if (edit == nullptr) {
         return;
     }
-    const QString text = edit->text();
-    const int cursor = edit->cursorPosition();
-    QString kept;
-    int keptCursor = cursor;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text.at(i).unicode();
-        const bool digit = c >= u'0' && c <= u'9';
-        const bool numberChar = c == u'.' || c == u'-' || c == u'+' || c == u'e' || c == u'E';
-        if (digit || (mode == 1 && numberChar)) {
-            kept.append(QChar(c));
-        } else if (i < cursor) {
-            --keptCursor;
-        }
+    if (mode == FilterNumberChars) {
+        EditFilters::keepChars(edit, EditFilters::isNumberChar);
+    } else {
+        EditFilters::keepIntegerChars(edit, false);
     }
     // A longer loaded text may only shrink back to the limit. Changing the limit puts the cursor
-    // at the end, so it comes first.
-    const int limit = std::max<int>(kFieldLimits[field - 1], static_cast<int>(kept.size()));
+    // at the end, so it is put back.
+    const int limit = std::max<int>(fieldLimit(field), static_cast<int>(edit->text().size()));
     if (edit->maxLength() != limit) {
+        const int cursor = edit->cursorPosition();
         edit->setMaxLength(limit);
         edit->setCursorPosition(cursor);
-    }
-    if (kept != text) {
-        edit->setText(kept);
-        edit->setCursorPosition(keptCursor);
     }
 }
 
 void MainWindow::ApplyIntervalLimits() {
-    SettingImage& s = image();
     const int channels = channelsForIndex(m_inputChannel->currentIndex());
-    const std::int32_t period = samplingMsForIndex(m_interval->currentIndex());
-
-    // Slots beyond the ON/OFF input are not in use; the ON/OFF input keeps its setting.
-    for (int p = channels + 1; p < kInputPenSlots; ++p) {
-        s.penEnable[p] = 0;
-    }
-    if (period != 100) {
-        return;
-    }
-    // At 100 ms the recorder measures voltages only and computes no F value.
-    const AnalogTypes::Range range = AnalogTypes::defaultRange(0, m_tempUnit->currentIndex());
-    const std::string low(range.low);
-    const std::string high(range.high);
-    for (int p = 0; p < channels && p < kInputPenSlots; ++p) {
-        if (static_cast<std::uint32_t>(s.inAnalogType[p]) < AnalogTypes::kVoltageRowCount) {
-            continue;
-        }
-        s.inAnalogType[p] = 0;
-        setNumberText(s.inInputLowText[p], low);
-        setNumberText(s.inEngLowText[p], low);
-        setNumberText(s.inInputHighText[p], high);
-        setNumberText(s.inEngHighText[p], high);
-        s.inInputLow[p] = decimalValue(low);
-        s.inEngLow[p] = decimalValue(low);
-        s.inInputHigh[p] = decimalValue(high);
-        s.inEngHigh[p] = decimalValue(high);
-    }
-    for (std::int32_t& calc : s.fnCalcType) {
-        if (calc == 10) {
-            calc = 0;
-        }
-    }
+    disableUnusedInputPens(image(), channels);
+    applySamplingLimits(image(), channels, samplingMsForIndex(m_interval->currentIndex()),
+                        m_tempUnit->currentIndex());
 }
 
 void MainWindow::displayPenNumberRule(int oldChannels, int newChannels) {
     int k = m_penCount->currentIndex();
-    if (oldChannels >= 6 && newChannels < 6 && k < 2) {
+    if (oldChannels >= kSixChannels && newChannels < kSixChannels && k < SixPens) {
         ++k;
     }
-    if (oldChannels < 6 && newChannels >= 6 && k > 0) {
+    if (oldChannels < kSixChannels && newChannels >= kSixChannels && k > TwoPens) {
         --k;
     }
     // Two channels never show six pens.
-    if (newChannels == 2 && k == 2) {
-        k = 1;
+    if (newChannels == kTwoChannels && k == SixPens) {
+        k = FourPens;
     }
     m_penCount->setCurrentIndex(k);
 }
 
 // --- Storing ----------------------------------------------------------------------------------
 
-bool MainWindow::failCheck(const char* japanese, const char* english, QWidget* focus) {
-    Prompter::instance().message(this, tr2(japanese, english), MessageButtons::Ok,
-                                 MessageIcon::None);
+void MainWindow::failCheck(Label message, QWidget* focus) {
+    Prompter::instance().message(this, text(message), MessageButtons::Ok, MessageIcon::None);
     focus->setFocus(Qt::OtherFocusReason);
-    return true;
 }
 
 int MainWindow::StoreSettings(bool skipChecks) {
@@ -827,95 +989,83 @@ int MainWindow::StoreSettings(bool skipChecks) {
             return v < low || v > high;
         };
         if (screenSaver.empty()) {
-            failCheck("ｽｸﾘｰﾝｾｰﾊﾞｰが設定されていません。", "The Screen saver is not set.",
+            failCheck({"ｽｸﾘｰﾝｾｰﾊﾞｰが設定されていません。", "The Screen saver is not set."},
                       m_screenSaver);
             return 1;
         }
-        if ((storeMode == 2 || storeMode == 3) && signal == 0 && threshold.empty()) {
-            failCheck("条件が設定されていません。", "The Threshold is not set.", m_threshold);
+        if ((storeMode == RemoteTrigger || storeMode == EventRecording) && signal == AnalogSignal &&
+            threshold.empty()) {
+            failCheck({"条件が設定されていません。", "The Threshold is not set."}, m_threshold);
             return 1;
         }
-        if (storeMode == 3) {
+        if (storeMode == EventRecording) {
             // Checked even while the edit is greyed by a slow storing interval.
             if (pretrigger.empty()) {
-                failCheck("プレトリガが設定されていません。", "The Pretrigger is not set.",
+                failCheck({"プレトリガが設定されていません。", "The Pretrigger is not set."},
                           m_pretrigger);
                 return 1;
             }
-            if (outside(pretrigger, 0, 1200)) {
-                failCheck("0-1200を入力して下さい。", "available to use from 0 to 1200.",
+            if (outside(pretrigger, 0, kMaxTriggerCount)) {
+                failCheck({"0-1200を入力して下さい。", "available to use from 0 to 1200."},
                           m_pretrigger);
                 return 1;
             }
             if (posttrigger.empty()) {
-                failCheck("ポストトリガが設定されていません。", "The Posttrigger is not set.",
+                failCheck({"ポストトリガが設定されていません。", "The Posttrigger is not set."},
                           m_posttrigger);
                 return 1;
             }
-            if (outside(posttrigger, 0, 1200)) {
-                failCheck("0-1200を入力して下さい。", "available to use from 0 to 1200.",
+            if (outside(posttrigger, 0, kMaxTriggerCount)) {
+                failCheck({"0-1200を入力して下さい。", "available to use from 0 to 1200."},
                           m_posttrigger);
                 return 1;
             }
         }
-        if (storeMode == 4) {
+        if (storeMode == TimeSpecified) {
             if (hours.empty()) {
-                failCheck("時間が設定されていません。", "The Storing hours is not set.", m_hours);
+                failCheck({"時間が設定されていません。", "The Storing hours is not set."}, m_hours);
                 return 1;
             }
-            if (outside(hours, 0, 23)) {
-                failCheck("時間は、0-23を入力して下さい。",
-                          "Hour are available to use from 0 to 23.", m_hours);
+            if (outside(hours, 0, kMaxHour)) {
+                failCheck(
+                    {"時間は、0-23を入力して下さい。", "Hour are available to use from 0 to 23."},
+                    m_hours);
                 return 1;
             }
             if (minutes.empty()) {
-                failCheck("分が設定されていません。", "The Storing minutes is not set.", m_minutes);
+                failCheck({"分が設定されていません。", "The Storing minutes is not set."},
+                          m_minutes);
                 return 1;
             }
-            if (outside(minutes, 0, 59)) {
-                failCheck("分は、0-59を入力して下さい。",
-                          "Minute are available to use from 0 to 59.", m_minutes);
+            if (outside(minutes, 0, kMaxMinute)) {
+                failCheck(
+                    {"分は、0-59を入力して下さい。", "Minute are available to use from 0 to 59."},
+                    m_minutes);
                 return 1;
             }
         }
     }
 
+    // A horizontal chart always shows its digital values.
+    if (m_graphDirection->currentIndex() == Horizontal) {
+        m_digitalMode->setCurrentIndex(Continuous);
+    }
+
     SettingImage& s = image();
+    for (const ChoiceSetting& setting : choiceSettings()) {
+        setting.field.set(s, control<QComboBox>(setting.id)->currentIndex());
+    }
     s.sysInputChannels = channelsForIndex(m_inputChannel->currentIndex());
-    s.sysOperationMode = lowByte(m_operationMode->currentIndex());
     s.storeSamplingMs = samplingMsForIndex(m_interval->currentIndex());
-    s.sysTempUnit = m_tempUnit->currentIndex();
-    s.sysStartMode = m_startMode->currentIndex();
-    s.storeDataForm = lowByte(m_dataForm->currentIndex());
-    s.storeOverwrite = lowByte(m_overwrite->currentIndex());
+    s.dispChartSpeed = m_chartSpeed->currentIndex();
+    s.trigDiscreteCondition = m_discreteCondition->currentIndex();
 
     s.dispScreenSaverMin = leadingInt(screenSaver);
 
     // The subnet mask and the gateway are only shown here, never stored.
     const std::array<int, 4> ip = m_ipAddress->address();
-    for (int i = 0; i < 4; ++i) {
-        s.netIpAddress[i] = ip[i];
-    }
+    std::copy(ip.begin(), ip.end(), std::begin(s.netIpAddress));
 
-    s.dispChartSpeed = m_chartSpeed->currentIndex();
-    // A horizontal chart always shows its digital values.
-    if (m_graphDirection->currentIndex() == 1) {
-        m_digitalMode->setCurrentIndex(1);
-    }
-    s.dispGraphDirection = m_graphDirection->currentIndex();
-    s.dispDigitalType = m_digitalType->currentIndex();
-    s.dispDigitalMode = m_digitalMode->currentIndex();
-    s.dispDataFileUsage = m_fileUsage->currentIndex();
-    s.dispTouchBeep = m_touchBeep->currentIndex();
-    s.dispPenCount = m_penCount->currentIndex();
-    s.dispPenCountOv = m_penCountOv->currentIndex();
-    s.dispAutoPenSwitch = m_autoPenSwitch->currentIndex();
-    s.dispChartColor = m_chartColor->currentIndex();
-
-    s.storeMode = storeMode;
-    s.trigSignalKind = signal;
-    s.trigDiscreteCondition = m_discreteCondition->currentIndex();
-    s.trigAnalogCondition = m_analogCondition->currentIndex();
     const int penPos = m_trigPen->currentIndex();
     s.trigPenIndex = penPos >= 0 && penPos < static_cast<int>(m_triggerPenMap.size())
                          ? m_triggerPenMap[static_cast<std::size_t>(penPos)]
@@ -925,15 +1075,9 @@ int MainWindow::StoreSettings(bool skipChecks) {
     setNumberText(s.trigThresholdText, threshold);
     s.trigThreshold = decimalValue(threshold);
 
-    s.timedRepeat = m_repeat->currentIndex();
     storeTimedStart();
     s.timedDurationHours = leadingInt(hours);
     s.timedDurationMinutes = leadingInt(minutes);
-
-    s.errOutputEnable = lowByte(m_errEnable->currentIndex());
-    s.errContactLogic = lowByte(m_contactLogic->currentIndex());
-    s.hwAdcSpeed = m_adcSpeed->currentIndex();
-    s.hwLineFilter = m_lineFilter->currentIndex();
     return 0;
 }
 
@@ -1184,7 +1328,7 @@ void MainWindow::OnRemoteStop() {
 
 bool MainWindow::confirmClose() {
     return Prompter::instance().message(
-               this, tr2("終了してよろしいですか？", "Are you sure you want to stop?"),
+               this, text({"終了してよろしいですか？", "Are you sure you want to stop?"}),
                MessageButtons::OkCancel, MessageIcon::Exclamation) == Answer::Ok;
 }
 

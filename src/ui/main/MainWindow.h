@@ -8,6 +8,7 @@
 // with messages run only when the settings are about to leave the program.
 
 #include "core/link/LinkExchange.h"
+#include "core/platform/Label.h"
 #include "core/platform/LocalCodePage.h"
 #include "core/record/DeviceText.h"
 #include "core/record/SettingImage.h"
@@ -16,10 +17,12 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <vector>
 
 class QComboBox;
 class QDateEdit;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -41,9 +44,10 @@ struct EditorHooks {
     std::function<bool(MainWindow&, EditImage&)> functionPenBundle;
     std::function<bool(MainWindow&, EditImage&, int firstPen)> alarmIndividual;
     std::function<bool(MainWindow&, EditImage&)> alarmBundle;
-    // The display pen groups work on their own copy of the 4 x 8 slots: true on OK.
+    // The display pen groups work on their own copy of the group slots: true on OK.
     std::function<bool(MainWindow&, std::int32_t inputChannels, std::int32_t penCount,
-                       std::int32_t samplingMs, std::int32_t (&groups)[4][8])>
+                       std::int32_t samplingMs,
+                       std::int32_t (&groups)[kDisplayGroups][kDisplayGroupSlots])>
         displayPens;
     std::function<void(MainWindow&, const SettingImage&)> exportCsv;
     std::function<void(MainWindow&, const SettingImage&)> createCfData;
@@ -54,6 +58,132 @@ struct EditorHooks {
 class MainWindow : public Dialog {
     Q_OBJECT
 public:
+    enum : int {
+        // Basic setting
+        IdBasicGroup = 1425,
+        IdInputChannelLabel = 1063,
+        IdInputChannel = 1114,
+        // System
+        IdSystemGroup = 1000,
+        IdOperationModeLabel = 1002,
+        IdOperationMode = 1001,
+        IdTempUnitLabel = 1010,
+        IdTempUnit = 1006,
+        IdStartModeLabel = 1011,
+        IdStartMode = 1007,
+        IdDataFormLabel = 1012,
+        IdDataForm = 1008,
+        IdOverwriteLabel = 1132,
+        IdOverwrite = 1134,
+        IdScreenSaverLabel = 1013,
+        IdScreenSaver = 1015,
+        IdScreenSaverUnit = 1014,
+        IdIpAddressLabel = 1016,
+        IdIpAddress = 1018,
+        IdSubnetMaskLabel = 1500,
+        IdSubnetMask = 1501,
+        IdGatewayLabel = 1502,
+        IdGateway = 1503,
+        IdTouchBeepLabel = 1067,
+        IdTouchBeep = 1094,
+        // Data storing method: the interval, the method, and the six rows below them (rows 2 to 7
+        // of the group), whose labels and controls depend on the method.
+        IdStoringGroup = 1044,
+        IdIntervalLabel = 1009,
+        IdInterval = 1004,
+        IdStoreModeLabel = 1046,
+        IdStoreMode = 1048,
+        IdRow2Label = 1050,
+        IdRow3Label = 1052,
+        IdRow4Label = 1054,
+        IdRow5Label = 1056,
+        IdRow6Label = 1057,
+        IdRow7Label = 1122,
+        IdTrigSignal = 1124,
+        IdRepeat = 1071,
+        IdThreshold = 1066,
+        IdDate = 1073,
+        IdAnalogCondition = 1064,
+        IdDiscreteCondition = 1126,
+        IdTime = 1075,
+        IdTrigPen = 1065,
+        IdHours = 1077,
+        IdPretrigger = 1068,
+        IdMinutes = 1079,
+        IdPosttrigger = 1069,
+        // Hardware configuration
+        IdHardwareGroup = 1373,
+        IdAdcSpeedLabel = 1099,
+        IdAdcSpeed = 1110,
+        IdLineFilterLabel = 1106,
+        IdLineFilter = 1112,
+        // Display setting
+        IdDisplayGroup = 1024,
+        IdChartSpeedLabel = 1020,
+        IdChartSpeed = 1034,
+        IdGraphDirectionLabel = 1022,
+        IdGraphDirection = 1036,
+        IdDigitalTypeLabel = 1026,
+        IdDigitalType = 1038,
+        IdDigitalModeLabel = 1029,
+        IdDigitalMode = 1040,
+        IdFileUsageLabel = 1032,
+        IdFileUsage = 1042,
+        IdPenCountLabel = 1061,
+        IdPenCount = 1059,
+        IdPenCountOvLabel = 1116,
+        IdPenCountOv = 1118,
+        IdAutoPenSwitchLabel = 1128,
+        IdAutoPenSwitch = 1130,
+        IdChartColorLabel = 1136,
+        IdChartColor = 1138,
+        // Error output
+        IdErrorGroup = 1368,
+        IdErrEnableLabel = 1096,
+        IdErrEnable = 1103,
+        IdContactLogicLabel = 1101,
+        IdContactLogic = 1108,
+        // File operation
+        IdFileGroup = 1338,
+        IdReadFile = 1340,
+        IdWriteFile = 1342,
+        IdExportCsv = 1346,
+        IdCreateCfData = 1361,
+        // Pen && Alarm
+        IdPenAlarmGroup = 1081,
+        IdComment = 1165,
+        IdInputPenIndividual = 1084,
+        IdFunctionPenIndividual = 1086,
+        IdInputPenBundle = 1088,
+        IdFunctionPenBundle = 1090,
+        IdAlarmIndividual = 1092,
+        IdAlarmBundle = 1161,
+        IdSelectDisplayPens = 1163,
+        // Online operation
+        IdOnlineGroup = 1326,
+        IdOnlineRead = 1328,
+        IdOnlineWriteAll = 1330,
+        IdOnlineWriteRuntime = 1332,
+        IdRemoteStart = 1334,
+        IdRemoteStop = 1336,
+
+        IdClose = 1154,
+    };
+
+    // FilterEditField's modes and fields.
+    enum : int {
+        FilterDigits = 0,      // "0" to "9"
+        FilterNumberChars = 1, // also ".", "-", "+", "e", "E"
+    };
+    enum : int {
+        FieldScreenSaver = 1,
+        FieldPretrigger = 2,
+        FieldPosttrigger = 3,
+        FieldThreshold = 4,
+        FieldHours = 5,
+        FieldMinutes = 6,
+    };
+
     MainWindow(ImageSet& images, const DeviceText& codec, const LocalCodePage& codePage,
                EditorHooks hooks = {}, QWidget* parent = nullptr);
     ~MainWindow() override;
@@ -71,20 +201,19 @@ public:
     // 0 when stored, 1 when a check failed (its message has been shown, nothing is stored).
     virtual int StoreSettings(bool skipChecks);
     virtual void UpdateLayout();
+    // The record rules of the selected channel count and storing interval (SystemRules).
     virtual void ApplyIntervalLimits();
-    // mode 0: digits only; mode 1: the characters of a decimal number. Fields 1 to 6: screen
-    // saver, pretrigger, posttrigger, threshold, storing hours, storing minutes.
+    // mode: FilterDigits or FilterNumberChars; field: FieldScreenSaver .. FieldMinutes.
     virtual void FilterEditField(int mode, int field);
     virtual void RunLinkExchange(LinkOperation operation);
 
     // The pen index for each position of the trigger pen list.
     const std::vector<int>& triggerPenMap() const { return m_triggerPenMap; }
 
-    // The texts of the six storing method row labels for a storing method (Japanese when uiLang
-    // is 0); an empty text hides its row label.
-    static std::array<const char*, 6> rowLabelTexts(std::int32_t storeMode,
-                                                    std::int32_t trigSignalKind,
-                                                    std::int32_t timedRepeat, int uiLang);
+    // The texts of the six storing method row labels for a storing method; an empty text hides its
+    // row label.
+    static std::array<Label, 6> rowLabelTexts(std::int32_t storeMode, std::int32_t trigSignalKind,
+                                              std::int32_t timedRepeat);
 
 public slots:
     // Change handlers.
@@ -129,9 +258,25 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // A plain choice setting: a list whose position is the value of one record field. One table of
+    // them (MainWindow.cpp) builds, fills, loads and stores these lists.
+    struct ChoiceSetting;
+    static std::span<const ChoiceSetting> choiceSettings();
+    static const ChoiceSetting& choiceSetting(int id);
+
+    struct ChoiceRow {
+        QLabel* label;
+        QComboBox* list;
+    };
+
     void buildWindow();
+    // Builders of the window's own controls: a drop-down list, a number edit for one of the
+    // FilterEditField fields, and a plain choice setting's label and list as a row of a grid.
+    QComboBox* makeList(int id);
+    QLineEdit* makeNumberEdit(int id, int field);
+    ChoiceRow addChoiceRow(QGridLayout* grid, int id);
+
     void fillFixedLists();
-    void applyEnablement();
     void loadTriggerPenList(int channels);
     void loadTimedStart();
     void storeTimedStart();
@@ -142,11 +287,13 @@ private:
                        const std::function<void(EditImage&)>& beforeCommit = {});
     void storeOnlineAndRun(LinkOperation operation, bool checks);
 
-    // Number edit helpers: the text as local bytes, and setting a text without cutting it.
+    // Number edit helpers: the text as local bytes, the edit of a field, and setting a field's
+    // text without cutting it.
     std::string editText(const QLineEdit* edit) const;
-    void setEditText(QLineEdit* edit, int limit, const QString& text);
     QLineEdit* editField(int field) const;
-    bool failCheck(const char* japanese, const char* english, QWidget* focus);
+    void setFieldText(int field, const QString& text);
+    // Shows a check's message and puts the focus on the edit at fault.
+    void failCheck(Label message, QWidget* focus);
 
     ImageSet& m_images;
     const DeviceText& m_codec;
@@ -156,19 +303,17 @@ private:
     std::vector<int> m_triggerPenMap;
     int m_shownChannelIndex = 0;
 
+    // The controls that rules, checks and the layout use by name. The other plain choice lists are
+    // reached through the choice table by their ids.
+
     // Basic setting, System
     QComboBox* m_inputChannel = nullptr;
-    QComboBox* m_operationMode = nullptr;
     QLabel* m_tempUnitLabel = nullptr;
     QComboBox* m_tempUnit = nullptr;
-    QComboBox* m_startMode = nullptr;
-    QComboBox* m_dataForm = nullptr;
-    QComboBox* m_overwrite = nullptr;
     QLineEdit* m_screenSaver = nullptr;
     IpAddressEdit* m_ipAddress = nullptr;
     IpAddressEdit* m_subnetMask = nullptr;
     IpAddressEdit* m_gateway = nullptr;
-    QComboBox* m_touchBeep = nullptr;
 
     // Data storing method
     QComboBox* m_interval = nullptr;
@@ -196,17 +341,11 @@ private:
     // Display setting
     QComboBox* m_chartSpeed = nullptr;
     QComboBox* m_graphDirection = nullptr;
-    QComboBox* m_digitalType = nullptr;
     QLabel* m_digitalModeLabel = nullptr;
     QComboBox* m_digitalMode = nullptr;
-    QComboBox* m_fileUsage = nullptr;
     QComboBox* m_penCount = nullptr;
-    QComboBox* m_penCountOv = nullptr;
-    QComboBox* m_autoPenSwitch = nullptr;
-    QComboBox* m_chartColor = nullptr;
 
     // Error output
-    QComboBox* m_errEnable = nullptr;
     QLabel* m_contactLogicLabel = nullptr;
     QComboBox* m_contactLogic = nullptr;
 };

@@ -5,6 +5,13 @@
 #include <chrono>
 #include <cstdio>
 
+namespace {
+
+// The exit status for a command line the program does not understand.
+constexpr int kUsageExit = 2;
+
+} // namespace
+
 int main(int argc, char** argv) {
     const auto started = std::chrono::steady_clock::now();
     QApplication application(argc, argv);
@@ -14,7 +21,7 @@ int main(int argc, char** argv) {
         Application::parseArguments(QApplication::arguments(), error);
     if (!options) {
         std::fprintf(stderr, "queldbld: %s\n", qPrintable(error));
-        return 2;
+        return kUsageExit;
     }
     options->started = started;
 

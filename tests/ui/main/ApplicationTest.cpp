@@ -126,7 +126,7 @@ TEST(Application, RunsTheMainWindowUntilItIsClosed) {
         ASSERT_NE(dlg, nullptr);
         sawWindow = dlg->isVisible();
         EXPECT_EQ(dlg->uiLang(), Japanese);
-        dlg->control<QPushButton>(1154)->click(); // the question is answered OK
+        dlg->control<QPushButton>(MainWindow::IdClose)->click(); // the question is answered OK
     });
     EXPECT_FALSE(app.InitInstance());
     EXPECT_TRUE(sawWindow);
@@ -159,8 +159,9 @@ TEST(Application, ASettingFileGivenAtStartIsReadAsTheWindowOpens) {
         options.openPath = path;
         Application app(options);
         // Later than the file's own reading, which is queued as the window opens.
-        QTimer::singleShot(100,
-                           [] { MainWindow::mainWindow()->control<QPushButton>(1154)->click(); });
+        QTimer::singleShot(100, [] {
+            MainWindow::mainWindow()->control<QPushButton>(MainWindow::IdClose)->click();
+        });
         app.InitInstance();
         EXPECT_EQ(app.images().setting.sysInputChannels, channels) << path.toStdString();
         const QStringList shown = prompter.messageTexts();

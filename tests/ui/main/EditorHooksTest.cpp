@@ -51,8 +51,14 @@ protected:
 };
 
 TEST_F(StandardWindow, EveryButtonWithAnEditorOrOperationIsEnabled) {
-    for (int id : {1165, 1084, 1086, 1088, 1090, 1092, 1161, 1163, 1328, 1330, 1332, 1334, 1336,
-                   1340, 1342, 1346, 1361}) {
+    for (int id :
+         {MainWindow::IdComment, MainWindow::IdInputPenIndividual,
+          MainWindow::IdFunctionPenIndividual, MainWindow::IdInputPenBundle,
+          MainWindow::IdFunctionPenBundle, MainWindow::IdAlarmIndividual, MainWindow::IdAlarmBundle,
+          MainWindow::IdSelectDisplayPens, MainWindow::IdOnlineRead, MainWindow::IdOnlineWriteAll,
+          MainWindow::IdOnlineWriteRuntime, MainWindow::IdRemoteStart, MainWindow::IdRemoteStop,
+          MainWindow::IdReadFile, MainWindow::IdWriteFile, MainWindow::IdExportCsv,
+          MainWindow::IdCreateCfData}) {
         EXPECT_TRUE(m_dlg->control(id)->isEnabled()) << id;
     }
 }
@@ -64,23 +70,23 @@ TEST_F(StandardWindow, ReadReplacesTheSettingsAndReloadsTheWindow) {
     onRecorder.netIpAddress[0] = 10;
     m_sim->setImage(onRecorder);
 
-    click(1328);
+    click(MainWindow::IdOnlineRead);
     ASSERT_NE(m_prompter.lastMessage(), nullptr);
     EXPECT_EQ(m_prompter.lastMessage()->text, u"Read successful!"_s);
     EXPECT_EQ(m_images.setting.sysInputChannels, 6);
     EXPECT_EQ(m_images.setting.netIpAddress[0], 127); // the address it was read from
-    EXPECT_EQ(m_dlg->control<QComboBox>(1114)->currentText(), u"6 ch"_s);
+    EXPECT_EQ(m_dlg->control<QComboBox>(MainWindow::IdInputChannel)->currentText(), u"6 ch"_s);
 }
 
 TEST_F(StandardWindow, EditorsOpenOnTheEditCopyAndCancelChangesNothing) {
     const SettingImage before = m_images.setting;
-    for (const auto& [button, dialog] : {std::pair{1084, "PenEditor"},
-                                         {1092, "AlarmEditor"},
-                                         {1165, "CommentDialog"},
-                                         {1163, "DisplayGroupsDialog"},
-                                         {1088, "InputPenGrid"},
-                                         {1090, "FunctionPenGrid"},
-                                         {1161, "AlarmGrid"}}) {
+    for (const auto& [button, dialog] : {std::pair{MainWindow::IdInputPenIndividual, "PenEditor"},
+                                         {MainWindow::IdAlarmIndividual, "AlarmEditor"},
+                                         {MainWindow::IdComment, "CommentDialog"},
+                                         {MainWindow::IdSelectDisplayPens, "DisplayGroupsDialog"},
+                                         {MainWindow::IdInputPenBundle, "InputPenGrid"},
+                                         {MainWindow::IdFunctionPenBundle, "FunctionPenGrid"},
+                                         {MainWindow::IdAlarmBundle, "AlarmGrid"}}) {
         m_prompter.modal([](QDialog& d) {
             d.reject();
             return int(QDialog::Rejected);

@@ -31,9 +31,14 @@ using testsupport::defaultPrompter;
 namespace {
 
 // Ids of the controls that come and go in the storing method group.
-const std::set<int> kStoringRowControls = {1124, 1071, 1066, 1073, 1064, 1126,
-                                           1075, 1065, 1077, 1068, 1079, 1069};
-constexpr int kRowLabelIds[6] = {1050, 1052, 1054, 1056, 1057, 1122};
+const std::set<int> kStoringRowControls = {
+    MainWindow::IdTrigSignal, MainWindow::IdRepeat,          MainWindow::IdThreshold,
+    MainWindow::IdDate,       MainWindow::IdAnalogCondition, MainWindow::IdDiscreteCondition,
+    MainWindow::IdTime,       MainWindow::IdTrigPen,         MainWindow::IdHours,
+    MainWindow::IdPretrigger, MainWindow::IdMinutes,         MainWindow::IdPosttrigger};
+constexpr int kRowLabelIds[6] = {MainWindow::IdRow2Label, MainWindow::IdRow3Label,
+                                 MainWindow::IdRow4Label, MainWindow::IdRow5Label,
+                                 MainWindow::IdRow6Label, MainWindow::IdRow7Label};
 
 QString q(const char* utf8) {
     return QString::fromUtf8(utf8);
@@ -116,31 +121,34 @@ TEST_F(MainWindowTest, FactoryWindowShowsTheFactorySettings) {
     Window w;
     EXPECT_EQ(w.dlg().windowTitle(), u"QUELDBLD V1.00.03"_s);
     EXPECT_FALSE(w.dlg().windowIcon().isNull());
-    EXPECT_EQ(w.list(1114)->currentText(), u"12 ch"_s);
-    EXPECT_EQ(w.items(1114), (QStringList{u"2 ch"_s, u"6 ch"_s, u"12 ch"_s}));
-    EXPECT_EQ(w.list(1004)->currentText(), u"500msec"_s);
-    EXPECT_EQ(w.list(1034)->count(), 7);
+    EXPECT_EQ(w.list(MainWindow::IdInputChannel)->currentText(), u"12 ch"_s);
+    EXPECT_EQ(w.items(MainWindow::IdInputChannel), (QStringList{u"2 ch"_s, u"6 ch"_s, u"12 ch"_s}));
+    EXPECT_EQ(w.list(MainWindow::IdInterval)->currentText(), u"500msec"_s);
+    EXPECT_EQ(w.list(MainWindow::IdChartSpeed)->count(), 7);
     // The trigger pens are exactly the enabled analog inputs.
     QStringList tags;
     for (int i = 1; i <= 12; ++i) {
         tags << QStringLiteral("INPUT%1").arg(i, 2, 10, QLatin1Char('0'));
     }
-    EXPECT_EQ(w.items(1065), tags);
-    EXPECT_EQ(w.edit(1015)->text(), u"0"_s);
-    EXPECT_EQ(w.edit(1066)->text(), u"100.0"_s);
-    EXPECT_EQ(w.edit(1068)->text(), u"1200"_s);
-    EXPECT_EQ(w.ctl<IpAddressEdit>(1018)->address(), (std::array<int, 4>{192, 168, 0, 1}));
-    EXPECT_EQ(w.ctl<IpAddressEdit>(1501)->address(), (std::array<int, 4>{255, 255, 255, 0}));
-    EXPECT_TRUE(w.ctl<IpAddressEdit>(1503)->isBlank());
-    for (int id : {1500, 1501, 1502, 1503}) {
+    EXPECT_EQ(w.items(MainWindow::IdTrigPen), tags);
+    EXPECT_EQ(w.edit(MainWindow::IdScreenSaver)->text(), u"0"_s);
+    EXPECT_EQ(w.edit(MainWindow::IdThreshold)->text(), u"100.0"_s);
+    EXPECT_EQ(w.edit(MainWindow::IdPretrigger)->text(), u"1200"_s);
+    EXPECT_EQ(w.ctl<IpAddressEdit>(MainWindow::IdIpAddress)->address(),
+              (std::array<int, 4>{192, 168, 0, 1}));
+    EXPECT_EQ(w.ctl<IpAddressEdit>(MainWindow::IdSubnetMask)->address(),
+              (std::array<int, 4>{255, 255, 255, 0}));
+    EXPECT_TRUE(w.ctl<IpAddressEdit>(MainWindow::IdGateway)->isBlank());
+    for (int id : {MainWindow::IdSubnetMaskLabel, MainWindow::IdSubnetMask,
+                   MainWindow::IdGatewayLabel, MainWindow::IdGateway}) {
         EXPECT_FALSE(w.enabled(id)) << id;
     }
-    EXPECT_EQ(w.ctl<QDateEdit>(1073)->date(), QDate(2006, 1, 1));
-    EXPECT_EQ(w.ctl<QTimeEdit>(1075)->time(), QTime(0, 0, 0));
-    EXPECT_EQ(w.ctl<QTimeEdit>(1075)->displayFormat(), u"HH:mm:ss"_s);
+    EXPECT_EQ(w.ctl<QDateEdit>(MainWindow::IdDate)->date(), QDate(2006, 1, 1));
+    EXPECT_EQ(w.ctl<QTimeEdit>(MainWindow::IdTime)->time(), QTime(0, 0, 0));
+    EXPECT_EQ(w.ctl<QTimeEdit>(MainWindow::IdTime)->displayFormat(), u"HH:mm:ss"_s);
     // Typed text is never accepted by the lists; the numbers are right-aligned.
-    EXPECT_FALSE(w.list(1001)->isEditable());
-    EXPECT_TRUE(w.edit(1068)->alignment() & Qt::AlignRight);
+    EXPECT_FALSE(w.list(MainWindow::IdOperationMode)->isEditable());
+    EXPECT_TRUE(w.edit(MainWindow::IdPretrigger)->alignment() & Qt::AlignRight);
 }
 
 TEST_F(MainWindowTest, ValuesOutsideTheirListsAreMappedOrLeftUnselected) {
@@ -153,12 +161,13 @@ TEST_F(MainWindowTest, ValuesOutsideTheirListsAreMappedOrLeftUnselected) {
     s.netGatewayEnable = 0;
     s.netGateway[0] = 10;
     w.reload();
-    EXPECT_EQ(w.list(1004)->currentText(), u"100msec."_s);
-    EXPECT_EQ(w.list(1114)->currentIndex(), 0);
-    EXPECT_EQ(w.list(1036)->currentIndex(), -1);
-    EXPECT_EQ(w.items(1034), (QStringList{u"4"_s, u"1"_s, u"1/5"_s, u"1/32"_s}));
-    EXPECT_EQ(w.list(1034)->currentText(), u"1/32"_s);
-    EXPECT_TRUE(w.ctl<IpAddressEdit>(1503)->isBlank());
+    EXPECT_EQ(w.list(MainWindow::IdInterval)->currentText(), u"100msec."_s);
+    EXPECT_EQ(w.list(MainWindow::IdInputChannel)->currentIndex(), 0);
+    EXPECT_EQ(w.list(MainWindow::IdGraphDirection)->currentIndex(), -1);
+    EXPECT_EQ(w.items(MainWindow::IdChartSpeed),
+              (QStringList{u"4"_s, u"1"_s, u"1/5"_s, u"1/32"_s}));
+    EXPECT_EQ(w.list(MainWindow::IdChartSpeed)->currentText(), u"1/32"_s);
+    EXPECT_TRUE(w.ctl<IpAddressEdit>(MainWindow::IdGateway)->isBlank());
 
     s.netGatewayEnable = 1;
     s.netGateway[0] = 10;
@@ -166,7 +175,22 @@ TEST_F(MainWindowTest, ValuesOutsideTheirListsAreMappedOrLeftUnselected) {
     s.netGateway[2] = 0;
     s.netGateway[3] = 254;
     w.reload();
-    EXPECT_EQ(w.ctl<IpAddressEdit>(1503)->address(), (std::array<int, 4>{10, 0, 0, 254}));
+    EXPECT_EQ(w.ctl<IpAddressEdit>(MainWindow::IdGateway)->address(),
+              (std::array<int, 4>{10, 0, 0, 254}));
+}
+
+TEST_F(MainWindowTest, UnselectedListsStoreMinusOneOrItsLowByte) {
+    Window w;
+    SettingImage& s = w.image();
+    s.dispGraphDirection = 9; // a 32-bit field
+    s.errOutputEnable = 9;    // byte fields
+    s.sysOperationMode = 200;
+    w.reload();
+    EXPECT_EQ(w.list(MainWindow::IdErrEnable)->currentIndex(), -1);
+    ASSERT_EQ(w.dlg().StoreSettings(true), 0);
+    EXPECT_EQ(s.dispGraphDirection, -1);
+    EXPECT_EQ(s.errOutputEnable, 0xFF);
+    EXPECT_EQ(s.sysOperationMode, 0xFF);
 }
 
 TEST_F(MainWindowTest, TriggerPenListHoldsOnlyNumericPensInUse) {
@@ -188,13 +212,13 @@ TEST_F(MainWindowTest, TriggerPenListHoldsOnlyNumericPensInUse) {
         expected.push_back(p);
     }
     EXPECT_EQ(w.dlg().triggerPenMap(), expected);
-    EXPECT_EQ(w.list(1065)->currentIndex(), 5);
-    EXPECT_EQ(w.list(1065)->currentText(), u"FUNC01"_s);
+    EXPECT_EQ(w.list(MainWindow::IdTrigPen)->currentIndex(), 5);
+    EXPECT_EQ(w.list(MainWindow::IdTrigPen)->currentText(), u"FUNC01"_s);
 
     // A trigger pen that is not listed leaves the first entry selected and is stored as it.
     s.trigPenIndex = 2;
     w.reload();
-    EXPECT_EQ(w.list(1065)->currentIndex(), 0);
+    EXPECT_EQ(w.list(MainWindow::IdTrigPen)->currentIndex(), 0);
     ASSERT_EQ(w.dlg().StoreSettings(true), 0);
     EXPECT_EQ(s.trigPenIndex, 0);
 
@@ -204,7 +228,7 @@ TEST_F(MainWindowTest, TriggerPenListHoldsOnlyNumericPensInUse) {
     }
     s.trigPenIndex = 30;
     w.reload();
-    EXPECT_EQ(w.list(1065)->count(), 0);
+    EXPECT_EQ(w.list(MainWindow::IdTrigPen)->count(), 0);
     ASSERT_EQ(w.dlg().StoreSettings(true), 0);
     EXPECT_EQ(s.trigPenIndex, 0);
 }
@@ -214,8 +238,8 @@ TEST_F(MainWindowTest, StartTimeBeforeNineteenHundredShowsTimeZero) {
     w.image().timedYear = 1899;
     w.reload();
     const QDateTime zero = QDateTime::fromSecsSinceEpoch(0);
-    EXPECT_EQ(w.ctl<QDateEdit>(1073)->date(), zero.date());
-    EXPECT_EQ(w.ctl<QTimeEdit>(1075)->time(), zero.time());
+    EXPECT_EQ(w.ctl<QDateEdit>(MainWindow::IdDate)->date(), zero.date());
+    EXPECT_EQ(w.ctl<QTimeEdit>(MainWindow::IdTime)->time(), zero.time());
 
     // Out-of-range fields are normalised as the runtime does (the 32nd of January).
     SettingImage& s = w.image();
@@ -226,8 +250,8 @@ TEST_F(MainWindowTest, StartTimeBeforeNineteenHundredShowsTimeZero) {
     s.timedMinute = 59;
     s.timedSecond = 58;
     w.reload();
-    EXPECT_EQ(w.ctl<QDateEdit>(1073)->date(), QDate(2024, 2, 1));
-    EXPECT_EQ(w.ctl<QTimeEdit>(1075)->time(), QTime(23, 59, 58));
+    EXPECT_EQ(w.ctl<QDateEdit>(MainWindow::IdDate)->date(), QDate(2024, 2, 1));
+    EXPECT_EQ(w.ctl<QTimeEdit>(MainWindow::IdTime)->time(), QTime(23, 59, 58));
 }
 
 // --- Layout of the storing method group -------------------------------------------------------
@@ -243,38 +267,45 @@ TEST_F(MainWindowTest, StoringMethodShowsItsRowsAndControls) {
     const LayoutCase cases[] = {
         {0, 0, {"", "", "", "", "", ""}, {}},
         {1, 0, {"", "", "", "", "", ""}, {}},
-        {2, 1, {"Discrete/Analog", "", "Condition", "", "", ""}, {1124, 1126}},
+        {2,
+         1,
+         {"Discrete/Analog", "", "Condition", "", "", ""},
+         {MainWindow::IdTrigSignal, MainWindow::IdDiscreteCondition}},
         {2,
          0,
          {"Discrete/Analog", "Threshold", "Condition", "Pen number", "", ""},
-         {1124, 1066, 1064, 1065}},
+         {MainWindow::IdTrigSignal, MainWindow::IdThreshold, MainWindow::IdAnalogCondition,
+          MainWindow::IdTrigPen}},
         {3,
          1,
          {"Discrete/Analog", "", "Condition", "", "Pretrigger", "Posttrigger"},
-         {1124, 1126, 1068, 1069}},
+         {MainWindow::IdTrigSignal, MainWindow::IdDiscreteCondition, MainWindow::IdPretrigger,
+          MainWindow::IdPosttrigger}},
         {3,
          0,
          {"Discrete/Analog", "Threshold", "Condition", "Pen number", "Pretrigger", "Posttrigger"},
-         {1124, 1066, 1064, 1065, 1068, 1069}},
+         {MainWindow::IdTrigSignal, MainWindow::IdThreshold, MainWindow::IdAnalogCondition,
+          MainWindow::IdTrigPen, MainWindow::IdPretrigger, MainWindow::IdPosttrigger}},
         {4,
          0,
          {"Condition", "Date", "Time", "Storing hours", "Storing minutes", ""},
-         {1071, 1073, 1075, 1077, 1079}},
+         {MainWindow::IdRepeat, MainWindow::IdDate, MainWindow::IdTime, MainWindow::IdHours,
+          MainWindow::IdMinutes}},
         {4,
          1,
          {"Condition", "", "Time", "Storing hours", "Storing minutes", ""},
-         {1071, 1075, 1077, 1079}},
+         {MainWindow::IdRepeat, MainWindow::IdTime, MainWindow::IdHours, MainWindow::IdMinutes}},
     };
     Window w;
     const QSize size = w.dlg().size();
     for (const LayoutCase& c : cases) {
         SCOPED_TRACE(testing::Message()
                      << "storeMode " << c.storeMode << " / " << c.signalOrRepeat);
-        w.choose(1048, c.storeMode);
+        w.choose(MainWindow::IdStoreMode, c.storeMode);
         if (c.storeMode == 2 || c.storeMode == 3) {
-            w.choose(1124, c.signalOrRepeat);
+            w.choose(MainWindow::IdTrigSignal, c.signalOrRepeat);
         } else if (c.storeMode == 4) {
-            w.choose(1071, c.signalOrRepeat);
+            w.choose(MainWindow::IdRepeat, c.signalOrRepeat);
         }
         for (int i = 0; i < 6; ++i) {
             const QString text = q(c.labels[i]);
@@ -294,43 +325,43 @@ TEST_F(MainWindowTest, StoringMethodShowsItsRowsAndControls) {
 
 TEST_F(MainWindowTest, DiscreteConditionsFollowTheStoringMethod) {
     Window w;
-    w.choose(1048, 2);
-    EXPECT_EQ(w.items(1126), (QStringList{u"ON"_s, u"OFF"_s}));
-    w.choose(1048, 3);
-    EXPECT_EQ(w.items(1126), (QStringList{u"Up"_s, u"Down"_s}));
-    w.choose(1048, 4);
-    EXPECT_EQ(w.items(1126), (QStringList{u"Up"_s, u"Down"_s}));
+    w.choose(MainWindow::IdStoreMode, 2);
+    EXPECT_EQ(w.items(MainWindow::IdDiscreteCondition), (QStringList{u"ON"_s, u"OFF"_s}));
+    w.choose(MainWindow::IdStoreMode, 3);
+    EXPECT_EQ(w.items(MainWindow::IdDiscreteCondition), (QStringList{u"Up"_s, u"Down"_s}));
+    w.choose(MainWindow::IdStoreMode, 4);
+    EXPECT_EQ(w.items(MainWindow::IdDiscreteCondition), (QStringList{u"Up"_s, u"Down"_s}));
 }
 
 TEST_F(MainWindowTest, PretriggerIsGreyedAboveOneSecond) {
     Window w;
-    w.choose(1048, 3);
+    w.choose(MainWindow::IdStoreMode, 3);
     const std::pair<int, bool> intervals[] = {{2, true}, {3, false}, {0, true}, {7, false}};
     for (const auto& [position, editable] : intervals) {
-        w.choose(1004, position);
-        EXPECT_TRUE(w.shown(1068)) << position;
-        EXPECT_EQ(w.enabled(1068), editable) << position;
-        EXPECT_EQ(w.enabled(1057), editable) << position;
+        w.choose(MainWindow::IdInterval, position);
+        EXPECT_TRUE(w.shown(MainWindow::IdPretrigger)) << position;
+        EXPECT_EQ(w.enabled(MainWindow::IdPretrigger), editable) << position;
+        EXPECT_EQ(w.enabled(MainWindow::IdRow6Label), editable) << position;
     }
 }
 
 TEST_F(MainWindowTest, ListsThatOnlyRenewTheLayout) {
     Window w;
     // Horizontal charts always show their digital values.
-    w.choose(1040, 0);
-    w.choose(1036, 1);
-    EXPECT_FALSE(w.enabled(1040));
-    EXPECT_FALSE(w.enabled(1029));
+    w.choose(MainWindow::IdDigitalMode, 0);
+    w.choose(MainWindow::IdGraphDirection, 1);
+    EXPECT_FALSE(w.enabled(MainWindow::IdDigitalMode));
+    EXPECT_FALSE(w.enabled(MainWindow::IdDigitalModeLabel));
     EXPECT_EQ(w.image().dispDigitalMode, 1);
-    EXPECT_EQ(w.list(1040)->currentIndex(), 1);
-    w.choose(1036, 0);
-    EXPECT_TRUE(w.enabled(1040));
+    EXPECT_EQ(w.list(MainWindow::IdDigitalMode)->currentIndex(), 1);
+    w.choose(MainWindow::IdGraphDirection, 0);
+    EXPECT_TRUE(w.enabled(MainWindow::IdDigitalMode));
 
-    EXPECT_FALSE(w.shown(1108));
-    EXPECT_FALSE(w.shown(1101));
-    w.choose(1103, 1);
-    EXPECT_TRUE(w.shown(1108));
-    EXPECT_TRUE(w.shown(1101));
+    EXPECT_FALSE(w.shown(MainWindow::IdContactLogic));
+    EXPECT_FALSE(w.shown(MainWindow::IdContactLogicLabel));
+    w.choose(MainWindow::IdErrEnable, 1);
+    EXPECT_TRUE(w.shown(MainWindow::IdContactLogic));
+    EXPECT_TRUE(w.shown(MainWindow::IdContactLogicLabel));
     EXPECT_EQ(w.image().errOutputEnable, 1);
 }
 
@@ -352,9 +383,9 @@ TEST_F(MainWindowTest, HundredMillisecondsAllowsVoltagesAndNoFValue) {
     s.fnCalcType[1] = 3;
     s.dispChartSpeed = 6;
     w.reload();
-    EXPECT_TRUE(w.enabled(1006));
+    EXPECT_TRUE(w.enabled(MainWindow::IdTempUnit));
 
-    w.choose(1004, 0);
+    w.choose(MainWindow::IdInterval, 0);
     for (int p : {0, 1, 3}) {
         SCOPED_TRACE(p);
         EXPECT_EQ(s.inAnalogType[p], 0);
@@ -374,25 +405,29 @@ TEST_F(MainWindowTest, HundredMillisecondsAllowsVoltagesAndNoFValue) {
     EXPECT_EQ(s.fnCalcType[1], 3);
     EXPECT_EQ(s.storeSamplingMs, 100);
     // Four chart speeds remain; the stored speed follows what is shown.
-    EXPECT_EQ(w.list(1034)->count(), 4);
-    EXPECT_EQ(w.list(1034)->currentIndex(), 3);
+    EXPECT_EQ(w.list(MainWindow::IdChartSpeed)->count(), 4);
+    EXPECT_EQ(w.list(MainWindow::IdChartSpeed)->currentIndex(), 3);
     EXPECT_EQ(s.dispChartSpeed, 3);
-    for (int id : {1099, 1110, 1106, 1112, 1010, 1006}) {
+    for (int id :
+         {MainWindow::IdAdcSpeedLabel, MainWindow::IdAdcSpeed, MainWindow::IdLineFilterLabel,
+          MainWindow::IdLineFilter, MainWindow::IdTempUnitLabel, MainWindow::IdTempUnit}) {
         EXPECT_FALSE(w.enabled(id)) << id;
     }
 
-    w.choose(1004, 1);
-    EXPECT_EQ(w.list(1034)->count(), 7);
-    for (int id : {1099, 1110, 1106, 1112, 1010, 1006}) {
+    w.choose(MainWindow::IdInterval, 1);
+    EXPECT_EQ(w.list(MainWindow::IdChartSpeed)->count(), 7);
+    for (int id :
+         {MainWindow::IdAdcSpeedLabel, MainWindow::IdAdcSpeed, MainWindow::IdLineFilterLabel,
+          MainWindow::IdLineFilter, MainWindow::IdTempUnitLabel, MainWindow::IdTempUnit}) {
         EXPECT_TRUE(w.enabled(id)) << id;
     }
 }
 
 TEST_F(MainWindowTest, ChartSpeedChoiceIsKept) {
     Window w;
-    w.choose(1034, 6);
+    w.choose(MainWindow::IdChartSpeed, 6);
     EXPECT_EQ(w.image().dispChartSpeed, 6);
-    EXPECT_EQ(w.list(1034)->currentText(), u"1/960"_s);
+    EXPECT_EQ(w.list(MainWindow::IdChartSpeed)->currentText(), u"1/960"_s);
 }
 
 // --- Channel switch ---------------------------------------------------------------------------
@@ -412,10 +447,10 @@ TEST_F(MainWindowTest, DisplayPenNumberFollowsTheChannelCount) {
         SCOPED_TRACE(testing::Message()
                      << c.fromChannel << " -> " << c.toChannel << ", pens " << c.before);
         Window w;
-        w.choose(1114, c.fromChannel);
-        w.choose(1059, c.before);
-        w.choose(1114, c.toChannel);
-        EXPECT_EQ(w.list(1059)->currentIndex(), c.after);
+        w.choose(MainWindow::IdInputChannel, c.fromChannel);
+        w.choose(MainWindow::IdPenCount, c.before);
+        w.choose(MainWindow::IdInputChannel, c.toChannel);
+        EXPECT_EQ(w.list(MainWindow::IdPenCount)->currentIndex(), c.after);
         EXPECT_EQ(w.image().dispPenCount, c.after);
         EXPECT_EQ(w.image().sysInputChannels, channelsForIndex(c.toChannel));
     }
@@ -429,7 +464,7 @@ TEST_F(MainWindowTest, FewerChannelsDisableUnusedInputsButKeepTheOnOffInput) {
     }
     s.penEnable[24] = 1;
     w.reload();
-    w.choose(1114, 1);
+    w.choose(MainWindow::IdInputChannel, 1);
     EXPECT_EQ(s.sysInputChannels, 6);
     for (int p = 0; p <= 6; ++p) {
         EXPECT_EQ(s.penEnable[p], 1) << p;
@@ -444,7 +479,7 @@ TEST_F(MainWindowTest, FewerChannelsDisableUnusedInputsButKeepTheOnOffInput) {
     // A disabled ON/OFF input stays disabled.
     s.penEnable[2] = 0;
     w.reload();
-    w.choose(1114, 0);
+    w.choose(MainWindow::IdInputChannel, 0);
     EXPECT_EQ(s.penEnable[2], 0);
     EXPECT_EQ(s.penEnable[1], 1);
     EXPECT_EQ(s.penEnable[3], 0);
@@ -459,16 +494,22 @@ TEST_F(MainWindowTest, NumericEditsKeepOnlyTheirCharacters) {
         const char* kept;
     };
     const Case cases[] = {
-        {1015, "1a2", "12"},         {1015, "123", "12"},         {1068, "1a2", "12"},
-        {1068, "12345", "1234"},     {1069, "-7x8", "78"},        {1066, "-1.5e3", "-1.5e3"},
-        {1066, "1x+2.5E", "1+2.5E"}, {1066, "1234567", "123456"}, {1077, "2h4", "24"},
-        {1079, "5 9", "59"},
+        {MainWindow::IdScreenSaver, "1a2", "12"},
+        {MainWindow::IdScreenSaver, "123", "12"},
+        {MainWindow::IdPretrigger, "1a2", "12"},
+        {MainWindow::IdPretrigger, "12345", "1234"},
+        {MainWindow::IdPosttrigger, "-7x8", "78"},
+        {MainWindow::IdThreshold, "-1.5e3", "-1.5e3"},
+        {MainWindow::IdThreshold, "1x+2.5E", "1+2.5E"},
+        {MainWindow::IdThreshold, "1234567", "123456"},
+        {MainWindow::IdHours, "2h4", "24"},
+        {MainWindow::IdMinutes, "5 9", "59"},
     };
     Window w;
-    w.choose(1048, 3);
+    w.choose(MainWindow::IdStoreMode, 3);
     for (const Case& c : cases) {
-        if (c.id == 1077 || c.id == 1079) {
-            w.choose(1048, 4);
+        if (c.id == MainWindow::IdHours || c.id == MainWindow::IdMinutes) {
+            w.choose(MainWindow::IdStoreMode, 4);
         }
         w.type(c.id, q(c.typed));
         EXPECT_EQ(w.edit(c.id)->text(), q(c.kept)) << c.id << " " << c.typed;
@@ -477,9 +518,9 @@ TEST_F(MainWindowTest, NumericEditsKeepOnlyTheirCharacters) {
 
 TEST_F(MainWindowTest, FilterKeepsTheCursorWhereTheUserTyped) {
     Window w;
-    w.choose(1048, 3);
-    QLineEdit* pre = w.edit(1068);
-    w.type(1068, u"12"_s);
+    w.choose(MainWindow::IdStoreMode, 3);
+    QLineEdit* pre = w.edit(MainWindow::IdPretrigger);
+    w.type(MainWindow::IdPretrigger, u"12"_s);
     pre->setCursorPosition(1);
     QTest::keyClicks(pre, u"x9"_s);
     EXPECT_EQ(pre->text(), u"192"_s);
@@ -492,12 +533,36 @@ TEST_F(MainWindowTest, LoadedTextLongerThanItsLimitIsShownWhole) {
     // A threshold filling all eight bytes, with no zero after it.
     std::memcpy(w.image().trigThresholdText, "-1.5e+03", 8);
     w.reload();
-    EXPECT_EQ(w.edit(1068)->text(), u"12345"_s);
-    EXPECT_EQ(w.edit(1066)->text(), u"-1.5e+03"_s);
+    EXPECT_EQ(w.edit(MainWindow::IdPretrigger)->text(), u"12345"_s);
+    EXPECT_EQ(w.edit(MainWindow::IdThreshold)->text(), u"-1.5e+03"_s);
     ASSERT_EQ(w.dlg().StoreSettings(true), 0);
     EXPECT_EQ(w.image().trigPretrigger, 12345);
     EXPECT_EQ(std::memcmp(w.image().trigThresholdText, "-1.5e+03", 8), 0);
     EXPECT_EQ(w.image().trigThreshold, -1500.0);
+}
+
+TEST_F(MainWindowTest, ALongLoadedNumberShrinksBackToItsLimit) {
+    Window w;
+    w.choose(MainWindow::IdStoreMode, 3);
+    w.image().trigPretrigger = 1234567;
+    w.reload();
+    QLineEdit* pre = w.edit(MainWindow::IdPretrigger);
+    pre->setFocus();
+    pre->setCursorPosition(3);
+    QTest::keyClick(pre, Qt::Key_Backspace);
+    EXPECT_EQ(pre->text(), u"124567"_s);
+    EXPECT_EQ(pre->cursorPosition(), 2);
+    QTest::keyClick(pre, Qt::Key_5); // no room for more
+    EXPECT_EQ(pre->text(), u"124567"_s);
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(pre, Qt::Key_Delete);
+    }
+    EXPECT_EQ(pre->text(), u"127"_s);
+    EXPECT_EQ(pre->cursorPosition(), 2);
+    // Below the limit the edit takes the limit's length again, and no more.
+    QTest::keyClicks(pre, u"x98"_s);
+    EXPECT_EQ(pre->text(), u"1297"_s);
+    EXPECT_EQ(pre->cursorPosition(), 3);
 }
 
 // --- Checks -----------------------------------------------------------------------------------
@@ -514,30 +579,42 @@ struct CheckCase {
 
 TEST_F(MainWindowTest, ChecksReportTheFirstFaultAndStoreNothing) {
     const CheckCase cases[] = {
-        {"screen saver", 1, 0, 1015, "", "The Screen saver is not set.", 1015},
-        {"remote trigger threshold", 2, 0, 1066, "", "The Threshold is not set.", 1066},
-        {"event threshold", 3, 0, 1066, "", "The Threshold is not set.", 1066},
-        {"pretrigger empty", 3, 1, 1068, "", "The Pretrigger is not set.", 1068},
-        {"pretrigger range", 3, 1, 1068, "1201", "available to use from 0 to 1200.", 1068},
-        {"posttrigger empty", 3, 1, 1069, "", "The Posttrigger is not set.", 1069},
-        {"posttrigger range", 3, 1, 1069, "9999", "available to use from 0 to 1200.", 1069},
-        {"hours empty", 4, 0, 1077, "", "The Storing hours is not set.", 1077},
-        {"hours range", 4, 0, 1077, "24", "Hour are available to use from 0 to 23.", 1077},
-        {"minutes empty", 4, 0, 1079, "", "The Storing minutes is not set.", 1079},
-        {"minutes range", 4, 0, 1079, "60", "Minute are available to use from 0 to 59.", 1079},
+        {"screen saver", 1, 0, MainWindow::IdScreenSaver, "", "The Screen saver is not set.",
+         MainWindow::IdScreenSaver},
+        {"remote trigger threshold", 2, 0, MainWindow::IdThreshold, "", "The Threshold is not set.",
+         MainWindow::IdThreshold},
+        {"event threshold", 3, 0, MainWindow::IdThreshold, "", "The Threshold is not set.",
+         MainWindow::IdThreshold},
+        {"pretrigger empty", 3, 1, MainWindow::IdPretrigger, "", "The Pretrigger is not set.",
+         MainWindow::IdPretrigger},
+        {"pretrigger range", 3, 1, MainWindow::IdPretrigger, "1201",
+         "available to use from 0 to 1200.", MainWindow::IdPretrigger},
+        {"posttrigger empty", 3, 1, MainWindow::IdPosttrigger, "", "The Posttrigger is not set.",
+         MainWindow::IdPosttrigger},
+        {"posttrigger range", 3, 1, MainWindow::IdPosttrigger, "9999",
+         "available to use from 0 to 1200.", MainWindow::IdPosttrigger},
+        {"hours empty", 4, 0, MainWindow::IdHours, "", "The Storing hours is not set.",
+         MainWindow::IdHours},
+        {"hours range", 4, 0, MainWindow::IdHours, "24", "Hour are available to use from 0 to 23.",
+         MainWindow::IdHours},
+        {"minutes empty", 4, 0, MainWindow::IdMinutes, "", "The Storing minutes is not set.",
+         MainWindow::IdMinutes},
+        {"minutes range", 4, 0, MainWindow::IdMinutes, "60",
+         "Minute are available to use from 0 to 59.", MainWindow::IdMinutes},
     };
     for (const CheckCase& c : cases) {
         SCOPED_TRACE(c.name);
         prompter.reset();
         Window w;
-        w.choose(1048, c.storeMode);
+        w.choose(MainWindow::IdStoreMode, c.storeMode);
         if (c.storeMode == 2 || c.storeMode == 3) {
-            w.choose(1124, c.signal);
+            w.choose(MainWindow::IdTrigSignal, c.signal);
         }
         w.type(c.editId, q(c.text));
-        w.list(1001)->setCurrentIndex(1); // a change the failed store must not take
+        w.list(MainWindow::IdOperationMode)
+            ->setCurrentIndex(1); // a change the failed store must not take
         const SettingImage before = w.image();
-        w.ctl(1114)->setFocus();
+        w.ctl(MainWindow::IdInputChannel)->setFocus();
 
         EXPECT_EQ(w.dlg().StoreSettings(false), 1);
         ASSERT_EQ(prompter.messages.size(), 1u);
@@ -551,15 +628,15 @@ TEST_F(MainWindowTest, ChecksReportTheFirstFaultAndStoreNothing) {
 
 TEST_F(MainWindowTest, ValuesInsideTheirRangesPass) {
     Window w;
-    w.choose(1048, 3);
-    w.choose(1124, 1);
-    w.type(1066, QString()); // a discrete trigger needs no threshold
-    w.type(1068, u"0"_s);
-    w.type(1069, u"1200"_s);
+    w.choose(MainWindow::IdStoreMode, 3);
+    w.choose(MainWindow::IdTrigSignal, 1);
+    w.type(MainWindow::IdThreshold, QString()); // a discrete trigger needs no threshold
+    w.type(MainWindow::IdPretrigger, u"0"_s);
+    w.type(MainWindow::IdPosttrigger, u"1200"_s);
     EXPECT_EQ(w.dlg().StoreSettings(false), 0);
-    w.choose(1048, 4);
-    w.type(1077, u"23"_s);
-    w.type(1079, u"59"_s);
+    w.choose(MainWindow::IdStoreMode, 4);
+    w.type(MainWindow::IdHours, u"23"_s);
+    w.type(MainWindow::IdMinutes, u"59"_s);
     EXPECT_EQ(w.dlg().StoreSettings(false), 0);
     EXPECT_TRUE(prompter.messages.empty());
     EXPECT_EQ(w.image().timedDurationHours, 23);
@@ -568,19 +645,19 @@ TEST_F(MainWindowTest, ValuesInsideTheirRangesPass) {
 
 TEST_F(MainWindowTest, GreyedPretriggerIsStillChecked) {
     Window w;
-    w.choose(1004, 3); // 2 s
-    w.choose(1048, 3);
-    ASSERT_FALSE(w.enabled(1068));
-    ASSERT_TRUE(w.shown(1068));
+    w.choose(MainWindow::IdInterval, 3); // 2 s
+    w.choose(MainWindow::IdStoreMode, 3);
+    ASSERT_FALSE(w.enabled(MainWindow::IdPretrigger));
+    ASSERT_TRUE(w.shown(MainWindow::IdPretrigger));
     // Every reload writes a number into it, so only code can leave it empty while greyed.
-    w.edit(1068)->clear();
+    w.edit(MainWindow::IdPretrigger)->clear();
     EXPECT_EQ(w.dlg().StoreSettings(false), 1);
     EXPECT_EQ(prompter.messageTexts(), QStringList{u"The Pretrigger is not set."_s});
 }
 
 TEST_F(MainWindowTest, ChecksSpeakJapanese) {
     Window w(Japanese);
-    w.type(1015, QString());
+    w.type(MainWindow::IdScreenSaver, QString());
     EXPECT_EQ(w.dlg().StoreSettings(false), 1);
     EXPECT_EQ(prompter.messageTexts(), QStringList{q("ｽｸﾘｰﾝｾｰﾊﾞｰが設定されていません。")});
 }
@@ -590,37 +667,45 @@ TEST_F(MainWindowTest, ChecksSpeakJapanese) {
 TEST_F(MainWindowTest, EveryFieldMakesTheRoundTrip) {
     Window w;
     // Through the window, as a user sets it.
-    w.choose(1114, 1); // 6 ch
-    w.choose(1004, 2); // 1 s
-    w.choose(1048, 3); // Event recording
-    w.choose(1124, 0); // Analog
-    w.choose(1034, 5);
-    w.choose(1103, 1);
-    w.choose(1071, 1);
-    const std::pair<int, int> choices[] = {{1001, 1}, {1006, 1}, {1007, 1}, {1008, 1}, {1134, 0},
-                                           {1038, 2}, {1040, 1}, {1042, 1}, {1094, 0}, {1059, 3},
-                                           {1118, 4}, {1130, 1}, {1138, 4}, {1064, 2}, {1126, 1},
-                                           {1065, 3}, {1108, 1}, {1110, 2}, {1112, 2}};
+    w.choose(MainWindow::IdInputChannel, 1); // 6 ch
+    w.choose(MainWindow::IdInterval, 2);     // 1 s
+    w.choose(MainWindow::IdStoreMode, 3);    // Event recording
+    w.choose(MainWindow::IdTrigSignal, 0);   // Analog
+    w.choose(MainWindow::IdChartSpeed, 5);
+    w.choose(MainWindow::IdErrEnable, 1);
+    w.choose(MainWindow::IdRepeat, 1);
+    const std::pair<int, int> choices[] = {
+        {MainWindow::IdOperationMode, 1},     {MainWindow::IdTempUnit, 1},
+        {MainWindow::IdStartMode, 1},         {MainWindow::IdDataForm, 1},
+        {MainWindow::IdOverwrite, 0},         {MainWindow::IdDigitalType, 2},
+        {MainWindow::IdDigitalMode, 1},       {MainWindow::IdFileUsage, 1},
+        {MainWindow::IdTouchBeep, 0},         {MainWindow::IdPenCount, 3},
+        {MainWindow::IdPenCountOv, 4},        {MainWindow::IdAutoPenSwitch, 1},
+        {MainWindow::IdChartColor, 4},        {MainWindow::IdAnalogCondition, 2},
+        {MainWindow::IdDiscreteCondition, 1}, {MainWindow::IdTrigPen, 3},
+        {MainWindow::IdContactLogic, 1},      {MainWindow::IdAdcSpeed, 2},
+        {MainWindow::IdLineFilter, 2}};
     for (const auto& [id, index] : choices) {
         w.list(id)->setCurrentIndex(index);
     }
-    w.type(1015, u"15"_s);
-    w.type(1066, u"-2.5"_s);
-    w.type(1068, u"300"_s);
-    w.type(1069, u"450"_s);
-    w.ctl<QDateEdit>(1073)->setDate(QDate(2024, 2, 29));
-    w.ctl<QTimeEdit>(1075)->setTime(QTime(13, 45, 30));
-    w.list(1048)->setCurrentIndex(4); // show the duration edits without reloading
+    w.type(MainWindow::IdScreenSaver, u"15"_s);
+    w.type(MainWindow::IdThreshold, u"-2.5"_s);
+    w.type(MainWindow::IdPretrigger, u"300"_s);
+    w.type(MainWindow::IdPosttrigger, u"450"_s);
+    w.ctl<QDateEdit>(MainWindow::IdDate)->setDate(QDate(2024, 2, 29));
+    w.ctl<QTimeEdit>(MainWindow::IdTime)->setTime(QTime(13, 45, 30));
+    w.list(MainWindow::IdStoreMode)
+        ->setCurrentIndex(4); // show the duration edits without reloading
     w.dlg().UpdateLayout();
-    auto* ip = w.ctl<IpAddressEdit>(1018);
+    auto* ip = w.ctl<IpAddressEdit>(MainWindow::IdIpAddress);
     const char* octets[] = {"10", "1", "2", "3"};
     for (int i = 0; i < 4; ++i) {
         ip->field(i)->selectAll();
         QTest::keyClicks(ip->field(i), q(octets[i]));
     }
-    w.list(1048)->setCurrentIndex(3);
-    w.edit(1077)->setText(u"7"_s);
-    w.edit(1079)->setText(u"30"_s);
+    w.list(MainWindow::IdStoreMode)->setCurrentIndex(3);
+    w.edit(MainWindow::IdHours)->setText(u"7"_s);
+    w.edit(MainWindow::IdMinutes)->setText(u"30"_s);
 
     // The subnet mask and gateway are shown only, never stored.
     const SettingImage shownOnly = w.image();
@@ -681,14 +766,14 @@ TEST_F(MainWindowTest, EveryFieldMakesTheRoundTrip) {
     other.reload();
     ASSERT_EQ(other.dlg().StoreSettings(false), 0);
     EXPECT_TRUE(sameBytes(stored, other.image()));
-    EXPECT_EQ(other.list(1065)->currentText(), u"INPUT04"_s);
+    EXPECT_EQ(other.list(MainWindow::IdTrigPen)->currentText(), u"INPUT04"_s);
 }
 
 TEST_F(MainWindowTest, EmptyNumbersStoreAsZero) {
     Window w;
-    w.type(1015, QString());
-    w.choose(1048, 3);
-    w.type(1066, QString());
+    w.type(MainWindow::IdScreenSaver, QString());
+    w.choose(MainWindow::IdStoreMode, 3);
+    w.type(MainWindow::IdThreshold, QString());
     ASSERT_EQ(w.dlg().StoreSettings(true), 0);
     EXPECT_EQ(w.image().dispScreenSaverMin, 0);
     EXPECT_EQ(w.image().trigThreshold, 0.0);
@@ -700,7 +785,7 @@ TEST_F(MainWindowTest, EmptyNumbersStoreAsZero) {
 TEST_F(MainWindowTest, CloseAsksBeforeEnding) {
     Window w;
     prompter.answer(Answer::Cancel);
-    w.click(1154);
+    w.click(MainWindow::IdClose);
     ASSERT_EQ(prompter.messages.size(), 1u);
     EXPECT_EQ(prompter.messages[0].text, u"Are you sure you want to stop?"_s);
     EXPECT_EQ(prompter.messages[0].buttons, MessageButtons::OkCancel);
@@ -708,22 +793,22 @@ TEST_F(MainWindowTest, CloseAsksBeforeEnding) {
     EXPECT_TRUE(w.dlg().isVisible());
 
     prompter.answer(Answer::Ok);
-    w.click(1154);
+    w.click(MainWindow::IdClose);
     EXPECT_FALSE(w.dlg().isVisible());
     EXPECT_EQ(w.dlg().result(), QDialog::Accepted);
 }
 
 TEST_F(MainWindowTest, EscapeAsksAndEnterDoesNothing) {
     Window w;
-    w.edit(1015)->setFocus();
-    QTest::keyClick(w.edit(1015), Qt::Key_Return);
-    QTest::keyClick(w.list(1001), Qt::Key_Enter);
+    w.edit(MainWindow::IdScreenSaver)->setFocus();
+    QTest::keyClick(w.edit(MainWindow::IdScreenSaver), Qt::Key_Return);
+    QTest::keyClick(w.list(MainWindow::IdOperationMode), Qt::Key_Enter);
     EXPECT_TRUE(prompter.messages.empty());
     EXPECT_TRUE(prompter.fileCalls.empty());
     EXPECT_TRUE(w.dlg().isVisible());
 
     prompter.answer(Answer::Cancel);
-    QTest::keyClick(w.edit(1015), Qt::Key_Escape);
+    QTest::keyClick(w.edit(MainWindow::IdScreenSaver), Qt::Key_Escape);
     EXPECT_EQ(prompter.messageTexts(), QStringList{u"Are you sure you want to stop?"_s});
     EXPECT_TRUE(w.dlg().isVisible());
 
@@ -734,7 +819,7 @@ TEST_F(MainWindowTest, EscapeAsksAndEnterDoesNothing) {
     EXPECT_TRUE(w.dlg().isVisible());
 
     prompter.answer(Answer::Ok);
-    QTest::keyClick(w.edit(1015), Qt::Key_Escape);
+    QTest::keyClick(w.edit(MainWindow::IdScreenSaver), Qt::Key_Escape);
     EXPECT_FALSE(w.dlg().isVisible());
     EXPECT_EQ(w.dlg().result(), QDialog::Rejected);
 }
@@ -742,7 +827,7 @@ TEST_F(MainWindowTest, EscapeAsksAndEnterDoesNothing) {
 TEST_F(MainWindowTest, ClosingQuestionInJapanese) {
     Window w(Japanese);
     prompter.answer(Answer::Cancel);
-    w.click(1154);
+    w.click(MainWindow::IdClose);
     EXPECT_EQ(prompter.messageTexts(), QStringList{q("終了してよろしいですか？")});
 }
 
@@ -755,19 +840,20 @@ TEST_F(MainWindowTest, TextsInBothLanguages) {
         const char* japanese;
     };
     const Case cases[] = {
-        {1425, "Basic setting", "基本情報"},
-        {1000, "System", "ｼｽﾃﾑ設定"},
-        {1081, "Pen && Alarm", "設定操作ﾎﾞﾀﾝ群"},
-        {1373, "Hardware configuration", "ﾊｰﾄﾞｳｪｱｺﾝﾌｨｷﾞｭﾚｰｼｮﾝ"},
-        {1063, "Input channel", "入力ﾁｬﾈﾙ数"},
-        {1014, "Min.", "分"},
-        {1116, "                         (OV)", "         (OV)"},
-        {1128, "Auto pen switching", "１ペン表示の自動切替"},
-        {1101, "Contact logic", "異常時出力信号"},
-        {1086, "Function pen setting (Individual)", "演算ﾍﾟﾝ設定（個別）"},
-        {1346, "Export setting to CSV", "設定ﾌｧｲﾙ CSV出力"},
-        {1336, "Remote stop", "ﾘﾓｰﾄｽﾄｯﾌﾟ"},
-        {1154, "Close", "閉じる"},
+        {MainWindow::IdBasicGroup, "Basic setting", "基本情報"},
+        {MainWindow::IdSystemGroup, "System", "ｼｽﾃﾑ設定"},
+        {MainWindow::IdPenAlarmGroup, "Pen && Alarm", "設定操作ﾎﾞﾀﾝ群"},
+        {MainWindow::IdHardwareGroup, "Hardware configuration", "ﾊｰﾄﾞｳｪｱｺﾝﾌｨｷﾞｭﾚｰｼｮﾝ"},
+        {MainWindow::IdInputChannelLabel, "Input channel", "入力ﾁｬﾈﾙ数"},
+        {MainWindow::IdScreenSaverUnit, "Min.", "分"},
+        {MainWindow::IdPenCountOvLabel, "                         (OV)", "         (OV)"},
+        {MainWindow::IdAutoPenSwitchLabel, "Auto pen switching", "１ペン表示の自動切替"},
+        {MainWindow::IdContactLogicLabel, "Contact logic", "異常時出力信号"},
+        {MainWindow::IdFunctionPenIndividual, "Function pen setting (Individual)",
+         "演算ﾍﾟﾝ設定（個別）"},
+        {MainWindow::IdExportCsv, "Export setting to CSV", "設定ﾌｧｲﾙ CSV出力"},
+        {MainWindow::IdRemoteStop, "Remote stop", "ﾘﾓｰﾄｽﾄｯﾌﾟ"},
+        {MainWindow::IdClose, "Close", "閉じる"},
     };
     const auto textOf = [](QWidget* widget) {
         if (auto* box = qobject_cast<QGroupBox*>(widget)) {
@@ -785,20 +871,21 @@ TEST_F(MainWindowTest, TextsInBothLanguages) {
         EXPECT_EQ(textOf(ja.ctl(c.id)), q(c.japanese)) << c.id;
     }
     EXPECT_EQ(ja.dlg().windowTitle(), u"QUELDBLD V1.00.03"_s);
-    EXPECT_EQ(ja.items(1001), (QStringList{q("デモ"), q("通常")}));
-    EXPECT_EQ(ja.items(1114), (QStringList{u"2 ch"_s, u"6 ch"_s, u"12 ch"_s}));
-    EXPECT_EQ(ja.list(1004)->currentText(), q("500ミリ秒"));
-    EXPECT_EQ(ja.list(1065)->itemText(0), q("入力ペン：０１"));
+    EXPECT_EQ(ja.items(MainWindow::IdOperationMode), (QStringList{q("デモ"), q("通常")}));
+    EXPECT_EQ(ja.items(MainWindow::IdInputChannel),
+              (QStringList{u"2 ch"_s, u"6 ch"_s, u"12 ch"_s}));
+    EXPECT_EQ(ja.list(MainWindow::IdInterval)->currentText(), q("500ミリ秒"));
+    EXPECT_EQ(ja.list(MainWindow::IdTrigPen)->itemText(0), q("入力ペン：０１"));
 
-    ja.choose(1048, 3);
-    ja.choose(1124, 0);
+    ja.choose(MainWindow::IdStoreMode, 3);
+    ja.choose(MainWindow::IdTrigSignal, 0);
     const char* rows[] = {"検出信号", "条件", "比較", "対象ﾍﾟﾝ番号", "プレトリガ", "ポストトリガ"};
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(ja.ctl<QLabel>(kRowLabelIds[i])->text(), q(rows[i]));
     }
-    EXPECT_EQ(ja.items(1126), (QStringList{q("立上り"), q("立下り")}));
-    ja.choose(1048, 4);
-    ja.choose(1071, 0);
+    EXPECT_EQ(ja.items(MainWindow::IdDiscreteCondition), (QStringList{q("立上り"), q("立下り")}));
+    ja.choose(MainWindow::IdStoreMode, 4);
+    ja.choose(MainWindow::IdRepeat, 0);
     const char* timed[] = {"方法", "指定日", "指定時間", "収録時間", "収録分"};
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(ja.ctl<QLabel>(kRowLabelIds[i])->text(), q(timed[i]));
@@ -836,18 +923,18 @@ TEST_F(MainWindowFileTest, ReadingReloadsTheWindow) {
     put(path("site.QDP70"), bytesOf(file));
 
     prompter.file(path("site.QDP70"));
-    w.click(1340);
+    w.click(MainWindow::IdReadFile);
     ASSERT_EQ(prompter.fileCalls.size(), 1u);
     EXPECT_FALSE(prompter.fileCalls[0].save);
     EXPECT_EQ(prompter.fileCalls[0].request.fileName, u"*.QDP70"_s);
     EXPECT_EQ(prompter.fileCalls[0].request.filter, u"Parameter Files (*.QDP70)"_s);
     EXPECT_TRUE(prompter.messages.empty());
     EXPECT_TRUE(sameBytes(w.image(), file));
-    EXPECT_EQ(w.list(1114)->currentText(), u"6 ch"_s);
-    EXPECT_EQ(w.edit(1015)->text(), u"30"_s);
-    EXPECT_TRUE(w.shown(1071));
-    EXPECT_FALSE(w.shown(1073));
-    EXPECT_EQ(w.ctl<QLabel>(1050)->text(), u"Condition"_s);
+    EXPECT_EQ(w.list(MainWindow::IdInputChannel)->currentText(), u"6 ch"_s);
+    EXPECT_EQ(w.edit(MainWindow::IdScreenSaver)->text(), u"30"_s);
+    EXPECT_TRUE(w.shown(MainWindow::IdRepeat));
+    EXPECT_FALSE(w.shown(MainWindow::IdDate));
+    EXPECT_EQ(w.ctl<QLabel>(MainWindow::IdRow2Label)->text(), u"Condition"_s);
 }
 
 TEST_F(MainWindowFileTest, ReadFailuresChangeNothing) {
@@ -856,29 +943,29 @@ TEST_F(MainWindowFileTest, ReadFailuresChangeNothing) {
     const SettingImage before = w.image();
 
     prompter.file(path("other.QDP70"));
-    w.click(1340);
+    w.click(MainWindow::IdReadFile);
     EXPECT_EQ(prompter.messageTexts(), QStringList{u"This is not QUELD setting file!"_s});
     EXPECT_EQ(prompter.messages[0].buttons, MessageButtons::Ok);
 
     prompter.reset();
     prompter.file(path("missing.QDP70"));
-    w.click(1340);
+    w.click(MainWindow::IdReadFile);
     EXPECT_EQ(prompter.messageTexts(), QStringList{u"Unable to read!"_s});
 
     prompter.reset();
     prompter.file(std::nullopt);
-    w.click(1340);
+    w.click(MainWindow::IdReadFile);
     EXPECT_TRUE(prompter.messages.empty());
     EXPECT_TRUE(sameBytes(before, w.image()));
 }
 
 TEST_F(MainWindowFileTest, WritingAddsTheExtensionAndAsksOnlyAboutTheFinalName) {
     Window w;
-    w.type(1015, u"12"_s);
+    w.type(MainWindow::IdScreenSaver, u"12"_s);
     put(path("plant"), "bare name, not replaced");
 
     prompter.file(path("plant"));
-    w.click(1342);
+    w.click(MainWindow::IdWriteFile);
     ASSERT_EQ(prompter.fileCalls.size(), 1u);
     EXPECT_TRUE(prompter.fileCalls[0].save);
     EXPECT_EQ(prompter.fileCalls[0].request.fileName, u"temp.QDP70"_s);
@@ -896,7 +983,7 @@ TEST_F(MainWindowFileTest, WritingAddsTheExtensionAndAsksOnlyAboutTheFinalName) 
     prompter.reset();
     prompter.file(path("plant"));
     prompter.answer(Answer::Cancel);
-    w.click(1342);
+    w.click(MainWindow::IdWriteFile);
     EXPECT_EQ(prompter.messageTexts(), QStringList{u"Are you sure you want to rewrite?"_s});
     EXPECT_EQ(prompter.messages[0].buttons, MessageButtons::OkCancel);
     EXPECT_EQ(prompter.messages[0].icon, MessageIcon::Exclamation);
@@ -906,22 +993,22 @@ TEST_F(MainWindowFileTest, WritingAddsTheExtensionAndAsksOnlyAboutTheFinalName) 
     prompter.file(path("plant.qdp70"));
     put(path("plant.qdp70"), "older");
     prompter.answer(Answer::Ok);
-    w.click(1342);
+    w.click(MainWindow::IdWriteFile);
     EXPECT_EQ(prompter.messages.size(), 1u);
     EXPECT_EQ(contents(path("plant.qdp70")), bytesOf(w.image()));
 }
 
 TEST_F(MainWindowFileTest, WritingStopsAtAFailedCheckOrCancel) {
     Window w;
-    w.type(1015, QString());
-    w.click(1342);
+    w.type(MainWindow::IdScreenSaver, QString());
+    w.click(MainWindow::IdWriteFile);
     EXPECT_EQ(prompter.messageTexts(), QStringList{u"The Screen saver is not set."_s});
     EXPECT_TRUE(prompter.fileCalls.empty());
 
     prompter.reset();
-    w.type(1015, u"1"_s);
+    w.type(MainWindow::IdScreenSaver, u"1"_s);
     prompter.file(std::nullopt);
-    w.click(1342);
+    w.click(MainWindow::IdWriteFile);
     EXPECT_EQ(prompter.fileCalls.size(), 1u);
     EXPECT_TRUE(prompter.messages.empty());
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
@@ -930,7 +1017,7 @@ TEST_F(MainWindowFileTest, WritingStopsAtAFailedCheckOrCancel) {
 TEST_F(MainWindowFileTest, AFailedWriteIsReported) {
     Window w;
     prompter.file(path("no-such-folder/plant"));
-    w.click(1342);
+    w.click(MainWindow::IdWriteFile);
     EXPECT_EQ(prompter.messageTexts(), QStringList{u"Unable to write!"_s});
 }
 
@@ -938,14 +1025,14 @@ TEST_F(MainWindowFileTest, FileMessagesInJapanese) {
     Window w(Japanese);
     put(path("other.QDP70"), QByteArray(64, 'x'));
     prompter.file(path("other.QDP70"));
-    w.click(1340);
+    w.click(MainWindow::IdReadFile);
     EXPECT_EQ(prompter.messageTexts(), QStringList{q("QUELD設定ファイルではありません！")});
 
     prompter.reset();
     put(path("plant.QDP70"), "older");
     prompter.file(path("plant.QDP70"));
     prompter.answer(Answer::Cancel);
-    w.click(1342);
+    w.click(MainWindow::IdWriteFile);
     EXPECT_EQ(prompter.messageTexts(), QStringList{q("上書きしてよろしいですか？")});
 }
 
@@ -953,11 +1040,16 @@ TEST_F(MainWindowFileTest, FileMessagesInJapanese) {
 
 TEST_F(MainWindowTest, EditorButtonsWaitForTheirEditors) {
     Window w;
-    for (int id : {1165, 1084, 1086, 1088, 1090, 1092, 1161, 1163, 1328, 1330, 1332, 1334, 1336,
-                   1346, 1361}) {
+    for (int id :
+         {MainWindow::IdComment, MainWindow::IdInputPenIndividual,
+          MainWindow::IdFunctionPenIndividual, MainWindow::IdInputPenBundle,
+          MainWindow::IdFunctionPenBundle, MainWindow::IdAlarmIndividual, MainWindow::IdAlarmBundle,
+          MainWindow::IdSelectDisplayPens, MainWindow::IdOnlineRead, MainWindow::IdOnlineWriteAll,
+          MainWindow::IdOnlineWriteRuntime, MainWindow::IdRemoteStart, MainWindow::IdRemoteStop,
+          MainWindow::IdExportCsv, MainWindow::IdCreateCfData}) {
         EXPECT_FALSE(w.enabled(id)) << id;
     }
-    for (int id : {1340, 1342, 1154}) {
+    for (int id : {MainWindow::IdReadFile, MainWindow::IdWriteFile, MainWindow::IdClose}) {
         EXPECT_TRUE(w.enabled(id)) << id;
     }
 
@@ -965,11 +1057,13 @@ TEST_F(MainWindowTest, EditorButtonsWaitForTheirEditors) {
     hooks.comment = [](MainWindow&, EditImage&) { return false; };
     hooks.linkExchange = [](MainWindow&, LinkOperation) {};
     Window withHooks(English, hooks);
-    EXPECT_TRUE(withHooks.enabled(1165));
-    for (int id : {1328, 1330, 1332, 1334, 1336}) {
+    EXPECT_TRUE(withHooks.enabled(MainWindow::IdComment));
+    for (int id :
+         {MainWindow::IdOnlineRead, MainWindow::IdOnlineWriteAll, MainWindow::IdOnlineWriteRuntime,
+          MainWindow::IdRemoteStart, MainWindow::IdRemoteStop}) {
         EXPECT_TRUE(withHooks.enabled(id)) << id;
     }
-    EXPECT_FALSE(withHooks.enabled(1084));
+    EXPECT_FALSE(withHooks.enabled(MainWindow::IdInputPenIndividual));
 }
 
 TEST_F(MainWindowTest, PenEditorsWorkOnTheEditCopy) {
@@ -985,20 +1079,20 @@ TEST_F(MainWindowTest, PenEditorsWorkOnTheEditCopy) {
     };
     Window w(English, hooks);
     // Stored before: the editor sees what the window shows.
-    w.list(1001)->setCurrentIndex(1);
-    w.click(1084);
+    w.list(MainWindow::IdOperationMode)->setCurrentIndex(1);
+    w.click(MainWindow::IdInputPenIndividual);
     EXPECT_EQ(firstPen, 0);
     EXPECT_EQ(seenMode, 1);
-    EXPECT_EQ(w.list(1065)->itemText(0), u"BOILER"_s); // reloaded after OK
+    EXPECT_EQ(w.list(MainWindow::IdTrigPen)->itemText(0), u"BOILER"_s); // reloaded after OK
 
-    w.click(1086);
+    w.click(MainWindow::IdFunctionPenIndividual);
     EXPECT_EQ(firstPen, 24);
 
     // Cancelled: the copy is dropped.
     ok = false;
     DeviceText(Locale{}).writeField(w.image().penTag[0], "INPUT01");
     const SettingImage before = w.image();
-    w.click(1084);
+    w.click(MainWindow::IdInputPenIndividual);
     EXPECT_TRUE(sameBytes(before, w.image()));
 }
 
@@ -1016,7 +1110,7 @@ TEST_F(MainWindowTest, InputBundleLimitsTemperatureDecimals) {
         return true;
     };
     Window w(English, hooks);
-    w.click(1088);
+    w.click(MainWindow::IdInputPenBundle);
     EXPECT_EQ(w.image().penDecimalPlace[0], 1);
     EXPECT_EQ(w.image().penDecimalPlace[1], 1);
     EXPECT_EQ(w.image().penDecimalPlace[2], 3);
@@ -1033,18 +1127,20 @@ TEST_F(MainWindowTest, AlarmEditorsTakeTheRecordAsItStands) {
         return true;
     };
     Window w(English, hooks);
-    w.list(1001)->setCurrentIndex(1); // not stored before an alarm editor
-    w.click(1092);
+    w.list(MainWindow::IdOperationMode)->setCurrentIndex(1); // not stored before an alarm editor
+    w.click(MainWindow::IdAlarmIndividual);
     EXPECT_EQ(seenMode, 0);
     EXPECT_EQ(w.image().penAlarm[0].normalZone, 4);
-    EXPECT_EQ(w.list(1001)->currentIndex(), 1); // the window keeps what it shows
+    EXPECT_EQ(w.list(MainWindow::IdOperationMode)->currentIndex(),
+              1); // the window keeps what it shows
 }
 
 TEST_F(MainWindowTest, DisplayPensNeedThePassingChecks) {
     int calls = 0;
     EditorHooks hooks;
     hooks.displayPens = [&](MainWindow&, std::int32_t channels, std::int32_t penCount,
-                            std::int32_t samplingMs, std::int32_t(&groups)[4][8]) {
+                            std::int32_t samplingMs,
+                            std::int32_t(&groups)[kDisplayGroups][kDisplayGroupSlots]) {
         ++calls;
         EXPECT_EQ(channels, 12);
         EXPECT_EQ(penCount, 3);
@@ -1054,14 +1150,14 @@ TEST_F(MainWindowTest, DisplayPensNeedThePassingChecks) {
         return true;
     };
     Window w(English, hooks);
-    w.choose(1059, 3);
-    w.type(1015, QString());
-    w.click(1163);
+    w.choose(MainWindow::IdPenCount, 3);
+    w.type(MainWindow::IdScreenSaver, QString());
+    w.click(MainWindow::IdSelectDisplayPens);
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(prompter.messageTexts(), QStringList{u"The Screen saver is not set."_s});
 
-    w.type(1015, u"5"_s);
-    w.click(1163);
+    w.type(MainWindow::IdScreenSaver, u"5"_s);
+    w.click(MainWindow::IdSelectDisplayPens);
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(w.image().dispGroupPen[3][0], 25);
 }
@@ -1071,16 +1167,19 @@ TEST_F(MainWindowTest, OnlineReadSkipsTheChecksTheOthersNeedThem) {
     EditorHooks hooks;
     hooks.linkExchange = [&](MainWindow&, LinkOperation op) { ran.push_back(op); };
     Window w(English, hooks);
-    w.type(1015, QString());
-    for (int id : {1328, 1330, 1332, 1334, 1336}) {
+    w.type(MainWindow::IdScreenSaver, QString());
+    for (int id :
+         {MainWindow::IdOnlineRead, MainWindow::IdOnlineWriteAll, MainWindow::IdOnlineWriteRuntime,
+          MainWindow::IdRemoteStart, MainWindow::IdRemoteStop}) {
         w.click(id);
     }
     EXPECT_EQ(ran, std::vector<LinkOperation>{LinkOperation::Read});
     EXPECT_EQ(prompter.messages.size(), 4u);
 
-    w.type(1015, u"3"_s);
+    w.type(MainWindow::IdScreenSaver, u"3"_s);
     ran.clear();
-    for (int id : {1330, 1332, 1334, 1336}) {
+    for (int id : {MainWindow::IdOnlineWriteAll, MainWindow::IdOnlineWriteRuntime,
+                   MainWindow::IdRemoteStart, MainWindow::IdRemoteStop}) {
         w.click(id);
     }
     EXPECT_EQ(ran,
@@ -1096,9 +1195,9 @@ TEST_F(MainWindowTest, CsvExportChecksFirstCfDataDoesNot) {
     hooks.exportCsv = [&](MainWindow&, const SettingImage&) { ++csv; };
     hooks.createCfData = [&](MainWindow&, const SettingImage&) { ++cf; };
     Window w(English, hooks);
-    w.type(1015, QString());
-    w.click(1346);
-    w.click(1361);
+    w.type(MainWindow::IdScreenSaver, QString());
+    w.click(MainWindow::IdExportCsv);
+    w.click(MainWindow::IdCreateCfData);
     EXPECT_EQ(csv, 0);
     EXPECT_EQ(cf, 1);
     EXPECT_EQ(prompter.messages.size(), 1u);
