@@ -67,8 +67,13 @@ std::optional<QString> ScriptedPrompter::nextFile() {
     if (m_files.empty()) {
         return std::nullopt;
     }
-    std::optional<QString> name = std::move(m_files.front());
+    // Taken apart by hand: GCC 12 at -O3 misreads a moved optional<QString> as uninitialised.
+    const bool chosen = m_files.front().has_value();
+    QString name = chosen ? std::move(*m_files.front()) : QString();
     m_files.pop_front();
+    if (!chosen) {
+        return std::nullopt;
+    }
     return name;
 }
 

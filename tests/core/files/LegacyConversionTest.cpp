@@ -421,8 +421,11 @@ TEST_P(LegacyConversion, TheResultDependsOnlyOnTheFileAndLanguage) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Versions, LegacyConversion, testing::Values(1, 2),
-                         [](const auto& info) { return "V" + std::to_string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Versions, LegacyConversion, testing::Values(1, 2), [](const auto& info) {
+    std::string name = "V";
+    name += std::to_string(info.param);
+    return name;
+});
 
 // The boundaries of the pen renumbering and of the version-1 calculation codes, one value each.
 TEST(LegacyConversionValues, PenReferencesAndCalculationCodes) {

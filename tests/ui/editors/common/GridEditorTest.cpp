@@ -140,7 +140,9 @@ class BUN_CopyPasteTest : public ::testing::Test {
 protected:
     void SetUp() override {
         for (int p = 0; p < 13; ++p) {
-            env.setTag(p, "P" + std::to_string(p + 1));
+            std::string tag = "P";
+            tag += std::to_string(p + 1);
+            env.setTag(p, tag);
             env.image->penScaleShift[p] = p;
         }
         dialog = openDialog<InputPenGrid>(env);
