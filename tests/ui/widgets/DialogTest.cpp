@@ -5,6 +5,7 @@
 #include "support/ScriptedPrompter.h"
 
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -18,19 +19,22 @@ public:
     explicit SampleDlg(int uiLang) : Dialog(uiLang) {
         setWindowTitle(QStringLiteral("Comment"));
         setJapaneseTitle(QString::fromUtf8("コメント"));
-        label = reg(1001, new QLabel(QStringLiteral("Name"), this));
-        setJapaneseText(label, QString::fromUtf8("名前"));
-        group = reg(1002, new QGroupBox(QStringLiteral("Pens"), this));
-        setJapaneseText(group, QString::fromUtf8("ペン"));
-        check = reg(1003, new QCheckBox(QStringLiteral("Use"), group));
-        setJapaneseText(check, QString::fromUtf8("使用"));
-        ok = reg(1, new QPushButton(QStringLiteral("OK"), this));
+        label = makeLabel(1001, {"名前", "Name"});
+        group = makeGroup(1002, {"ペン", "Pens"});
+        check = makeCheckBox(1003, {"使用", "Use"}, group);
+        ok = makeButton(1, {"", "OK"});
         connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+
+        auto* grid = new QGridLayout(group);
+        addRow(grid, makeLabel(1004, {"色", "Colour"}, group), check);
+        addRow(grid, makeLabel(1005, {"", "Pen"}, group), new QLabel(group));
+        rows = grid;
     }
     QLabel* label;
     QGroupBox* group;
     QCheckBox* check;
     QPushButton* ok;
+    QGridLayout* rows;
 };
 
 TEST(Dialog, ControlsAreFoundByIdAndObjectName) {
@@ -62,6 +66,21 @@ TEST(Dialog, JapaneseUiReplacesTitleAndTextsAsItOpens) {
     dlg.show();
     dlg.applyLanguage();
     EXPECT_EQ(dlg.label->text(), QStringLiteral("changed"));
+}
+
+TEST(Dialog, BuiltControlsSitInTheirRowsAndButtonsAreNotDefault) {
+    SampleDlg dlg(Japanese);
+    dlg.show();
+    EXPECT_EQ(dlg.control(1003)->parentWidget(), dlg.group);
+    EXPECT_EQ(dlg.rows->itemAtPosition(0, 0)->widget(), dlg.control(1004));
+    EXPECT_EQ(dlg.rows->itemAtPosition(0, 1)->widget(), dlg.check);
+    EXPECT_EQ(dlg.rows->itemAtPosition(1, 0)->widget(), dlg.control(1005));
+    EXPECT_FALSE(dlg.ok->autoDefault()) << "Enter in an edit must not press a button";
+    // An empty Japanese text keeps the English one in both languages.
+    EXPECT_EQ(dlg.ok->text(), QStringLiteral("OK"));
+    EXPECT_EQ(dlg.control<QLabel>(1005)->text(), QStringLiteral("Pen"));
+    EXPECT_EQ(dlg.control<QLabel>(1004)->text(), QString::fromUtf8("色"));
+    EXPECT_EQ(dlg.text({"はい", "Yes"}), QString::fromUtf8("はい"));
 }
 
 TEST(Dialog, EnglishUiKeepsTheConstructionTexts) {
