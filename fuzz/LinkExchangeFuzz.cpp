@@ -11,6 +11,9 @@
 //            PASS, or 4 bytes of the input) and the block's payload from the input;
 //   2 mod 4: close the connection;
 //   3 mod 4: never answer again.
+// A reply of the first two kinds is cut into (bits 2-3) pieces plus one, at the offsets of as many
+// 16-bit words that follow it (taken modulo its length), each piece sent (bits 4-5) milliseconds
+// after the one before.
 // When the input runs out the recorder closes the connection.
 
 #include "FuzzSupport.h"
@@ -18,6 +21,7 @@
 
 #include "core/link/LinkExchange.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -62,9 +66,11 @@ struct Transcript {
     std::vector<QByteArray> readPayloads; // block n's payload at index n, for exact replies
     int exactBlockReplies = 0;            // block replies (read or write) of the right size
     int blockRequests = 0;
-    bool sawRun = false;          // a block reply said "RUN "
-    bool sawInis = false;         // some reply said "INIS"
-    bool longHeaderReply = false; // a password step reply past the longest message
+    bool sawRun = false;  // a block reply said "RUN "
+    bool sawInis = false; // some reply said "INIS"
+    // A reply that can run into the next one: a password step reply past the longest message, or
+    // one whose rest may arrive after the exchange has taken what it reads of it.
+    bool runOn = false;
     bool sawPasswordRequest = false;
     bool brokenOff = false; // closed or silent at some request
 };
@@ -190,8 +196,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             answer.kind = fuzz::RecorderAnswer::Kind::Stall;
             return answer;
         }
+        const int cuts = (action >> 2) & 3;
+        for (int i = 0; i < cuts && !answer.bytes.isEmpty(); ++i) {
+            answer.cuts.push_back(input.word() % answer.bytes.size());
+        }
+        std::sort(answer.cuts.begin(), answer.cuts.end());
+        answer.pauseMs = (action >> 4) & 3;
+        // The exchange reads a block reply up to its size and a password step reply up to its
+        // header plus what has arrived: a later piece past that is left for the next reply.
+        const qsizetype taken = passwordStep ? kLinkHeaderSize : expected;
+        const bool restLater =
+            std::any_of(answer.cuts.begin(), answer.cuts.end(),
+                        [&](qsizetype cut) { return passwordStep ? cut >= taken : cut == taken; });
+        if ((block || passwordStep) && answer.bytes.size() > taken && restLater) {
+            transcript.runOn = true;
+        }
         if (passwordStep && answer.bytes.size() > kLinkMaxMessage) {
-            transcript.longHeaderReply = true;
+            transcript.runOn = true;
         }
         if (answer.bytes.size() >= kLinkHeaderSize) {
             const QByteArray status = linkStatusWord(answer.bytes);
@@ -238,19 +259,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::check(callbacks.passwordCalls == 1 && !callbacks.answer, "cancelled by the user");
         break;
     case LinkResult::PasswordFailed:
-        // A reply to the enquiry past the largest message leaves its rest to be read as the
-        // password's reply, even when the recorder closed before the password reached it.
-        fuzz::check(transcript.sawPasswordRequest || transcript.longHeaderReply,
+        // A reply to the enquiry that runs on leaves its rest to be read as the password's
+        // reply, even when the recorder closed before the password reached it.
+        fuzz::check(transcript.sawPasswordRequest || transcript.runOn,
                     "a refused password was sent");
         break;
     case LinkResult::WriteCancelled:
         fuzz::check(operation == LinkOperation::WriteAll && !callbacks.confirm, "declined");
         break;
     case LinkResult::Running:
-        fuzz::check(transcript.sawRun, "RUN came from the recorder");
+        // A status word can also come from the rest of a reply that ran on.
+        fuzz::check(transcript.sawRun || transcript.runOn, "RUN came from the recorder");
         break;
     case LinkResult::InitialSetting:
-        fuzz::check(transcript.sawInis, "INIS came from the recorder");
+        fuzz::check(transcript.sawInis || transcript.runOn, "INIS came from the recorder");
         break;
     default:
         break;
@@ -277,9 +299,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fuzz::check(callbacks.lastDone == blocks && callbacks.progressCount == blocks,
                         "a success reports every block");
         }
-        // With no reply to the password step that could spill into the next, a success needs a
-        // reply of the right size to every block, and a read gets exactly their payloads.
-        if (!transcript.longHeaderReply) {
+        // With no reply that could run into the next, a success needs a reply of the right size
+        // to every block, and a read gets exactly their payloads.
+        if (!transcript.runOn) {
             fuzz::check(transcript.exactBlockReplies == blocks, "every block was answered");
             if (operation == LinkOperation::Read) {
                 QByteArray expected;

@@ -38,11 +38,12 @@ protected:
         }
         listening.set_value(server.serverPort());
         while (!m_owner.m_stopping) {
-            if (!server.waitForNewConnection(kPollMs)) {
+            // One wait takes every connection that has arrived: serve them all before the next.
+            if (!server.hasPendingConnections() && !server.waitForNewConnection(kPollMs)) {
                 continue;
             }
-            const std::unique_ptr<QTcpSocket> socket(server.nextPendingConnection());
-            if (socket) {
+            while (!m_owner.m_stopping && server.hasPendingConnections()) {
+                const std::unique_ptr<QTcpSocket> socket(server.nextPendingConnection());
                 m_owner.serve(*socket);
                 m_owner.m_served.release();
             }
@@ -145,9 +146,7 @@ void ScriptedRecorder::serve(QTcpSocket& socket) {
                 buffer.clear();
                 break;
             }
-            socket.write(answer.bytes);
-            while (socket.bytesToWrite() > 0 && socket.waitForBytesWritten(kPollMs)) {
-            }
+            send(socket, answer);
             if (answer.closeAfterReply) {
                 socket.disconnectFromHost(); // what was written still goes out
                 if (socket.state() != QAbstractSocket::UnconnectedState) {
@@ -158,6 +157,24 @@ void ScriptedRecorder::serve(QTcpSocket& socket) {
         }
     }
     socket.abort();
+}
+
+void ScriptedRecorder::send(QTcpSocket& socket, const RecorderAnswer& answer) {
+    const qsizetype size = answer.bytes.size();
+    qsizetype from = 0;
+    const auto write = [&](qsizetype to) {
+        socket.write(answer.bytes.mid(from, to - from));
+        while (socket.bytesToWrite() > 0 && socket.waitForBytesWritten(kPollMs)) {
+        }
+        from = to;
+    };
+    for (const qsizetype cut : answer.cuts) {
+        if (cut > from && cut < size) {
+            write(cut);
+            QThread::msleep(static_cast<unsigned long>(answer.pauseMs));
+        }
+    }
+    write(size);
 }
 
 } // namespace fuzz

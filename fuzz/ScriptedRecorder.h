@@ -5,7 +5,8 @@
 // or silence. The fuzz target of the link exchange scripts it from the fuzz input.
 //
 // It serves one connection at a time on a thread of its own with blocking socket calls, so the
-// exchange under test runs synchronously on the caller's thread, as in the program.
+// exchange under test runs synchronously on the caller's thread, as in the program. Connections
+// that arrive together are served in turn.
 
 #include <QByteArray>
 #include <QMutex>
@@ -15,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QTcpSocket;
 
@@ -23,7 +25,11 @@ namespace fuzz {
 struct RecorderAnswer {
     enum class Kind { Reply, Close, Stall };
     Kind kind = Kind::Close;
-    QByteArray bytes;             // sent in one write for Reply
+    QByteArray bytes; // for Reply
+    // Offsets at which the bytes are cut into pieces, each sent on its own `pauseMs` after the
+    // one before; none: one write.
+    std::vector<qsizetype> cuts;
+    int pauseMs = 0;
     bool closeAfterReply = false; // the connection drops right after the bytes
 };
 
@@ -52,6 +58,7 @@ public:
 private:
     class Thread;
     void serve(QTcpSocket& socket);
+    void send(QTcpSocket& socket, const RecorderAnswer& answer);
 
     QMutex m_mutex;
     Responder m_responder;

@@ -25,6 +25,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -261,6 +262,16 @@ QByteArray wellFormed(unsigned status, const QByteArray& payload = {}) {
     return bytes + payload;
 }
 
+// A reply of the first two kinds cut at `cuts`, its pieces `pauseMs` apart.
+QByteArray inPieces(QByteArray reply, const std::vector<std::uint16_t>& cuts, int pauseMs) {
+    reply[0] = char(reply[0] | char(cuts.size() << 2) | char(pauseMs << 4));
+    for (const std::uint16_t cut : cuts) {
+        reply.append(char(cut & 0xFF));
+        reply.append(char(cut >> 8));
+    }
+    return reply;
+}
+
 QByteArray readReplies(const SettingImage& image, int blocks) {
     QByteArray bytes;
     const QByteArray all = bytesOf(image);
@@ -315,6 +326,29 @@ void linkSeeds() {
     overrun.append(675 - overrun.size(), '\x90');
     writeSeed(target, u"regress-enquiry-reply-overrun-then-close.bin"_s,
               linkHeader(0, 1, {}) + '\x80' + char(675 & 0xFF) + char(675 >> 8) + overrun);
+
+    // Replies in pieces: every block reply cut inside its header and its payload, acknowledgements
+    // cut at their status word, and a reply to the enquiry whose second half is a whole reply to
+    // the password that may arrive after the exchange has read the first.
+    QByteArray pieces = linkHeader(0, 1, {}) + inPieces(none, {4}, 3);
+    const QByteArray recorded = bytesOf(*image);
+    for (int n = 0; n < all; ++n) {
+        const QByteArray payload =
+            recorded.mid(n * kLinkBlockPayload, linkBlockPayload(kSettingImageSize, n));
+        pieces += inPieces(wellFormed(1, payload), {6, 200}, n % 41 == 0 ? 3 : 0);
+    }
+    writeSeed(target, u"read-replies-in-pieces.bin"_s, pieces);
+    QByteArray acks = linkHeader(1, 1 | 2, {}) + none;
+    for (int n = 0; n < all; ++n) {
+        acks += inPieces(wellFormed(1), {8}, 1);
+    }
+    writeSeed(target, u"write-all-acknowledgements-in-pieces.bin"_s, acks);
+    const QByteArray twoReplies = "58QK:PE:PASS58QK:PW:OK  ";
+    writeSeed(target, u"password-reply-behind-the-enquiry-reply.bin"_s,
+              linkHeader(3, 1, "pw") +
+                  inPieces(QByteArray("\x00", 1) + char(twoReplies.size()) + '\x00' + twoReplies,
+                           {12}, 3) +
+                  wellFormed(1) + wellFormed(1));
 }
 
 // --- Requests to the stand-in recorder -----------------------------------------------------------
@@ -362,6 +396,30 @@ void recorderSimSeeds() {
     writeSeed(target, u"block-out-of-range.bin"_s,
               simHeader(0, 0) + linkBlockHeader(kLinkWriteAllPrefix, 82) + image.left(500));
     writeSeed(target, u"block-number-not-digits.bin"_s, simHeader(0, 0) + "58QK:RP:00A1");
+
+    // Clients that connect at once: all but the last stream carry their length in front.
+    const auto together = [](unsigned state, unsigned password,
+                             const std::vector<QByteArray>& streams) {
+        QByteArray bytes = simHeader(state, password | unsigned((streams.size() - 1) << 2));
+        for (std::size_t i = 0; i < streams.size(); ++i) {
+            if (i + 1 < streams.size()) {
+                bytes.append(char(streams[i].size() & 0xFF));
+                bytes.append(char(streams[i].size() >> 8));
+            }
+            bytes += streams[i];
+        }
+        return bytes;
+    };
+    writeSeed(target, u"clients-together-read-write-remote.bin"_s,
+              together(0, 0,
+                       {enquiry + blockRequests(kLinkReadPrefix, nullptr, kSettingImageSize),
+                        enquiry + blockRequests(kLinkWriteRuntimePrefix, &image, kRuntimePartSize),
+                        enquiry + kLinkRemoteStart}));
+    writeSeed(target, u"clients-together-with-and-without-password.bin"_s,
+              together(0, 1,
+                       {enquiry + kLinkPasswordPrefix + QByteArray("pw\0\0\0\0", 6) +
+                            linkBlockHeader(kLinkReadPrefix, 0),
+                        linkBlockHeader(kLinkReadPrefix, 0), enquiry, enquiry + "58QK:PW:"}));
 }
 
 } // namespace

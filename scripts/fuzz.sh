@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (address and undefined behaviour sanitizers) and runs each
-# for a bounded time, starting from its committed seed corpus in fuzz/corpus/<target>. Exits
-# non-zero on any crash, leak, timeout or sanitizer report; the input that showed it is kept in
-# the build folder's artifacts/ (add it to fuzz/corpus/<target> once the defect is fixed).
+# for a bounded time, starting from its committed seed corpus in fuzz/corpus/<target>, where only
+# loopback can be reached (see scripts/loopback-only.sh). Exits non-zero on any crash, leak,
+# timeout or sanitizer report; the input that showed it is kept in the build folder's artifacts/
+# (add it to fuzz/corpus/<target> once the defect is fixed).
 #
 #   scripts/fuzz.sh [--seconds N] [--jobs N] [--seeds] [TARGET...]
 #     --seconds N  fuzzing time per target (default 60, or QUELD_FUZZ_SECONDS)
@@ -30,7 +31,7 @@ if [ ${#targets[@]} -eq 0 ]; then
 fi
 
 # The compiler and libFuzzer, besides what the normal build needs.
-scripts/deps.sh clang-14 libclang-rt-14-dev
+scripts/deps.sh clang-14 libclang-rt-14-dev iproute2
 
 build=${QUELD_FUZZ_BUILD_DIR:-build/fuzz}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -55,6 +56,9 @@ declare -A max_len=(
 export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1:detect_stack_use_after_return=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
+# Says once, here, when the targets will run with the system's network.
+scripts/loopback-only.sh true
+
 out="$build/fuzz-runs"
 rm -rf "$out"
 mkdir -p "$out" "$build/artifacts"
@@ -64,9 +68,9 @@ run_target() {
     local work="$out/$target"
     mkdir -p "$work/new"
     # New inputs go to a scratch folder; the committed corpus is only read.
-    "$build/fuzz/$target" -max_total_time="$seconds" -max_len="${max_len[$target]:-4096}" \
-        -timeout=20 -rss_limit_mb=4096 -detect_leaks=1 -print_final_stats=1 \
-        -artifact_prefix="$build/artifacts/$target-" \
+    scripts/loopback-only.sh "$build/fuzz/$target" -max_total_time="$seconds" \
+        -max_len="${max_len[$target]:-4096}" -timeout=20 -rss_limit_mb=4096 -detect_leaks=1 \
+        -print_final_stats=1 -artifact_prefix="$build/artifacts/$target-" \
         "$work/new" "fuzz/corpus/$target" >"$work/log" 2>&1
 }
 

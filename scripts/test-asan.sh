@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Builds the whole tree with address and undefined behaviour sanitizers (the asan preset) and runs
-# every test. Any sanitizer report fails its test: undefined behaviour aborts, and a leak makes the
-# process exit non-zero. Extra arguments go to ctest.
+# every test, where only loopback can be reached (see scripts/loopback-only.sh). Any sanitizer
+# report fails its test: undefined behaviour aborts, and a leak makes the process exit non-zero.
+# Extra arguments go to ctest.
 #   QUELD_ASAN_BUILD_DIR chooses the build folder (default build/asan).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/deps.sh
+scripts/deps.sh iproute2
 build=${QUELD_ASAN_BUILD_DIR:-build/asan}
 cmake --preset asan -B "$build" -DQUELD_WERROR=ON -DQUELD_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build "$build"
@@ -14,4 +15,4 @@ cmake --build "$build"
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)" "$@"
+scripts/loopback-only.sh ctest --test-dir "$build" --output-on-failure -j "$(nproc)" "$@"

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Builds everything (incrementally) and runs all tests.
+# Builds everything (incrementally) and runs all tests where only loopback can be reached (see
+# scripts/loopback-only.sh); the packages are installed before, with the system's network.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/deps.sh
+scripts/deps.sh iproute2
 cmake --preset debug -DQUELD_WERROR=ON >/dev/null
 cmake --build --preset debug
-ctest --preset debug --output-on-failure -j "$(nproc)" "$@"
+scripts/loopback-only.sh ctest --preset debug --output-on-failure -j "$(nproc)" "$@"

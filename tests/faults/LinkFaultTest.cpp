@@ -1,6 +1,6 @@
 // A recorder that breaks off: it drops the connection at every block position in turn, in the
 // middle of a reply, or stops answering. Each ends in "Communication error!", hands back no record
-// and reports no success; the blocks acknowledged before stay what they were.
+// and reports no success; a write broken off leaves the recorder's image as it was.
 
 #include "core/link/LinkExchange.h"
 #include "core/platform/Locale.h"
@@ -8,8 +8,11 @@
 #include "RecorderSim.h"
 #include "ScriptedRecorder.h"
 
+#include <QProcess>
+
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -24,6 +27,10 @@ struct Callbacks final : LinkCallbacks {
     bool confirmWriteAll(const QString&) override { return true; }
     void progress(int done, int) override { lastDone = done; }
 };
+
+bool sameImage(const SettingImage& a, const SettingImage& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
 SettingImage patterned(unsigned seed) {
     SettingImage image;
@@ -85,6 +92,7 @@ TEST_F(LinkFaults, ADroppedConnectionAtEveryBlockEndsInCommunicationError) {
                 runAgainst(recorder->port(), transfer.operation, local, callbacks));
             EXPECT_EQ(callbacks.lastDone, k); // progress stops at the last acknowledged block
             EXPECT_EQ(recorder->completedWrites(), 0);
+            EXPECT_TRUE(sameImage(recorder->image(), onRecorder));
         }
     }
 }
@@ -102,6 +110,7 @@ TEST_F(LinkFaults, ARecorderThatStopsAnsweringEndsInCommunicationError) {
                 runAgainst(recorder->port(), transfer.operation, local, callbacks, 100));
             EXPECT_EQ(callbacks.lastDone, request == 0 ? -1 : request - 1);
             EXPECT_EQ(recorder->completedWrites(), 0);
+            EXPECT_TRUE(sameImage(recorder->image(), onRecorder));
         }
     }
     for (const LinkOperation remote : {LinkOperation::RemoteStart, LinkOperation::RemoteStop}) {
@@ -169,6 +178,80 @@ TEST(LinkFaultsMidReply, APartialReplyEndsInCommunicationError) {
         expectCommunicationError(runAgainst(recorder.port(), c.operation, image, callbacks, 100));
         ASSERT_TRUE(recorder.waitServed(5000));
         EXPECT_EQ(index, c.atRequest + 1); // nothing was asked after the broken reply
+    }
+}
+
+// The stand-in recorder started as a program with its fault options, as a commissioning engineer
+// tries the faults by hand.
+class RecorderProgram {
+public:
+    explicit RecorderProgram(QStringList faults) {
+        m_process.start(QString::fromUtf8(QUELD_RECORDER_SIM),
+                        QStringList{u"--port"_s, u"0"_s} + faults);
+    }
+    ~RecorderProgram() {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+
+    // The port from its first line, "listening on 127.0.0.1:PORT (...)"; 0 when it did not start.
+    std::uint16_t port() {
+        while (!m_process.canReadLine() && m_process.waitForReadyRead(5000)) {
+        }
+        const QByteArray line = m_process.readLine();
+        const qsizetype colon = line.indexOf(':');
+        const qsizetype space = line.indexOf(' ', colon);
+        return line.startsWith("listening on 127.0.0.1:")
+                   ? std::uint16_t(line.mid(colon + 1, space - colon - 1).toUInt())
+                   : 0;
+    }
+
+    QProcess& process() { return m_process; }
+
+private:
+    QProcess m_process;
+};
+
+TEST(LinkFaultsFromTheCommandLine, EachFaultOptionBreaksTheExchangeAtItsRequest) {
+    struct Case {
+        QStringList options;
+        LinkResult result;
+        int lastDone; // request 0 is the enquiry, request n + 1 block n
+    };
+    const Case cases[] = {
+        {{}, LinkResult::Success, 82},
+        {{u"--split-replies"_s}, LinkResult::Success, 82},
+        {{u"--close-at"_s, u"3"_s}, LinkResult::CommunicationError, 2},
+        {{u"--stall-at"_s, u"3"_s}, LinkResult::CommunicationError, 2},
+        {{u"--wrong-length-at"_s, u"3"_s, u"--wrong-length"_s, u"600"_s},
+         LinkResult::CommunicationError,
+         2},
+        {{u"--wrong-length-at"_s, u"0"_s}, LinkResult::CommunicationError, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options.join(u' ').toStdString());
+        RecorderProgram program(c.options);
+        const std::uint16_t port = program.port();
+        ASSERT_NE(port, 0) << program.process().readAllStandardError().toStdString();
+        Callbacks callbacks;
+
+        const LinkOutcome outcome =
+            runAgainst(port, LinkOperation::Read, patterned(3), callbacks, 300);
+
+        EXPECT_EQ(outcome.result, c.result);
+        EXPECT_EQ(callbacks.lastDone, c.lastDone);
+    }
+}
+
+TEST(LinkFaultsFromTheCommandLine, AFaultOptionItCannotUseIsAWrongUse) {
+    for (const QStringList& options :
+         {QStringList{u"--close-at"_s, u"x"_s}, QStringList{u"--stall-at"_s, u"-1"_s},
+          QStringList{u"--wrong-length"_s, u"9"_s}}) {
+        SCOPED_TRACE(options.join(u' ').toStdString());
+        RecorderProgram program(options);
+        ASSERT_TRUE(program.process().waitForFinished(5000));
+        EXPECT_EQ(program.process().exitCode(), 2);
+        EXPECT_TRUE(program.process().readAllStandardError().startsWith("queld-recorder-sim: --"));
     }
 }
 

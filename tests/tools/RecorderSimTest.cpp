@@ -1,6 +1,7 @@
 #include "RecorderSim.h"
 
 #include "core/link/LinkExchange.h"
+#include "core/link/LinkProtocol.h"
 #include "core/platform/Locale.h"
 
 #include <QFile>
@@ -10,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -25,6 +28,10 @@ SettingImage filled(unsigned char value) {
     SettingImage image;
     std::memset(&image, value, sizeof image);
     return image;
+}
+
+bool sameImage(const SettingImage& a, const SettingImage& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
 LinkResult runAgainst(const RecorderSim& recorder, LinkOperation operation,
@@ -53,6 +60,22 @@ QByteArray exchangeRaw(const RecorderSim& recorder, const QByteArray& request, b
     return reply;
 }
 
+std::unique_ptr<QTcpSocket> connectTo(const RecorderSim& recorder) {
+    auto socket = std::make_unique<QTcpSocket>();
+    socket->connectToHost(QHostAddress::LocalHost, recorder.port());
+    EXPECT_TRUE(socket->waitForConnected(2000));
+    return socket;
+}
+
+// Waits for `size` bytes, or for the connection's end or 2 s of silence.
+QByteArray receive(QTcpSocket& socket, qsizetype size) {
+    QByteArray bytes = socket.readAll();
+    while (bytes.size() < size && socket.waitForReadyRead(2000)) {
+        bytes += socket.readAll();
+    }
+    return bytes + socket.readAll();
+}
+
 QByteArray readFile(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -72,7 +95,7 @@ TEST(RecorderSimTest, SavesTheImageAfterEachCompleteWriteOnly) {
 
     recorder.setFaults({});
     EXPECT_EQ(runAgainst(recorder, LinkOperation::WriteRuntime, filled(0x33)), LinkResult::Success);
-    // The broken write's blocks lie inside the runtime part, which the second write covered.
+    // The broken write left nothing behind.
     const QByteArray expected = QByteArray(qsizetype(kRuntimePartSize), '\x33') +
                                 QByteArray(qsizetype(kSettingImageSize - kRuntimePartSize), '\x11');
     EXPECT_EQ(readFile(path), expected);
@@ -143,6 +166,77 @@ TEST(RecorderSimTest, RequestsSplitAcrossSegmentsAreReassembled) {
         reply += socket.readAll();
     }
     EXPECT_EQ(reply, QByteArray("58QK:RP:OK  ") + QByteArray(260, '\x55'));
+}
+
+// A write takes effect only when its last block arrives after every other one.
+TEST(RecorderSimTest, AWriteWithABlockMissingChangesNothing) {
+    RecorderSim recorder({.port = 0});
+    recorder.setImage(filled(0x11));
+    ASSERT_TRUE(recorder.start());
+    const auto client = connectTo(recorder);
+    QByteArray blocks;
+    const int count = linkBlockCount(kSettingImageSize);
+    for (int n = 0; n < count; ++n) {
+        if (n != 40) {
+            blocks += linkBlockHeader(kLinkWriteAllPrefix, n) +
+                      QByteArray(linkBlockPayload(kSettingImageSize, n), '\x22');
+        }
+    }
+    client->write(blocks);
+
+    const QByteArray replies = receive(*client, 12 * (count - 1));
+    EXPECT_EQ(replies.size(), 12 * (count - 1));
+    EXPECT_EQ(replies.right(12), "58QK:WP:OK  ");
+    EXPECT_TRUE(sameImage(recorder.image(), filled(0x11)));
+    EXPECT_EQ(recorder.completedWrites(), 0);
+}
+
+// Clients that connect while another is served all wait their turn, and the recorder goes on
+// serving afterwards.
+TEST(RecorderSimTest, ClientsArrivingTogetherAreServedInTurn) {
+    RecorderSim recorder({.port = 0});
+    ASSERT_TRUE(recorder.start());
+    for (const int count : {2, 5}) {
+        SCOPED_TRACE(count);
+        const auto busy = connectTo(recorder);
+        busy->write(kLinkPasswordEnquiry);
+        ASSERT_EQ(receive(*busy, 12), "58QK:PE:NONE");
+        std::vector<std::unique_ptr<QTcpSocket>> waiting;
+        for (int i = 0; i < count; ++i) {
+            waiting.push_back(connectTo(recorder));
+            waiting.back()->write(kLinkRemoteStart);
+            waiting.back()->waitForBytesWritten(2000);
+        }
+        busy->disconnectFromHost();
+
+        for (const auto& client : waiting) {
+            EXPECT_EQ(receive(*client, 12), "58QK:RM:OK  ");
+            client->disconnectFromHost();
+        }
+        EXPECT_EQ(runAgainst(recorder, LinkOperation::RemoteStop, filled(0)), LinkResult::Success);
+        EXPECT_EQ(recorder.state(), RecorderState::Normal);
+    }
+}
+
+// A client that sends nothing, stops half-way through a request or takes none of its replies is
+// dropped after the receive limit, and the next client is served.
+TEST(RecorderSimTest, ASilentClientIsDroppedAfterTheReceiveLimit) {
+    RecorderSim recorder({.port = 0, .keepRequestLog = false, .receiveLimitMs = 200});
+    ASSERT_TRUE(recorder.start());
+    QByteArray manyReads;
+    for (int i = 0; i < 10000; ++i) {
+        manyReads += linkBlockHeader(kLinkReadPrefix, 0); // far more replies than buffers hold
+    }
+    for (const QByteArray& sent : {QByteArray(), QByteArray("58QK:RP:00"), manyReads}) {
+        SCOPED_TRACE(sent.left(12).toStdString());
+        const auto silent = connectTo(recorder);
+        silent->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4096);
+        silent->write(sent);
+        silent->waitForBytesWritten(2000);
+
+        // Served one at a time: the recorder has left the silent client.
+        EXPECT_EQ(runAgainst(recorder, LinkOperation::Read, filled(0)), LinkResult::Success);
+    }
 }
 
 TEST(RecorderSimTest, PortInUseFailsToStart) {

@@ -2,6 +2,7 @@
 
 #include "core/link/LinkProtocol.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QMutexLocker>
 #include <QSaveFile>
@@ -19,7 +20,6 @@ namespace {
 
 constexpr int kSplitDelayMs = 5;
 constexpr int kPollMs = 20; // how soon the serving thread notices stop()
-constexpr int kIdleLimitMs = 60000;
 
 // What a request is, told from its command prefix.
 enum class Kind { Enquiry, Password, Read, WriteAll, WriteRuntime, Remote, Unknown };
@@ -112,15 +112,28 @@ const char* recorderStateName(RecorderState state) {
     return "normal";
 }
 
+namespace {
+
+// The blocks of one write that have arrived on a connection, held back from the image until the
+// write is complete.
+struct PendingWrite {
+    explicit PendingWrite(std::size_t length)
+        : bytes(qsizetype(length), '\0'), seen(std::size_t(linkBlockCount(length))) {}
+
+    QByteArray bytes;
+    std::vector<bool> seen;
+};
+
+} // namespace
+
 struct RecorderSim::Session {
     QByteArray buffer;
     int answered = 0;
     int blocks = 0;
     bool silent = false;
     bool authenticated = false;
-    // Blocks of the current write of each kind that have arrived on this connection.
-    std::vector<bool> writeAll = std::vector<bool>(linkBlockCount(kSettingImageSize));
-    std::vector<bool> writeRuntime = std::vector<bool>(linkBlockCount(kRuntimePartSize));
+    PendingWrite writeAll{kSettingImageSize};
+    PendingWrite writeRuntime{kRuntimePartSize};
 };
 
 class RecorderSim::ServerThread : public QThread {
@@ -139,11 +152,13 @@ protected:
         }
         ready.set_value(QString());
         while (!m_sim.m_stopping) {
-            if (!server.waitForNewConnection(kPollMs)) {
+            // One wait takes every connection that has arrived, so serve all of them before
+            // waiting again: the wait only sees connections that are still to be taken.
+            if (!server.hasPendingConnections() && !server.waitForNewConnection(kPollMs)) {
                 continue;
             }
-            const std::unique_ptr<QTcpSocket> socket(server.nextPendingConnection());
-            if (socket) {
+            while (!m_sim.m_stopping && server.hasPendingConnections()) {
+                const std::unique_ptr<QTcpSocket> socket(server.nextPendingConnection());
                 m_sim.serveConnection(*socket);
             }
         }
@@ -217,8 +232,8 @@ void RecorderSim::serveConnection(QTcpSocket& socket) {
     idle.start();
     while (!m_stopping && socket.state() == QAbstractSocket::ConnectedState) {
         if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(kPollMs)) {
-            if (idle.hasExpired(kIdleLimitMs)) {
-                report(u"connection idle; closed"_s);
+            if (idle.hasExpired(m_options.receiveLimitMs)) {
+                report(u"client silent; connection closed"_s);
                 break;
             }
             continue;
@@ -276,6 +291,9 @@ bool RecorderSim::answer(QTcpSocket& socket, Session& session, const QByteArray&
     if (isBlock && faults.closeAfterBlocks >= 0 && session.blocks >= faults.closeAfterBlocks) {
         return false;
     }
+    if (session.answered == faults.closeAtRequest) {
+        return false;
+    }
     const int index = session.answered++;
     if (isBlock) {
         ++session.blocks;
@@ -288,21 +306,19 @@ bool RecorderSim::answer(QTcpSocket& socket, Session& session, const QByteArray&
         if (index == faults.wrongLengthRequest || (isBlock && n == faults.wrongLengthBlock)) {
             bytes.resize(std::max(0, faults.wrongLength), '\0');
         }
-        reply(socket, bytes);
+        return reply(socket, bytes);
     };
     const QByteArray& password = m_options.password;
 
     if (kind == Kind::Enquiry) {
-        send(header(password.isEmpty() ? kLinkStatusNone : "PASS"));
-        return true;
+        return send(header(password.isEmpty() ? kLinkStatusNone : "PASS"));
     }
     if (kind == Kind::Password) {
         QByteArray expected = password;
         expected.resize(kLinkPasswordSize, '\0');
         session.authenticated = request.mid(kLinkPrefixSize, kLinkPasswordSize) == expected;
-        send(header(session.authenticated ? kLinkStatusOk : "NG  "));
         report(session.authenticated ? u"password accepted"_s : u"password refused"_s);
-        return true;
+        return send(header(session.authenticated ? kLinkStatusOk : "NG  "));
     }
     if (!password.isEmpty() && !session.authenticated) {
         send(header("NG  "));
@@ -322,9 +338,8 @@ bool RecorderSim::answer(QTcpSocket& socket, Session& session, const QByteArray&
             m_state = argument == "STAR" ? RecorderState::Recording : RecorderState::Normal;
         }
         lock.unlock(); // never reply or report with the lock held
-        send(header(status));
         report(u"remote %1: %2"_s.arg(QString::fromLatin1(argument), QString::fromLatin1(status)));
-        return true;
+        return send(header(status));
     }
 
     const std::size_t length = lengthOf(kind);
@@ -347,17 +362,20 @@ bool RecorderSim::answer(QTcpSocket& socket, Session& session, const QByteArray&
         } else if (kind == Kind::WriteAll && m_state == RecorderState::Recording) {
             bytes = header(kLinkStatusRun);
         } else {
-            std::memcpy(imageBytes(*m_image).data() + offset, request.constData() + kLinkHeaderSize,
-                        static_cast<std::size_t>(payload));
-            std::vector<bool>& seen =
+            PendingWrite& pending =
                 kind == Kind::WriteAll ? session.writeAll : session.writeRuntime;
+            std::vector<bool>& seen = pending.seen;
             if (n == 0) {
                 std::fill(seen.begin(), seen.end(), false);
             }
+            std::memcpy(pending.bytes.data() + offset, request.constData() + kLinkHeaderSize,
+                        static_cast<std::size_t>(payload));
             seen[static_cast<std::size_t>(n)] = true;
             completed = n + 1 == static_cast<int>(seen.size()) &&
                         std::all_of(seen.begin(), seen.end(), [](bool b) { return b; });
             if (completed) {
+                std::memcpy(imageBytes(*m_image).data(), pending.bytes.constData(), length);
+                std::fill(seen.begin(), seen.end(), false);
                 ++m_completedWrites;
             }
             bytes = header(kLinkStatusOk);
@@ -368,28 +386,41 @@ bool RecorderSim::answer(QTcpSocket& socket, Session& session, const QByteArray&
         report(kind == Kind::WriteAll ? u"whole image written"_s : u"runtime part written"_s);
         save();
     }
-    send(bytes);
-    return true;
+    return send(bytes);
 }
 
-void RecorderSim::reply(QTcpSocket& socket, const QByteArray& bytes) {
+bool RecorderSim::reply(QTcpSocket& socket, const QByteArray& bytes) {
     bool split = false;
     {
         const QMutexLocker lock(&m_mutex);
         split = m_options.faults.splitReplies;
     }
-    const auto send = [&socket](const QByteArray& part) {
-        socket.write(part);
-        while (socket.bytesToWrite() > 0 && socket.waitForBytesWritten(kPollMs)) {
-        }
-    };
     if (!split || bytes.size() < 2) {
-        send(bytes);
-        return;
+        socket.write(bytes);
+        return flush(socket);
     }
-    send(bytes.left(bytes.size() / 2));
+    socket.write(bytes.left(bytes.size() / 2));
+    if (!flush(socket)) {
+        return false;
+    }
     QThread::msleep(kSplitDelayMs);
-    send(bytes.mid(bytes.size() / 2));
+    socket.write(bytes.mid(bytes.size() / 2));
+    return flush(socket);
+}
+
+bool RecorderSim::flush(QTcpSocket& socket) {
+    const QDeadlineTimer deadline(m_options.receiveLimitMs);
+    while (socket.bytesToWrite() > 0) {
+        if (m_stopping || socket.state() != QAbstractSocket::ConnectedState) {
+            return false;
+        }
+        if (deadline.hasExpired()) {
+            report(u"client takes no reply; connection closed"_s);
+            return false;
+        }
+        socket.waitForBytesWritten(kPollMs);
+    }
+    return true;
 }
 
 void RecorderSim::report(const QString& text) {

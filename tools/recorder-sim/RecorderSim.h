@@ -9,19 +9,22 @@
 //   makes it normal, remote start keeps it recording.
 // - initial setting: reads are answered, every write and both remote commands are refused with
 //   "INIS"; nothing changes the state.
-// Written blocks go into the image as they arrive (blocks acknowledged before a refusal or a broken
-// connection stay written, as on the recorder). A write is complete when all of its blocks have
-// arrived on one connection; the image is then saved when a save file is set.
+// Written blocks are gathered per connection and go into the image only when the write's last block
+// has arrived after all the others, as a recorder that checks its configuration before taking it:
+// a write that is refused or broken off half-way leaves the image as it was. A completed write is
+// then saved when a save file is set.
 // With a password set, the password enquiry is answered "PASS" and every other request before the
 // password was accepted on that connection gets a 12-byte "NG  " and the connection is closed.
 // Bytes 0 to 7 of each reply repeat the request's command prefix.
 //
-// It serves on a thread of its own, with blocking socket calls and one connection at a time (the
-// program opens one connection per operation), so it needs no event loop or application object and
-// a test's synchronous client can talk to it from the test's own thread. Its accessors are
-// thread-safe. It never prints or reports the password; only the request log, kept for tests, holds
-// the bytes.
+// It serves on a thread of its own, with blocking socket calls and one connection at a time, as a
+// recorder does: connections that arrive together wait their turn, and a client that sends nothing
+// (or takes no reply) for the receive limit is dropped so that it cannot hold the others up. It
+// needs no event loop or application object, so a test's synchronous client can talk to it from the
+// test's own thread. Its accessors are thread-safe. It never prints or reports the password; only
+// the request log, kept for tests, holds the bytes.
 
+#include "core/link/LinkExchange.h"
 #include "core/record/SettingImage.h"
 
 #include <QByteArray>
@@ -48,6 +51,7 @@ struct RecorderFaults {
     int wrongLengthRequest = -1;  // ... or to this request (0: the first on the connection)
     int wrongLength = 0;
     bool splitReplies = false; // send each reply in two parts a few milliseconds apart
+    int closeAtRequest = -1;   // close the connection instead of answering this request
 };
 
 struct RecorderSimOptions {
@@ -58,6 +62,9 @@ struct RecorderSimOptions {
     QString saveFile{}; // written after each complete write; empty: not saved
     RecorderFaults faults{};
     bool keepRequestLog = true;
+    // A client that sends nothing, or takes no reply, for this long is dropped. The client's own
+    // receive limit: a recorder that waited longer would only keep the next client waiting.
+    int receiveLimitMs = LinkOptions{}.receiveTimeoutMs;
 };
 
 class RecorderSim {
@@ -98,7 +105,9 @@ private:
     bool serve(QTcpSocket& socket, Session& session);
     // Handles one complete request; false when the connection is to be closed.
     bool answer(QTcpSocket& socket, Session& session, const QByteArray& request);
-    void reply(QTcpSocket& socket, const QByteArray& bytes);
+    // Sends a reply; false when the client did not take it within the receive limit.
+    bool reply(QTcpSocket& socket, const QByteArray& bytes);
+    bool flush(QTcpSocket& socket);
     void report(const QString& text);
     void save();
 

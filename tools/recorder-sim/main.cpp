@@ -14,6 +14,7 @@
 #include <QTextStream>
 
 #include <cstring>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -27,6 +28,16 @@ QTextStream& err() {
 int fail(const QString& text) {
     err() << "queld-recorder-sim: " << text << Qt::endl;
     return 2;
+}
+
+// A whole number from `least` to `most`, or nullopt.
+std::optional<int> wholeNumber(const QString& text, int least, int most) {
+    bool ok = false;
+    const uint value = text.toUInt(&ok);
+    if (!ok || value < uint(least) || value > uint(most)) {
+        return std::nullopt;
+    }
+    return int(value);
 }
 
 } // namespace
@@ -50,8 +61,30 @@ int main(int argc, char** argv) {
         u"image"_s, u"Settings image to start from (a 40760-byte setting file)."_s, u"FILE"_s);
     const QCommandLineOption saveOption(u"save"_s, u"Save the image here after each write."_s,
                                         u"FILE"_s);
-    parser.addOptions(
-        {bindOption, portOption, passwordOption, stateOption, imageOption, saveOption});
+    const QCommandLineOption receiveLimitOption(
+        u"receive-limit"_s,
+        u"Drop a client that sends nothing or takes no reply for MS milliseconds (default 5000)."_s,
+        u"MS"_s, QString::number(LinkOptions{}.receiveTimeoutMs));
+    // Faults hit every connection; its requests are counted from 0.
+    const QCommandLineOption closeAtOption(
+        u"close-at"_s,
+        u"Fault: close each connection instead of answering its request N (0: the first)."_s,
+        u"N"_s);
+    const QCommandLineOption stallAtOption(
+        u"stall-at"_s, u"Fault: on each connection, answer nothing from its request N on."_s,
+        u"N"_s);
+    const QCommandLineOption wrongLengthAtOption(
+        u"wrong-length-at"_s,
+        u"Fault: on each connection, answer its request N with --wrong-length bytes."_s, u"N"_s);
+    const QCommandLineOption wrongLengthOption(
+        u"wrong-length"_s,
+        u"Bytes of that reply, cut short or filled up with zero bytes (default 8)."_s, u"BYTES"_s,
+        u"8"_s);
+    const QCommandLineOption splitOption(
+        u"split-replies"_s, u"Fault: send each reply in two parts a few milliseconds apart."_s);
+    parser.addOptions({bindOption, portOption, passwordOption, stateOption, imageOption, saveOption,
+                       receiveLimitOption, closeAtOption, stallAtOption, wrongLengthAtOption,
+                       wrongLengthOption, splitOption});
     parser.process(app);
     if (!parser.positionalArguments().isEmpty()) {
         return fail(u"unexpected argument: %1"_s.arg(parser.positionalArguments().constFirst()));
@@ -86,6 +119,41 @@ int main(int argc, char** argv) {
         return fail(u"unknown state: %1 (normal, recording or initial)"_s.arg(state));
     }
     options.saveFile = parser.value(saveOption);
+
+    // Limits far beyond any use, so that a number never overflows.
+    constexpr int kMostMs = 3600000;
+    constexpr int kMostRequests = 1000000;
+    struct Number {
+        const QCommandLineOption& option;
+        int least;
+        int most;
+        int& to;
+    };
+    const Number numbers[] = {
+        {receiveLimitOption, 1, kMostMs, options.receiveLimitMs},
+        {closeAtOption, 0, kMostRequests, options.faults.closeAtRequest},
+        {stallAtOption, 0, kMostRequests, options.faults.silentAfterRequests},
+        {wrongLengthAtOption, 0, kMostRequests, options.faults.wrongLengthRequest},
+        {wrongLengthOption, 0, kMostRequests, options.faults.wrongLength},
+    };
+    for (const Number& n : numbers) {
+        if (!parser.isSet(n.option) && n.option.defaultValues().isEmpty()) {
+            continue; // the fault stays off
+        }
+        const auto value = wholeNumber(parser.value(n.option), n.least, n.most);
+        if (!value) {
+            return fail(
+                u"--%1 wants a whole number from %2 to %3: %4"_s.arg(n.option.names().constFirst())
+                    .arg(n.least)
+                    .arg(n.most)
+                    .arg(parser.value(n.option)));
+        }
+        n.to = *value;
+    }
+    if (parser.isSet(wrongLengthOption) && !parser.isSet(wrongLengthAtOption)) {
+        return fail(u"--wrong-length needs --wrong-length-at"_s);
+    }
+    options.faults.splitReplies = parser.isSet(splitOption);
 
     SettingImage image{};
     if (parser.isSet(imageOption)) {
