@@ -249,7 +249,7 @@ TEST_F(LinkExchangeTest, RecordingRecorderTakesTheRuntimePart) {
     EXPECT_TRUE(sameBytes(recorder->image(), local, 0, kRuntimePartSize));
 }
 
-// An interrupted write leaves the acknowledged blocks written and reports the failure.
+// An interrupted write reports the failure and leaves the recorder's image as it was.
 TEST_F(LinkExchangeTest, WriteEndsAtABrokenAcknowledgement) {
     struct Case {
         RecorderFaults faults;
@@ -271,9 +271,8 @@ TEST_F(LinkExchangeTest, WriteEndsAtABrokenAcknowledgement) {
 
         EXPECT_EQ(outcome.result, LinkResult::CommunicationError);
         expectMessage(outcome, "Communication error!", LinkMessageKind::Exclamation);
-        const SettingImage after = recorder->image();
-        EXPECT_TRUE(sameBytes(after, local, 0, c.acknowledged * 500u));
-        EXPECT_TRUE(sameBytes(after, onRecorder, (c.acknowledged + 1) * 500u, kSettingImageSize));
+        EXPECT_EQ(callbacks.progressCalls.back(), std::make_pair(c.acknowledged, 82));
+        EXPECT_TRUE(sameBytes(recorder->image(), onRecorder, 0, kSettingImageSize));
         EXPECT_EQ(recorder->completedWrites(), 0);
     }
 }
