@@ -135,6 +135,8 @@ TEST_F(QueldctlCf, AFailureNamesTheFileAndWhy) {
 // Ctrl-C does what Cancel does: the data file keeps the MiB filled so far behind its header, the
 // other three files are written in full, and the run says so and ends with 128 + the signal.
 TEST_F(QueldctlCf, CtrlCEndsTheCreationInOrder) {
+    // As a terminal's foreground job has it: a shell starts background jobs with it ignored.
+    std::signal(SIGINT, SIG_DFL);
     const QString data = m_card + QStringLiteral("/QUELD.QDD70");
     // The signal comes once the data file is being filled; the handler is installed by then.
     std::thread user([&] {

@@ -68,6 +68,8 @@ TEST(QueldctlProcess, CtrlCAtThePasswordPromptGivesTheEchoBack) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         // The pseudo-terminal becomes the child's controlling terminal and its standard streams.
+        // As a terminal's foreground job has it: a shell starts background jobs with it ignored.
+        signal(SIGINT, SIG_DFL);
         setsid();
         ioctl(slave, TIOCSCTTY, 0);
         dup2(slave, 0);

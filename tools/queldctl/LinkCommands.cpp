@@ -73,12 +73,16 @@ QByteArray passwordBytes(const Locale& locale, std::string_view typed) {
 
 // The answers the recorder link needs, from the terminal or standard input. Each is asked once and
 // then serves every exchange of the run, also exchanges on several threads at once. The password
-// is held in one copy from the moment it is typed until the run is over, with core dumps off.
+// is kept in one copy, with core dumps off: a single exchange takes it and clears it as soon as its
+// request is built; for several recorders it is held until the run is over.
 class TerminalCallbacks : public LinkCallbacks {
 public:
-    TerminalCallbacks(const Context& ctx, bool passwordFromStdin, bool yes, bool showProgress)
+    enum class Exchanges { One, Several };
+
+    TerminalCallbacks(const Context& ctx, bool passwordFromStdin, bool yes, Exchanges exchanges)
         : m_ctx(ctx), m_passwordFromStdin(passwordFromStdin), m_yes(yes),
-          m_showProgress(showProgress && ctx.io.errIsTerminal) {}
+          m_keepPassword(exchanges == Exchanges::Several),
+          m_showProgress(exchanges == Exchanges::One && ctx.io.errIsTerminal) {}
     ~TerminalCallbacks() override {
         if (m_password && *m_password && !(*m_password)->isEmpty()) {
             wipeBytes((*m_password)->data(), std::size_t((*m_password)->size()));
@@ -87,13 +91,18 @@ public:
     TerminalCallbacks(const TerminalCallbacks&) = delete;
     TerminalCallbacks& operator=(const TerminalCallbacks&) = delete;
 
-    // The exchange gets a shared reference to the one copy, not a copy of its own.
     std::optional<QByteArray> password() override {
         const std::lock_guard lock(m_mutex);
         if (!m_password) {
             m_password = askPassword();
         }
-        return *m_password;
+        if (m_keepPassword) {
+            return *m_password; // a reference to the one copy, which stays ours to clear
+        }
+        std::optional<QByteArray> once = std::move(*m_password);
+        *m_password = QByteArray();
+        m_noCoreDumps.reset(); // the exchange keeps them off until it has cleared the password
+        return once;
     }
 
     bool confirmWriteAll(const QString& question) override {
@@ -138,6 +147,7 @@ private:
     const Context& m_ctx;
     bool m_passwordFromStdin;
     bool m_yes;
+    bool m_keepPassword;
     bool m_showProgress;
     std::mutex m_mutex;
     std::optional<NoCoreDumps> m_noCoreDumps;
@@ -215,7 +225,8 @@ std::string outcomeText(const Context& ctx, const LinkOutcome& outcome) {
 // Runs one exchange and reports its outcome as the program does.
 int runLink(const Context& ctx, const Parsed& parsed, LinkOperation operation,
             const LinkOptions& options, const SettingImage& image, LinkOutcome& outcome) {
-    TerminalCallbacks callbacks(ctx, parsed.has("--password-stdin"), parsed.has("--yes"), true);
+    TerminalCallbacks callbacks(ctx, parsed.has("--password-stdin"), parsed.has("--yes"),
+                                TerminalCallbacks::Exchanges::One);
     outcome = LinkExchange(callbacks, ctx.locale.uiLang, options).run(operation, image);
     const std::string text = outcomeText(ctx, outcome);
     if (!text.empty()) {
@@ -237,7 +248,8 @@ struct Target {
 int writeMany(const Context& ctx, const Parsed& parsed, LinkOperation operation,
               const LinkOptions& base, const SettingImage& image,
               const std::vector<Target>& targets) {
-    TerminalCallbacks callbacks(ctx, parsed.has("--password-stdin"), parsed.has("--yes"), false);
+    TerminalCallbacks callbacks(ctx, parsed.has("--password-stdin"), parsed.has("--yes"),
+                                TerminalCallbacks::Exchanges::Several);
     std::vector<LinkOutcome> outcomes(targets.size());
     std::atomic<std::size_t> next = 0;
     const auto work = [&] {
