@@ -3,6 +3,7 @@
 #include <QtGlobal>
 
 #include <csignal>
+#include <cstdio>
 #include <iostream>
 #include <iterator>
 
