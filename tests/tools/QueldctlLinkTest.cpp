@@ -13,6 +13,10 @@
 #include <cstring>
 #include <sstream>
 
+#ifdef Q_OS_LINUX
+#include <sys/prctl.h>
+#endif
+
 namespace {
 
 struct LinkRun {
@@ -39,7 +43,15 @@ protected:
         std::ostringstream out, err;
         queldctl::Io io(in, out, err);
         io.inIsTerminal = terminal;
-        io.readSecret = [&] { return secret; };
+        io.readSecret = [&](std::string& line) {
+#ifdef Q_OS_LINUX
+            m_dumpableAtPrompt = prctl(PR_GET_DUMPABLE, 0, 0, 0, 0);
+#endif
+            if (secret) {
+                line = *secret;
+            }
+            return secret.has_value();
+        };
         io.linkReceiveTimeoutMs = 500;
         const int status = queldctl::run(args, io, kLangEnglishUs);
         return {status, err.str()};
@@ -65,6 +77,7 @@ protected:
 
     QTemporaryDir m_dir;
     std::unique_ptr<RecorderSim> m_sim;
+    int m_dumpableAtPrompt = -1;
 };
 
 TEST_F(QueldctlLink, ReadWritesTheRecorderSettingsToAFile) {
@@ -145,6 +158,17 @@ TEST_F(QueldctlLink, PasswordFromStandardInputOrTheTerminal) {
     EXPECT_EQ(run({"start", "--ip", "127.0.0.1", "--password-stdin"}, "abd\n").status,
               queldctl::kExitPasswordFailed);
     EXPECT_EQ(run({"stop", "--ip", "127.0.0.1"}, "", true, std::string("abc")).status,
+              queldctl::kExitOk);
+#ifdef Q_OS_LINUX
+    // No core dump holds the password while it is typed, and dumps are back after the run.
+    EXPECT_EQ(m_dumpableAtPrompt, 0);
+    EXPECT_EQ(prctl(PR_GET_DUMPABLE, 0, 0, 0, 0), 1);
+#endif
+
+    // Typed in the terminal's UTF-8, sent in the local code page.
+    options.password = "\xE9t\xE9";
+    startRecorder(options);
+    EXPECT_EQ(run({"start", "--ip", "127.0.0.1", "--password-stdin"}, "\xC3\xA9t\xC3\xA9\n").status,
               queldctl::kExitOk);
 
     const LinkRun none = run({"stop", "--ip", "127.0.0.1"});

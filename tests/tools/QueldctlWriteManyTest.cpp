@@ -10,7 +10,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
+#include <thread>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -30,6 +38,9 @@ protected:
         SettingImage image;
         factoryReset(image, DeviceText(localeFromLanguageId(kLangEnglishUs)));
         image.penColor[1] = 0x00777777;
+        // The first recorder is the one the file names: a list naming none must not fall back.
+        const std::int32_t loopback[4] = {127, 0, 0, 1};
+        std::copy(std::begin(loopback), std::end(loopback), std::begin(image.netIpAddress));
         m_settings = m_dir.filePath(QStringLiteral("in.QDP70")).toStdString();
         ASSERT_TRUE(writeSettingFile(QString::fromStdString(m_settings), image).ok());
     }
@@ -42,7 +53,24 @@ protected:
         io.linkReceiveTimeoutMs = 1000;
         const int status = queldctl::run(args, io, kLangEnglishUs);
         m_out = out.str();
+        m_err = err.str();
         return status;
+    }
+
+    QString list(const QByteArray& content) const {
+        const QString path = m_dir.filePath(QStringLiteral("recorders.txt"));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        return path;
+    }
+
+    int connections() const {
+        int n = 0;
+        for (const auto& sim : m_sims) {
+            n += sim->connectionCount();
+        }
+        return n;
     }
 
     bool written(int i) const { return m_sims[i]->image().penColor[1] == 0x00777777u; }
@@ -52,7 +80,10 @@ protected:
     std::uint16_t m_port = 0;
     std::string m_settings;
     std::string m_out;
+    std::string m_err;
 };
+
+const std::string kHint = "Run 'queldctl --help' for the list of commands.\n";
 
 TEST_F(QueldctlWriteMany, OneLineOfOutcomePerRecorderInTheOrderGiven) {
     start();
@@ -74,7 +105,7 @@ TEST_F(QueldctlWriteMany, AddressesFromAFileAndThePasswordAskedOnce) {
     const QString list = m_dir.filePath(QStringLiteral("recorders.txt"));
     QFile file(list);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("# the line\n127.0.0.1\n\n 127.0.0.2 \n127.0.0.3\n");
+    file.write("# the line\n127.0.0.1\n\n 127.0.0.2 \n#" + QByteArray(5000, '-') + "\n127.0.0.3");
     file.close();
 
     // One line on standard input serves all three.
@@ -96,5 +127,62 @@ TEST_F(QueldctlWriteMany, ABadAddressInTheListWritesToNone) {
               queldctl::kExitUsage);
     EXPECT_FALSE(written(0));
 }
+
+// A list that names no recorder is wrong use: nothing is written, not even to the recorder the
+// setting file names. A device that never ends a line is read no further than one line.
+TEST_F(QueldctlWriteMany, AListThatNamesNoRecorderWritesToNone) {
+    start();
+    const struct {
+        std::string list;
+        std::string err;
+    } cases[] = {
+        {list({}).toStdString(), ""},
+        {list("# one\n  # two\n").toStdString(), ""},
+        {list("\n \r\n\t\n").toStdString(), ""},
+        {"/dev/null", ""},
+        {"/dev/zero", "Give four numbers 0 to 255 as A.B.C.D: /dev/zero, line 1: " +
+                          std::string(60, '?') + "\n" + kHint},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.list);
+        EXPECT_EQ(run({"--ip-file", c.list}), queldctl::kExitUsage);
+        EXPECT_EQ(m_err, c.err.empty()
+                             ? "The address list names no recorder: " + c.list + "\n" + kHint
+                             : c.err);
+    }
+    EXPECT_EQ(connections(), 0);
+}
+
+TEST_F(QueldctlWriteMany, AWrongLineIsNamedByNumberAndShownCut) {
+    start();
+    const std::string path =
+        list("127.0.0.1\n# comment\n127.0.0." + QByteArray(1000, '9') + "\n").toStdString();
+    EXPECT_EQ(run({"--ip-file", path}), queldctl::kExitUsage);
+    EXPECT_EQ(m_err, "Give four numbers 0 to 255 as A.B.C.D: " + path + ", line 3: 127.0.0." +
+                         std::string(52, '9') + "\n" + kHint);
+    EXPECT_EQ(run({"--ip-file", m_dir.path().toStdString()}), queldctl::kExitUsage);
+    EXPECT_EQ(m_err, "Cannot read the address list: " + m_dir.path().toStdString() +
+                         ": is a folder\n" + kHint);
+    EXPECT_EQ(connections(), 0);
+}
+
+#ifdef Q_OS_UNIX
+// A list from a pipe, as a shell's process substitution gives it.
+TEST_F(QueldctlWriteMany, AListFromAFifo) {
+    start();
+    const QByteArray fifo = QFile::encodeName(m_dir.filePath(QStringLiteral("list")));
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    std::thread writer([&] {
+        const int fd = ::open(fifo.constData(), O_WRONLY | O_CLOEXEC);
+        const char text[] = "127.0.0.2\n127.0.0.3\n";
+        EXPECT_EQ(::write(fd, text, sizeof text - 1), ssize_t(sizeof text - 1));
+        ::close(fd);
+    });
+    EXPECT_EQ(run({"--ip-file", fifo.toStdString()}), queldctl::kExitOk) << m_err;
+    writer.join();
+    EXPECT_FALSE(written(0));
+    EXPECT_TRUE(written(1) && written(2));
+}
+#endif
 
 } // namespace

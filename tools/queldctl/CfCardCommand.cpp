@@ -3,21 +3,40 @@
 #include "CommandSupport.h"
 
 #include "core/cfcard/CfDataFiles.h"
+#include "core/platform/Terminal.h"
 #include "core/platform/Volume.h"
 
+#include <QDeadlineTimer>
+#include <QFile>
 #include <QString>
-#include <QThread>
 
 namespace queldctl {
 
 namespace {
 
-// How often the progress on the terminal is brought up to date.
-constexpr unsigned long kProgressIntervalMs = 100;
+// How often the worker, a signal and the progress on the terminal are looked at.
+constexpr int kPollIntervalMs = 20;
 
-int cfFailure(const Context& ctx, CfMessage message) {
-    ctx.message(cfMessageText(message, ctx.locale.uiLang));
+std::string shownPath(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+
+int cfFailure(const Context& ctx, CfMessage message, const std::string& path,
+              const FileProblem& problem = {}) {
+    fileMessage(ctx, cfMessageText(message, ctx.locale.uiLang), path, true, problem);
     return kExitFailed;
+}
+
+// Why the card's folder has no size to plan with, where the folder itself is the reason.
+FileProblem folderProblem(const QString& root) {
+    switch (pathKind(root)) {
+    case PathKind::Missing:
+        return FileProblem::of(FileProblem::Kind::Missing);
+    case PathKind::Directory:
+        return {};
+    default:
+        return FileProblem::of(FileProblem::Kind::NotDirectory);
+    }
 }
 
 } // namespace
@@ -53,32 +72,57 @@ int cmdCfCreate(const Context& ctx, const std::vector<std::string>& args) {
                 ctx.pick("データファイルはそのままです。", "The data file was left as it was."));
             return kExitFailed;
         }
-        if (!cfRemoveDataFile(paths)) {
-            return cfFailure(ctx, CfMessage::CreateError);
+        FileProblem problem;
+        if (!cfRemoveDataFile(paths, &problem)) {
+            return cfFailure(ctx, CfMessage::CreateError, shownPath(paths.data), problem);
         }
     }
 
     const StorageVolume system;
     const CfPlan plan = cfPlanCreation(ctx.io.volume ? *ctx.io.volume : system, root, image);
     if (!plan.ok()) {
-        return cfFailure(ctx, plan.message);
+        return cfFailure(ctx, plan.message, dir->second,
+                         plan.message == CfMessage::CreateError ? folderProblem(root)
+                                                                : FileProblem{});
     }
     CfCreationState state;
     CfDataFileWorker worker(state);
+    // Ctrl-C does what Cancel does in the dialog: the worker stops filling and still writes the
+    // header and the other files, so the card is never left with half a set.
+    const InterruptWatch interrupts;
     worker.start(plan.job);
-    while (worker.isRunning()) {
-        QThread::msleep(kProgressIntervalMs);
-        if (ctx.io.errIsTerminal) {
-            ctx.io.err << '\r' << cfProgressText(state.CfProgressMb, state.CfTotalMb).toStdString()
+    std::int32_t shownMb = -1;
+    while (!worker.wait(QDeadlineTimer(kPollIntervalMs))) {
+        if (interrupts.caught() != 0) {
+            state.CfCreating = 0;
+        }
+        if (ctx.io.errIsTerminal && state.CfProgressMb != shownMb) {
+            shownMb = state.CfProgressMb;
+            ctx.io.err << '\r' << cfProgressText(shownMb, state.CfTotalMb).toStdString()
                        << std::flush;
         }
     }
-    worker.wait();
     if (ctx.io.errIsTerminal) {
-        ctx.io.err << '\n';
+        ctx.io.err << '\r' << cfProgressText(state.CfProgressMb, state.CfTotalMb).toStdString()
+                   << '\n';
+    }
+    if (state.CfStatus == kCfStatusFailed) {
+        const CfFailure& failure = worker.failure();
+        return cfFailure(ctx, CfMessage::CreateError, shownPath(failure.path), failure.problem);
     }
     if (state.CfStatus != kCfStatusDone) {
-        return cfFailure(ctx, CfMessage::CreateError);
+        const QString progress = cfProgressText(state.CfProgressMb, state.CfTotalMb);
+        ctx.message(
+            (ctx.locale.japanese()
+                 ? QStringLiteral("データファイルの作成を中断しました（%1）。データファイルには"
+                                  "ヘッダと書き込み済みの分があり、他の 3 つのファイルは完全です。")
+                 : QStringLiteral("Data file creation interrupted at %1: the data file has its "
+                                  "header and what was filled; the other three files are "
+                                  "complete."))
+                .arg(progress)
+                .toStdString());
+        const int signal = interrupts.caught();
+        return signal != 0 ? kExitInterruptedBase + signal : kExitFailed;
     }
     ctx.message(cfMessageText(CfMessage::CreateSuccessful, ctx.locale.uiLang));
     return kExitOk;

@@ -6,6 +6,9 @@
 #include "Commands.h"
 
 #include "core/platform/Locale.h"
+#include "core/platform/WholeFile.h"
+
+#include <QByteArrayView>
 
 #include <map>
 #include <optional>
@@ -62,11 +65,27 @@ std::optional<int> wholeNumber(std::string_view text);
 
 QString qpath(const std::string& path);
 
-// Reads a setting file of any version over the factory settings, with the program's own reading
-// rules and messages.
+// The name that stands for standard input (as a setting file) or standard output (as -o).
+inline constexpr char kStandardStream[] = "-";
+inline bool isStandardStream(const std::string& path) {
+    return path == kStandardStream;
+}
+
+// Reports a failure about a file on one line: the program's own message, then the file (as given,
+// or standard input or output for "-") and, where there is one, the reason.
+std::string fileMessageLine(const Context& ctx, std::string_view message, const std::string& path,
+                            bool output, const FileProblem& problem);
+void fileMessage(const Context& ctx, std::string_view message, const std::string& path, bool output,
+                 const FileProblem& problem);
+
+// Reads a setting file of any version (standard input for "-") over the factory settings, with the
+// program's own reading rules and messages.
 bool loadSettingFile(const Context& ctx, const std::string& path, SettingImage& image);
-// Writes the current version; the status to exit with.
+// Writes the current version (to standard output for "-"); the status to exit with.
 int saveSettingFile(const Context& ctx, const std::string& path, const SettingImage& image);
+// Writes a whole output file (standard output for "-"); false with the reason.
+bool writeOutputFile(const Context& ctx, const std::string& path, QByteArrayView bytes,
+                     FileProblem& problem);
 
 // Asks a yes/no question on the terminal; without one the answer is no.
 bool askYes(const Context& ctx, std::string_view question);

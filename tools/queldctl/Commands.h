@@ -4,7 +4,6 @@
 
 #include <functional>
 #include <iosfwd>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +24,8 @@ enum ExitStatus : int {
     kExitRecorderRunning = 7,
     kExitInitialSetting = 8,
     kExitWriteCancelled = 9,
+    // cf-create ended early by this signal number (128 + 2 for Ctrl-C), the files in order.
+    kExitInterruptedBase = 128,
 };
 
 struct Io {
@@ -36,8 +37,9 @@ struct Io {
     std::ostream& err;
     bool inIsTerminal = false;
     bool errIsTerminal = false;
-    // Reads a secret from the terminal without echo; nullopt when there is none.
-    std::function<std::optional<std::string>()> readSecret;
+    // Reads a secret from the terminal without echo into the caller's buffer; false when there is
+    // none.
+    std::function<bool(std::string& line)> readSecret;
     // Time limit for each reply of the recorder; tests shorten it.
     int linkReceiveTimeoutMs = 5000;
     // The card's size and free space; the system's own answer unless a test stands in.

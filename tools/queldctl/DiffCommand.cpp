@@ -22,6 +22,10 @@ int cmdDiff(const Context& ctx, const std::vector<std::string>& args) {
         return usageError(ctx, ctx.pick("比較する 2 つの設定ファイルを指定してください。",
                                         "Give the two setting files to compare."));
     }
+    if (isStandardStream(parsed->positional[0]) && isStandardStream(parsed->positional[1])) {
+        return usageError(ctx, ctx.pick("標準入力から読めるのは 1 つの設定ファイルだけです。",
+                                        "Only one setting file can come from standard input."));
+    }
     SettingImage images[2];
     for (int i = 0; i < 2; ++i) {
         if (!loadSettingFile(ctx, parsed->positional[i], images[i])) {

@@ -96,8 +96,12 @@ int cmdCsv(const Context& ctx, const std::vector<std::string>& args) {
     if (!loadSettingFile(ctx, *in, image)) {
         return kExitFailed;
     }
-    if (!writeCsvReport(qpath(*out), buildCsvReport(image, *sections, ctx.locale))) {
-        ctx.message(csvOutputFileError(ctx.locale.uiLang));
+    // What writeCsvReport does, with the reason kept for the message.
+    const std::string report = buildCsvReport(image, *sections, ctx.locale);
+    FileProblem problem;
+    if (!writeOutputFile(ctx, *out, QByteArrayView(report.data(), qsizetype(report.size())),
+                         problem)) {
+        fileMessage(ctx, csvOutputFileError(ctx.locale.uiLang), *out, true, problem);
         return kExitFailed;
     }
     return kExitOk;

@@ -4,6 +4,7 @@
 
 #include "core/link/LinkExchange.h"
 #include "core/platform/LocalCodePage.h"
+#include "core/platform/Secrets.h"
 #include "core/record/FactoryDefaults.h"
 
 #include <QFile>
@@ -49,16 +50,42 @@ std::optional<Address> parseAddress(const std::string& text) {
     return octets;
 }
 
+// Room for a typed line, so that reading it never moves it and leaves a copy behind.
+constexpr std::size_t kSecretLineReserve = 256;
+
+// The password as the recorder gets it: local-text bytes, at most the six that are sent.
+QByteArray passwordBytes(const Locale& locale, std::string_view typed) {
+    const bool ascii = std::all_of(typed.begin(), typed.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii) {
+        // The same bytes in every local code page, and no conversion to leave copies.
+        return QByteArray(typed.data(),
+                          qsizetype(std::min<std::size_t>(typed.size(), kLinkPasswordSize)));
+    }
+    QString text = QString::fromLocal8Bit(typed.data(), qsizetype(typed.size()));
+    std::string local = LocalCodePage(locale).fromUi(text);
+    wipeBytes(text.data(), std::size_t(text.size()) * sizeof(QChar));
+    QByteArray bytes(local.data(),
+                     qsizetype(std::min<std::size_t>(local.size(), kLinkPasswordSize)));
+    wipeBytes(local.data(), local.size());
+    return bytes;
+}
+
 // The answers the recorder link needs, from the terminal or standard input. Each is asked once and
-// then serves every exchange of the run, also exchanges on several threads at once.
+// then serves every exchange of the run, also exchanges on several threads at once. The password
+// is kept in one copy, with core dumps off: a single exchange takes it and clears it as soon as its
+// request is built; for several recorders it is held until the run is over.
 class TerminalCallbacks : public LinkCallbacks {
 public:
-    TerminalCallbacks(const Context& ctx, bool passwordFromStdin, bool yes, bool showProgress)
+    enum class Exchanges { One, Several };
+
+    TerminalCallbacks(const Context& ctx, bool passwordFromStdin, bool yes, Exchanges exchanges)
         : m_ctx(ctx), m_passwordFromStdin(passwordFromStdin), m_yes(yes),
-          m_showProgress(showProgress && ctx.io.errIsTerminal) {}
+          m_keepPassword(exchanges == Exchanges::Several),
+          m_showProgress(exchanges == Exchanges::One && ctx.io.errIsTerminal) {}
     ~TerminalCallbacks() override {
-        if (m_password && *m_password) {
-            (*m_password)->fill('\0');
+        if (m_password && *m_password && !(*m_password)->isEmpty()) {
+            wipeBytes((*m_password)->data(), std::size_t((*m_password)->size()));
         }
     }
     TerminalCallbacks(const TerminalCallbacks&) = delete;
@@ -69,7 +96,13 @@ public:
         if (!m_password) {
             m_password = askPassword();
         }
-        return *m_password;
+        if (m_keepPassword) {
+            return *m_password; // a reference to the one copy, which stays ours to clear
+        }
+        std::optional<QByteArray> once = std::move(*m_password);
+        *m_password = QByteArray();
+        m_noCoreDumps.reset(); // the exchange keeps them off until it has cleared the password
+        return once;
     }
 
     bool confirmWriteAll(const QString& question) override {
@@ -89,36 +122,35 @@ public:
 
 private:
     std::optional<QByteArray> askPassword() {
-        std::optional<std::string> line;
+        m_noCoreDumps.emplace();
+        std::string line;
+        line.reserve(kSecretLineReserve);
+        bool got = false;
         if (m_passwordFromStdin) {
-            std::string l;
-            if (std::getline(m_ctx.io.in, l)) {
-                line = std::move(l);
-            }
+            got = static_cast<bool>(std::getline(m_ctx.io.in, line));
         } else if (m_ctx.io.inIsTerminal && m_ctx.io.readSecret) {
             m_ctx.io.err << m_ctx.pick("パスワード: ", "Password: ") << std::flush;
-            line = m_ctx.io.readSecret();
+            got = m_ctx.io.readSecret(line);
         }
-        if (!line) {
-            return std::nullopt;
+        std::optional<QByteArray> bytes;
+        if (got) {
+            std::string_view typed = line;
+            if (!typed.empty() && typed.back() == '\r') {
+                typed.remove_suffix(1);
+            }
+            bytes = passwordBytes(m_ctx.locale, typed);
         }
-        if (!line->empty() && line->back() == '\r') {
-            line->pop_back();
-        }
-        std::string local =
-            LocalCodePage(m_ctx.locale)
-                .fromUi(QString::fromLocal8Bit(line->data(), qsizetype(line->size())));
-        QByteArray bytes(local.data(), qsizetype(local.size()));
-        std::fill(line->begin(), line->end(), '\0');
-        std::fill(local.begin(), local.end(), '\0');
+        wipeBytes(line.data(), line.size());
         return bytes;
     }
 
     const Context& m_ctx;
     bool m_passwordFromStdin;
     bool m_yes;
+    bool m_keepPassword;
     bool m_showProgress;
     std::mutex m_mutex;
+    std::optional<NoCoreDumps> m_noCoreDumps;
     std::optional<std::optional<QByteArray>> m_password;
     std::optional<bool> m_confirmed;
 };
@@ -193,7 +225,8 @@ std::string outcomeText(const Context& ctx, const LinkOutcome& outcome) {
 // Runs one exchange and reports its outcome as the program does.
 int runLink(const Context& ctx, const Parsed& parsed, LinkOperation operation,
             const LinkOptions& options, const SettingImage& image, LinkOutcome& outcome) {
-    TerminalCallbacks callbacks(ctx, parsed.has("--password-stdin"), parsed.has("--yes"), true);
+    TerminalCallbacks callbacks(ctx, parsed.has("--password-stdin"), parsed.has("--yes"),
+                                TerminalCallbacks::Exchanges::One);
     outcome = LinkExchange(callbacks, ctx.locale.uiLang, options).run(operation, image);
     const std::string text = outcomeText(ctx, outcome);
     if (!text.empty()) {
@@ -215,7 +248,8 @@ struct Target {
 int writeMany(const Context& ctx, const Parsed& parsed, LinkOperation operation,
               const LinkOptions& base, const SettingImage& image,
               const std::vector<Target>& targets) {
-    TerminalCallbacks callbacks(ctx, parsed.has("--password-stdin"), parsed.has("--yes"), false);
+    TerminalCallbacks callbacks(ctx, parsed.has("--password-stdin"), parsed.has("--yes"),
+                                TerminalCallbacks::Exchanges::Several);
     std::vector<LinkOutcome> outcomes(targets.size());
     std::atomic<std::size_t> next = 0;
     const auto work = [&] {
@@ -242,42 +276,108 @@ int writeMany(const Context& ctx, const Parsed& parsed, LinkOperation operation,
     return status;
 }
 
-// The recorders named by --ip (each time it is given) and by the lines of --ip-file (blank lines
-// and lines starting with # do not count).
+// What an address must look like, before the text that does not.
+std::string addressFormat(const Context& ctx) {
+    return ctx.pick("A.B.C.D の形で 0 から 255 の数を指定してください: ",
+                    "Give four numbers 0 to 255 as A.B.C.D: ");
+}
+
+// An address list's lines are short; a longer one is cut there, so that no file (a device that
+// never ends a line) can fill the memory.
+constexpr qint64 kMaxListLine = 256;
+// What a wrong line shows of itself.
+constexpr qsizetype kShownLineCharacters = 60;
+
+// A line of a list as a message shows it: at most 60 characters, control characters as '?'.
+std::string shownLine(const QByteArray& line) {
+    QString text = QString::fromLocal8Bit(line).left(kShownLineCharacters);
+    for (QChar& c : text) {
+        if (!c.isPrint()) {
+            c = u'?';
+        }
+    }
+    return text.toLocal8Bit().toStdString();
+}
+
+// Reads the lines of an address list that name recorders (blank lines and lines starting with #
+// do not count).
+bool readAddressList(const Context& ctx, const std::string& path, std::vector<Target>& targets,
+                     int& status) {
+    QFile list(qpath(path));
+    const PathKind kind = pathKind(list.fileName());
+    FileProblem problem;
+    if (kind == PathKind::Directory) {
+        problem = FileProblem::of(FileProblem::Kind::Directory);
+    } else if (!list.open(QIODevice::ReadOnly)) {
+        problem = FileProblem::of(list);
+    }
+    const auto refuse = [&](const char* japanese, const char* english) {
+        status = usageError(
+            ctx, fileMessageLine(ctx, ctx.pick(japanese, english), path, false, problem));
+        return false;
+    };
+    if (problem.isSet()) {
+        return refuse("アドレスの一覧を読めません", "Cannot read the address list");
+    }
+    std::size_t named = 0;
+    char buffer[kMaxListLine + 1];
+    for (int number = 1;; ++number) {
+        const qint64 n = list.readLine(buffer, sizeof buffer);
+        if (n <= 0) {
+            break;
+        }
+        const bool whole = buffer[n - 1] == '\n' || n < qint64(sizeof buffer) - 1;
+        const QByteArray line = QByteArray(buffer, qsizetype(n)).trimmed();
+        if (line.startsWith('#')) {
+            // A long comment: the rest of it is skipped a piece at a time.
+            for (bool ended = whole; !ended;) {
+                const qint64 m = list.readLine(buffer, sizeof buffer);
+                ended = m <= 0 || buffer[m - 1] == '\n';
+            }
+            continue;
+        }
+        if (line.isEmpty() && whole) {
+            continue;
+        }
+        const auto address = whole ? parseAddress(line.toStdString()) : std::nullopt;
+        if (!address) {
+            const std::string where =
+                path + ctx.pick(" ", ", line ") + std::to_string(number) + ctx.pick(" 行目", "");
+            status = usageError(ctx, addressFormat(ctx) + where + ": " + shownLine(line));
+            return false;
+        }
+        targets.push_back({line.toStdString(), *address});
+        ++named;
+    }
+    if (list.error() != QFileDevice::NoError) {
+        problem = FileProblem::of(list);
+        return refuse("アドレスの一覧を読めません", "Cannot read the address list");
+    }
+    if (named == 0) {
+        return refuse("アドレスの一覧にレコーダのアドレスがありません",
+                      "The address list names no recorder");
+    }
+    return true;
+}
+
+// The recorders named by --ip (each time it is given), then those of --ip-file.
 std::optional<std::vector<Target>> writeTargets(const Context& ctx, const Parsed& parsed,
                                                 int& status) {
-    std::vector<std::string> texts;
+    std::vector<Target> targets;
     const auto ips = parsed.lists.find("--ip");
     if (ips != parsed.lists.end()) {
-        texts = ips->second;
+        for (const std::string& text : ips->second) {
+            const auto address = parseAddress(text);
+            if (!address) {
+                status = usageError(ctx, addressFormat(ctx) + text);
+                return std::nullopt;
+            }
+            targets.push_back({text, *address});
+        }
     }
     const auto file = parsed.values.find("--ip-file");
-    if (file != parsed.values.end()) {
-        QFile list(qpath(file->second));
-        if (!list.open(QIODevice::ReadOnly | QIODevice::Text)) {
-            status = usageError(ctx, std::string(ctx.pick("アドレスの一覧を読めません: ",
-                                                          "Cannot read the address list: ")) +
-                                         file->second);
-            return std::nullopt;
-        }
-        while (!list.atEnd()) {
-            const QByteArray line = list.readLine().trimmed();
-            if (!line.isEmpty() && !line.startsWith('#')) {
-                texts.push_back(line.toStdString());
-            }
-        }
-    }
-    std::vector<Target> targets;
-    for (const std::string& text : texts) {
-        const auto address = parseAddress(text);
-        if (!address) {
-            status = usageError(
-                ctx, std::string(ctx.pick("A.B.C.D の形で 0 から 255 の数を指定してください: ",
-                                          "Give four numbers 0 to 255 as A.B.C.D: ")) +
-                         text);
-            return std::nullopt;
-        }
-        targets.push_back({text, *address});
+    if (file != parsed.values.end() && !readAddressList(ctx, file->second, targets, status)) {
+        return std::nullopt;
     }
     return targets;
 }
@@ -342,6 +442,11 @@ int cmdWrite(const Context& ctx, const std::vector<std::string>& args) {
     }
     LinkOptions options;
     const auto in = singleInput(ctx, *parsed, status);
+    if (in && isStandardStream(*in) && parsed->has("--password-stdin")) {
+        return usageError(ctx, ctx.pick("標準入力は設定ファイルとパスワードの両方には使えません。",
+                                        "Standard input cannot give both the setting file and "
+                                        "the password."));
+    }
     const auto targets = in ? writeTargets(ctx, *parsed, status) : std::nullopt;
     if (!targets || !linkTarget(ctx, *parsed, false, options, status)) {
         return status;

@@ -6,8 +6,11 @@
 #include <QString>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <istream>
+#include <ostream>
+#include <system_error>
 
 namespace queldctl {
 
@@ -87,20 +90,99 @@ QString qpath(const std::string& path) {
     return QString::fromLocal8Bit(path.data(), qsizetype(path.size()));
 }
 
+std::string fileMessageLine(const Context& ctx, std::string_view message, const std::string& path,
+                            bool output, const FileProblem& problem) {
+    std::string line(message);
+    line += ": ";
+    if (isStandardStream(path)) {
+        line += output ? ctx.pick("標準出力", "standard output")
+                       : ctx.pick("標準入力", "standard input");
+    } else {
+        line += path;
+    }
+    const QString reason = problem.text(ctx.locale.uiLang);
+    if (!reason.isEmpty()) {
+        line += ": " + reason.toStdString();
+    }
+    return line;
+}
+
+void fileMessage(const Context& ctx, std::string_view message, const std::string& path, bool output,
+                 const FileProblem& problem) {
+    ctx.message(fileMessageLine(ctx, message, path, output, problem));
+}
+
+namespace {
+
+// A setting file from a stream: no more than its version needs, as from a file.
+SettingFileResult readSettingStream(std::istream& in, SettingImage& image,
+                                    const DeviceText& codec) {
+    QByteArray bytes(qsizetype(kSettingImageSize), '\0');
+    const auto readUpTo = [&](qsizetype at, qsizetype count) {
+        in.read(bytes.data() + at, count);
+        return qsizetype(in.gcount());
+    };
+    qsizetype got = readUpTo(0, qsizetype(kSettingFileIdSize));
+    const int version = settingFileVersion(QByteArrayView(bytes.constData(), got));
+    if (version != 0) {
+        got += readUpTo(got, qsizetype(settingFileSize(version)) - got);
+    }
+    if (in.bad()) {
+        return SettingFileResult{SettingFileMessage::UnableToRead, 0};
+    }
+    return readSettingFile(QByteArrayView(bytes.constData(), got), image, codec);
+}
+
+bool writeStandardOutput(const Context& ctx, QByteArrayView bytes, FileProblem& problem) {
+    errno = 0;
+    ctx.io.out.write(bytes.data(), std::streamsize(bytes.size()));
+    ctx.io.out.flush();
+    if (ctx.io.out) {
+        return true;
+    }
+    // The stream keeps no reason of its own; the system's last word is the best there is.
+    if (errno != 0) {
+        problem = FileProblem{FileProblem::Kind::System,
+                              QString::fromStdString(std::generic_category().message(errno))};
+    }
+    return false;
+}
+
+} // namespace
+
 bool loadSettingFile(const Context& ctx, const std::string& path, SettingImage& image) {
-    factoryReset(image, DeviceText(ctx.locale));
-    const SettingFileResult result =
-        readSettingFilePath(qpath(path), image, DeviceText(ctx.locale));
+    const DeviceText codec(ctx.locale);
+    factoryReset(image, codec);
+    const SettingFileResult result = isStandardStream(path)
+                                         ? readSettingStream(ctx.io.in, image, codec)
+                                         : readSettingFilePath(qpath(path), image, codec);
     if (!result.ok()) {
-        ctx.message(result.text(ctx.locale.uiLang));
+        fileMessage(ctx, result.text(ctx.locale.uiLang), path, false, result.problem);
     }
     return result.ok();
 }
 
+bool writeOutputFile(const Context& ctx, const std::string& path, QByteArrayView bytes,
+                     FileProblem& problem) {
+    return isStandardStream(path) ? writeStandardOutput(ctx, bytes, problem)
+                                  : saveWholeFile(qpath(path), bytes, &problem);
+}
+
 int saveSettingFile(const Context& ctx, const std::string& path, const SettingImage& image) {
-    const SettingFileResult result = writeSettingFile(qpath(path), image);
+    SettingFileResult result;
+    if (isStandardStream(path)) {
+        const auto bytes = imageBytes(image);
+        if (!writeStandardOutput(ctx,
+                                 QByteArrayView(reinterpret_cast<const char*>(bytes.data()),
+                                                qsizetype(bytes.size())),
+                                 result.problem)) {
+            result.message = SettingFileMessage::UnableToWrite;
+        }
+    } else {
+        result = writeSettingFile(qpath(path), image);
+    }
     if (!result.ok()) {
-        ctx.message(result.text(ctx.locale.uiLang));
+        fileMessage(ctx, result.text(ctx.locale.uiLang), path, true, result.problem);
         return kExitFailed;
     }
     return kExitOk;

@@ -9,6 +9,7 @@
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    useBinaryStandardStreams();
     std::vector<std::string> args(argv + 1, argv + argc);
     queldctl::Io io{std::cin, std::cout, std::cerr};
     io.inIsTerminal = stdinIsTerminal();

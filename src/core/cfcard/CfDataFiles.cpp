@@ -33,60 +33,105 @@ CfListHeader listHeader(const char (&id)[16], std::int32_t entryCount) {
     return header;
 }
 
-std::unique_ptr<QFile> createFile(const CfFileFactory& files, const QString& path) {
-    std::unique_ptr<QFile> file = files ? files(path) : std::make_unique<QFile>(path);
-    // Unbuffered: every write reaches the system at once, so after a failure nothing is left in a
-    // buffer for close() to write later.
-    if (!file || !file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
-        return nullptr;
+// The file being written and what became of it: on any failure it says which file and why, and a
+// file this run created or cut is removed again.
+class CardFile {
+public:
+    CardFile(const CfFileFactory& files, const QString& path, CfFailure* failure)
+        : m_path(path), m_failure(failure) {
+        // A FIFO or a device in the file's place is neither written nor replaced.
+        const PathKind kind = pathKind(path);
+        if (kind != PathKind::Missing && kind != PathKind::Regular) {
+            fail(FileProblem::of(kind == PathKind::Directory ? FileProblem::Kind::Directory
+                                                             : FileProblem::Kind::NotRegularFile));
+            return;
+        }
+        m_file = files ? files(path) : std::make_unique<QFile>(path);
+        // Unbuffered: every write reaches the system at once, so after a failure nothing is left
+        // in a buffer for close() to write later.
+        if (!m_file) {
+            fail(FileProblem{FileProblem::Kind::System, {}});
+        } else if (!m_file->open(QIODevice::WriteOnly | QIODevice::Truncate |
+                                 QIODevice::Unbuffered)) {
+            fail(FileProblem::of(*m_file));
+            m_file.reset();
+        }
     }
-    return file;
-}
+    CardFile(const CardFile&) = delete;
+    CardFile& operator=(const CardFile&) = delete;
 
-bool writeAll(QFile& file, const char* data, qint64 size) {
-    return file.write(data, size) == size;
-}
+    bool ok() const { return m_file != nullptr; }
 
-// Through to the card, then closed; a failing close counts as a failed write.
-bool finish(QFile& file) {
-    const bool synced = syncFileToDisk(file);
-    file.close();
-    return synced && file.error() == QFileDevice::NoError;
-}
+    bool write(const char* data, qint64 size) {
+        return ok() && (m_file->write(data, size) == size || removeAfter(FileProblem::of(*m_file)));
+    }
+    bool writeAt(qint64 offset, const char* data, qint64 size) {
+        return ok() && (m_file->seek(offset) || removeAfter(FileProblem::of(*m_file))) &&
+               write(data, size);
+    }
+    // Through to the card, then closed; a failing sync or close counts as a failed write.
+    bool finish() {
+        if (!ok()) {
+            return false;
+        }
+        const bool synced = syncFileToDisk(*m_file);
+        m_file->close();
+        if (!synced || m_file->error() != QFileDevice::NoError) {
+            const FileProblem why = m_file->error() != QFileDevice::NoError
+                                        ? FileProblem::of(*m_file)
+                                        : FileProblem{FileProblem::Kind::System, {}};
+            return removeAfter(why);
+        }
+        m_file.reset();
+        return true;
+    }
 
-bool writeCFile(const CfFileFactory& files, const QString& path) {
-    const auto file = createFile(files, path);
-    const char zeros[kCfCFileSize] = {};
-    return file && writeAll(*file, zeros, sizeof zeros) && finish(*file);
-}
-
-bool writeAFile(const CfFileFactory& files, const QString& path, std::int32_t entryCount) {
-    const auto file = createFile(files, path);
-    if (!file) {
+private:
+    void fail(const FileProblem& why) {
+        if (m_failure) {
+            *m_failure = CfFailure{m_path, why};
+        }
+    }
+    bool removeAfter(const FileProblem& why) {
+        fail(why);
+        m_file->remove();
+        m_file.reset();
         return false;
     }
+
+    QString m_path;
+    CfFailure* m_failure;
+    std::unique_ptr<QFile> m_file;
+};
+
+bool writeCFile(const CfFileFactory& files, const QString& path, CfFailure* failure) {
+    CardFile file(files, path, failure);
+    const char zeros[kCfCFileSize] = {};
+    return file.write(zeros, sizeof zeros) && file.finish();
+}
+
+bool writeAFile(const CfFileFactory& files, const QString& path, std::int32_t entryCount,
+                CfFailure* failure) {
+    CardFile file(files, path, failure);
     const CfListHeader header = cfAFileHeader(entryCount);
-    if (!writeAll(*file, header.data(), qint64(header.size()))) {
+    if (!file.write(header.data(), qint64(header.size()))) {
         return false;
     }
     const char entry[kCfAEntrySize] = {};
     for (std::int32_t i = 0; i < entryCount; ++i) {
-        if (!writeAll(*file, entry, sizeof entry)) {
+        if (!file.write(entry, sizeof entry)) {
             return false;
         }
     }
-    return finish(*file);
+    return file.finish();
 }
 
-bool writeMFile(const CfFileFactory& files, const QString& path) {
-    const auto file = createFile(files, path);
-    if (!file) {
-        return false;
-    }
+bool writeMFile(const CfFileFactory& files, const QString& path, CfFailure* failure) {
+    CardFile file(files, path, failure);
     std::vector<char> bytes(kCfMFileSize, 0);
     const CfListHeader header = cfMFileHeader();
     std::copy(header.begin(), header.end(), bytes.begin());
-    return writeAll(*file, bytes.data(), qint64(bytes.size())) && finish(*file);
+    return file.write(bytes.data(), qint64(bytes.size())) && file.finish();
 }
 
 } // namespace
@@ -228,11 +273,19 @@ bool cfDataFileExists(const CfFilePaths& paths) {
     return canOpenForReading(paths.data);
 }
 
-bool cfRemoveDataFile(const CfFilePaths& paths) {
-    return QFile::remove(paths.data) || !QFile::exists(paths.data);
+bool cfRemoveDataFile(const CfFilePaths& paths, FileProblem* problem) {
+    QFile data(paths.data);
+    if (data.remove() || !data.exists()) {
+        return true;
+    }
+    if (problem) {
+        *problem = FileProblem::of(data);
+    }
+    return false;
 }
 
-void runCfDataFileWorker(const CfJob& job, CfCreationState& state, const CfFileFactory& files) {
+void runCfDataFileWorker(const CfJob& job, CfCreationState& state, const CfFileFactory& files,
+                         CfFailure* failure) {
     const auto fail = [&state] { state.CfStatus = kCfStatusFailed; };
     const std::int32_t totalMb = state.CfTotalMb;
     if (totalMb < 1) {
@@ -241,28 +294,35 @@ void runCfDataFileWorker(const CfJob& job, CfCreationState& state, const CfFileF
     }
     const std::vector<char> fill(std::size_t(kCfMiB), char(0xFF));
 
-    const auto data = createFile(files, job.paths.data);
-    if (!data) {
+    CardFile data(files, job.paths.data, failure);
+    if (!data.ok()) {
         fail();
         return;
     }
     state.CfProgressMb = 0;
     while (state.CfCreating == 1 && state.CfStatus == kCfStatusRunning &&
            state.CfProgressMb < totalMb) {
-        if (!writeAll(*data, fill.data(), kCfMiB)) {
+        if (!data.write(fill.data(), kCfMiB)) {
             fail();
             return;
         }
         ++state.CfProgressMb;
     }
     // After a cancel too: the header goes over the first 32 bytes written (or makes the file).
-    if (!data->seek(0) || !writeAll(*data, job.dataHeader.data(), qint64(job.dataHeader.size())) ||
-        !finish(*data)) {
+    if (!data.writeAt(0, job.dataHeader.data(), qint64(job.dataHeader.size())) || !data.finish()) {
         fail();
         return;
     }
-    if (!writeCFile(files, job.paths.c) || !writeAFile(files, job.paths.a, job.entryCount) ||
-        !writeMFile(files, job.paths.m) || !syncFolderToDisk(job.paths.root)) {
+    if (!writeCFile(files, job.paths.c, failure) ||
+        !writeAFile(files, job.paths.a, job.entryCount, failure) ||
+        !writeMFile(files, job.paths.m, failure)) {
+        fail();
+        return;
+    }
+    if (!syncFolderToDisk(job.paths.root)) {
+        if (failure) {
+            *failure = CfFailure{job.paths.root, FileProblem{FileProblem::Kind::System, {}}};
+        }
         fail();
         return;
     }
@@ -289,7 +349,9 @@ void CfDataFileWorker::start(const CfJob& job) {
     m_state.CfProgressMb = 0;
     m_state.CfStatus = kCfStatusRunning;
     m_state.CfCreating = 1;
-    m_thread.reset(QThread::create([this, job] { runCfDataFileWorker(job, m_state, m_files); }));
+    m_failure = {};
+    m_thread.reset(
+        QThread::create([this, job] { runCfDataFileWorker(job, m_state, m_files, &m_failure); }));
     m_thread->setObjectName(QStringLiteral("CfDataFileWorker"));
     m_thread->start(QThread::LowPriority);
 }
@@ -298,8 +360,6 @@ bool CfDataFileWorker::isRunning() const {
     return m_thread && m_thread->isRunning();
 }
 
-void CfDataFileWorker::wait() {
-    if (m_thread) {
-        m_thread->wait();
-    }
+bool CfDataFileWorker::wait(QDeadlineTimer deadline) {
+    return !m_thread || m_thread->wait(deadline);
 }

@@ -7,8 +7,10 @@
 // samples the shared creation state.
 
 #include "core/platform/Volume.h"
+#include "core/platform/WholeFile.h"
 #include "core/record/SettingImage.h"
 
+#include <QDeadlineTimer>
 #include <QString>
 #include <QtGlobal>
 
@@ -137,19 +139,29 @@ CfPlan cfPlanCreation(const Volume& volume, const QString& root, const SettingIm
 
 // Whether the data file can be opened for reading: the condition for the DataFileExists question.
 bool cfDataFileExists(const CfFilePaths& paths);
-// Deletes the data file after the user agreed; false (CreateError) when it stays.
-bool cfRemoveDataFile(const CfFilePaths& paths);
+// Deletes the data file after the user agreed; false (CreateError) when it stays, with the reason
+// when asked for.
+bool cfRemoveDataFile(const CfFilePaths& paths, FileProblem* problem = nullptr);
 
 // Makes the QFile the worker writes a file through; tests hand in files that fail or cancel.
 using CfFileFactory = std::function<std::unique_ptr<QFile>(const QString& path)>;
+
+// Which file a failed run could not create or write, and why.
+struct CfFailure {
+    QString path;
+    FileProblem problem;
+};
 
 // The worker's steps on the calling thread. The data file is written in 1 MiB writes from one
 // buffer of 0xFF while CfCreating is 1, CfStatus is 0 and CfProgressMb is below CfTotalMb; then
 // its header, then the C, A and M files, all also after a cancel. Every file is flushed to the
 // card. A file that cannot be created or written ends the run at once with CfStatus kCfStatusFailed
-// and nothing more written; kCfStatusDone only when the data file got all of CfTotalMb and every
-// file is on the card. Reads CfTotalMb as the caller has set it.
-void runCfDataFileWorker(const CfJob& job, CfCreationState& state, const CfFileFactory& files = {});
+// and nothing more written; the file it was writing is removed, so that no partial file is left
+// (a data file without its header least of all), and `failure` says which and why. A place
+// taken by anything but a regular file is not written. kCfStatusDone only when the data file got
+// all of CfTotalMb and every file is on the card. Reads CfTotalMb as the caller has set it.
+void runCfDataFileWorker(const CfJob& job, CfCreationState& state, const CfFileFactory& files = {},
+                         CfFailure* failure = nullptr);
 
 // Runs runCfDataFileWorker on a thread of below-normal priority. One creation at a time: start
 // waits for the thread of an earlier (cancelled) run to finish before it begins. The destructor
@@ -165,11 +177,15 @@ public:
     // CfStatus := 0, CfCreating := 1 and starts the thread.
     void start(const CfJob& job);
     bool isRunning() const;
-    // Blocks until the current run (if any) has finished its last step.
-    void wait();
+    // Blocks until the current run (if any) has finished its last step or the deadline has
+    // passed; true when no run is left.
+    bool wait(QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever));
+    // After a failed run has finished: which file and why.
+    const CfFailure& failure() const { return m_failure; }
 
 private:
     CfCreationState& m_state;
     CfFileFactory m_files;
+    CfFailure m_failure;
     std::unique_ptr<QThread> m_thread;
 };

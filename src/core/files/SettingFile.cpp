@@ -26,8 +26,8 @@ QByteArrayView imageView(const SettingImage& image) {
     return QByteArrayView(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
 }
 
-SettingFileResult failure(SettingFileMessage message) {
-    return SettingFileResult{message, 0};
+SettingFileResult failure(SettingFileMessage message, const FileProblem& problem = {}) {
+    return SettingFileResult{message, 0, problem};
 }
 
 } // namespace
@@ -166,11 +166,26 @@ SettingFileResult readSettingFile(QIODevice& device, SettingImage& image, const 
 
 SettingFileResult readSettingFilePath(const QString& path, SettingImage& image,
                                       const DeviceText& codec) {
+    switch (pathKind(path)) {
+    case PathKind::Missing: // opening it says why
+    case PathKind::Regular:
+        break;
+    case PathKind::Directory:
+        return failure(SettingFileMessage::UnableToRead,
+                       FileProblem::of(FileProblem::Kind::Directory));
+    default:
+        return failure(SettingFileMessage::UnableToRead,
+                       FileProblem::of(FileProblem::Kind::NotRegularFile));
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        return failure(SettingFileMessage::UnableToRead);
+        return failure(SettingFileMessage::UnableToRead, FileProblem::of(file));
     }
-    return readSettingFile(file, image, codec);
+    SettingFileResult result = readSettingFile(file, image, codec);
+    if (result.message == SettingFileMessage::UnableToRead && file.error() != QFile::NoError) {
+        result.problem = FileProblem::of(file);
+    }
+    return result;
 }
 
 SettingFileResult writeSettingFile(QIODevice& device, const SettingImage& image) {
@@ -179,8 +194,10 @@ SettingFileResult writeSettingFile(QIODevice& device, const SettingImage& image)
 }
 
 SettingFileResult writeSettingFile(const QString& path, const SettingImage& image) {
-    return saveWholeFile(path, imageView(image)) ? SettingFileResult{}
-                                                 : failure(SettingFileMessage::UnableToWrite);
+    FileProblem problem;
+    return saveWholeFile(path, imageView(image), &problem)
+               ? SettingFileResult{}
+               : failure(SettingFileMessage::UnableToWrite, problem);
 }
 
 QString EnsureSettingExtension(const QString& path) {

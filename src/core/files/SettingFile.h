@@ -6,6 +6,7 @@
 // show; the image is changed only when a read succeeds.
 
 #include "core/files/LegacyConversion.h"
+#include "core/platform/WholeFile.h"
 #include "core/record/DeviceText.h"
 #include "core/record/SettingImage.h"
 
@@ -43,6 +44,9 @@ std::string_view overwriteQuestionText(int uiLang);
 struct SettingFileResult {
     SettingFileMessage message = SettingFileMessage::None;
     int version = 0; // of the file read (1, 2 or 3); 0 after a failure or a write
+    // Why the file could not be opened, read or written, where the message alone does not say;
+    // for messages that name the file (the program's own message boxes show the message only).
+    FileProblem problem{};
 
     bool ok() const { return message == SettingFileMessage::None; }
     std::string_view text(int uiLang) const { return settingFileMessageText(message, uiLang); }
@@ -65,7 +69,8 @@ SettingFileResult readSettingFile(QByteArrayView bytes, SettingImage& image,
                                   const DeviceText& codec);
 // The same from an open device, reading from its current position no more than the version needs.
 SettingFileResult readSettingFile(QIODevice& device, SettingImage& image, const DeviceText& codec);
-// Opens the path for reading; a file that cannot be opened gives UnableToRead.
+// Opens the path for reading; a file that cannot be opened gives UnableToRead, and so does
+// anything but a regular file, at once (a FIFO would otherwise wait for a writer for ever).
 SettingFileResult readSettingFilePath(const QString& path, SettingImage& image,
                                       const DeviceText& codec);
 
@@ -73,8 +78,9 @@ SettingFileResult readSettingFilePath(const QString& path, SettingImage& image,
 // UnableToWrite.
 SettingFileResult writeSettingFile(QIODevice& device, const SettingImage& image);
 // Creates or replaces the file at path through a save file: either the complete new file is in
-// place afterwards or the previous file stays as it was and the result is UnableToWrite. The path
-// is used as given; apply EnsureSettingExtension first.
+// place afterwards or the previous file stays as it was and the result is UnableToWrite. A FIFO or
+// a character device is written into instead of being replaced (saveWholeFile). The path is used
+// as given; apply EnsureSettingExtension first.
 SettingFileResult writeSettingFile(const QString& path, const SettingImage& image);
 
 // The path with ".QDP70" appended unless its last six characters already are ".QDP70" in any

@@ -1,5 +1,7 @@
 #include "core/link/LinkExchange.h"
 
+#include "core/platform/Secrets.h"
+
 #include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QTcpSocket>
@@ -15,17 +17,9 @@ void LinkCallbacks::progress(int, int) {}
 
 namespace {
 
-// Stores through a volatile pointer so that clearing a secret is not dropped as a dead store.
-void wipe(char* data, qsizetype size) {
-    volatile char* p = data;
-    for (qsizetype i = 0; i < size; ++i) {
-        p[i] = 0;
-    }
-}
-
 void wipe(QByteArray& bytes) {
     if (!bytes.isEmpty()) {
-        wipe(bytes.data(), bytes.size());
+        wipeBytes(bytes.data(), std::size_t(bytes.size()));
     }
     bytes.clear();
 }
@@ -127,13 +121,16 @@ LinkResult provePassword(Connection& connection, LinkCallbacks& callbacks) {
         return LinkResult::CommunicationError;
     }
     auto reply = connection.receiveHeader(kLinkMaxMessage);
-    if (!reply) {
+    // A reply without a word of text came from no recorder: it is not given the password.
+    if (!reply || !linkStatusWordIsText(linkStatusWord(*reply))) {
         return LinkResult::CommunicationError;
     }
     if (linkStatusWord(*reply) == kLinkStatusNone) {
         return LinkResult::Success;
     }
 
+    // From the prompt until the request is cleared the password is in memory.
+    const NoCoreDumps noDumps;
     std::optional<QByteArray> typed = callbacks.password();
     if (!typed) {
         return LinkResult::PasswordCancelled;
@@ -143,7 +140,12 @@ LinkResult provePassword(Connection& connection, LinkCallbacks& callbacks) {
     std::memcpy(request.data(), kLinkPasswordPrefix, kLinkPrefixSize);
     std::memcpy(request.data() + kLinkPrefixSize, typed->constData(),
                 static_cast<std::size_t>(std::min<qsizetype>(kLinkPasswordSize, typed->size())));
-    wipe(*typed);
+    // An array still shared with the caller is the caller's copy to clear; clearing it here would
+    // only make a second copy first.
+    if (typed->isDetached()) {
+        wipe(*typed);
+    }
+    typed.reset();
     const bool sent = connection.send(request);
     wipe(request);
     if (!sent) {

@@ -69,7 +69,9 @@ public:
     virtual ~LinkCallbacks();
 
     // The recorder wants a password: the password as local-text bytes (at most 6 are sent), or
-    // nullopt when the user cancels. The exchange clears its own copies when it is over.
+    // nullopt when the user cancels. The exchange clears the array as soon as the request is
+    // built, unless the caller still shares it (then the caller clears its own). Core dumps are
+    // off for the process from this call until the request is cleared.
     virtual std::optional<QByteArray> password() = 0;
     // The question before a WriteAll (OK and Cancel, information icon): true to go on.
     virtual bool confirmWriteAll(const QString& question) = 0;

@@ -62,3 +62,10 @@ inline QByteArray linkBlockHeader(const char* prefix, int block) {
 inline QByteArray linkStatusWord(const QByteArray& reply) {
     return reply.mid(kLinkPrefixSize, 4);
 }
+
+// Whether a status word is text, as every word a recorder sends is: four printable ASCII
+// characters. Anything else is not a recorder's answer at all.
+inline bool linkStatusWordIsText(const QByteArray& word) {
+    return word.size() == 4 &&
+           std::all_of(word.begin(), word.end(), [](char c) { return c >= ' ' && c <= '~'; });
+}

@@ -1,20 +1,46 @@
 #pragma once
 
-// Whole-file services shared by every writer of a complete file (setting files, CSV reports).
+// Whole-file services shared by every writer of a complete file (setting files, CSV reports), and
+// what a path names, told without opening it.
 
 #include <QByteArrayView>
 #include <QString>
 
+class QFileDevice;
 class QIODevice;
+
+// What a path names (symbolic links followed). Told from the file system alone: opening a FIFO
+// waits for its other end.
+enum class PathKind { Missing, Regular, Directory, Fifo, CharDevice, Other };
+PathKind pathKind(const QString& path);
+
+// Why a file could not be read or written, for messages that name the file: the system's own
+// words, or what the path names when that is the reason.
+struct FileProblem {
+    enum class Kind { None, System, Missing, Directory, NotDirectory, NotRegularFile };
+    Kind kind = Kind::None;
+    QString systemReason; // for System
+
+    bool isSet() const { return kind != Kind::None; }
+    // In the UI language (0 Japanese, 1 English); the system's words as the system gives them.
+    QString text(int uiLang) const;
+
+    static FileProblem of(const QFileDevice& file);
+    static FileProblem of(Kind kind) { return FileProblem{kind, {}}; }
+};
 
 // Writes every byte to an open device; false as soon as a write is refused or short.
 bool writeAll(QIODevice& device, QByteArrayView bytes);
 
-// Replaces the file at path through a QSaveFile: either the complete new file is in place
-// afterwards, or the previous file stays as it was and false is returned.
-bool saveWholeFile(const QString& path, QByteArrayView bytes);
+// Writes a complete file. A regular file (or a new one) is replaced through a QSaveFile: either
+// the complete new file is in place afterwards, or the previous file stays as it was. A FIFO or a
+// character device is written into as it stands, never replaced. Anything else is refused. On
+// failure false is returned and, when asked for, the reason.
+bool saveWholeFile(const QString& path, QByteArrayView bytes, FileProblem* problem = nullptr);
 
-// Whether a file of that path can be opened for reading (the condition of an overwrite question).
+// Whether a regular file of that path can be opened for reading (the condition of an overwrite
+// question). A FIFO or a device is written into, not replaced, so it never asks; it is not opened
+// either, since that could wait for ever.
 bool canOpenForReading(const QString& path);
 
 // The path with the extension (".QDP70", ".CSV") appended unless it already ends with it, ASCII

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/FailingDevice.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -106,11 +108,11 @@ protected:
         return p.job;
     }
 
-    void runSync(const CfJob& job, const CfFileFactory& files) {
+    void runSync(const CfJob& job, const CfFileFactory& files, CfFailure* failure = nullptr) {
         m_state.CfCreating = 1;
         m_state.CfStatus = kCfStatusRunning;
         m_state.CfTotalMb = job.totalMb;
-        runCfDataFileWorker(job, m_state, files);
+        runCfDataFileWorker(job, m_state, files, failure);
     }
 
     QTemporaryDir m_dir;
@@ -297,50 +299,73 @@ TEST_F(CfWorkerTest, CancelKeepsWhatWasFilledAndWritesTheRest) {
     }
 }
 
-TEST_F(CfWorkerTest, FailedWriteStopsAtOnce) {
+// The file that failed is removed: no data file without its header, no half list file. The files
+// completed before it stay.
+TEST_F(CfWorkerTest, FailedWriteStopsAtOnceAndRemovesThePartialFile) {
     struct Case {
         const char* failing; // which file's writes fail
         qint64 limit;        // bytes it accepts before
-        int filesLeft;       // files in the folder afterwards
+        QStringList left;    // files in the folder afterwards
     };
+    const QString data = QString::fromLatin1(kCfDataFileName);
+    const QString c = QString::fromLatin1(kCfCFileName);
+    const QString a = QString::fromLatin1(kCfAFileName);
     const Case cases[] = {
-        {"QUELD.QDD70", kMiB + 100, 1}, // second MiB: no header, nothing else
-        {"QUELD.QDD70", 2 * kMiB, 1},   // the header
-        {"QUELD.QDC70", 0, 2},          {"QUELD.QDA70", 28 + 30 * 60, 3}, // an entry in the middle
-        {"QUELD.QDM70", 0, 4},
+        {kCfDataFileName, kMiB + 100, {}}, // second MiB
+        {kCfDataFileName, 2 * kMiB, {}},   // the header
+        {kCfCFileName, 0, {data}},
+        {kCfAFileName, 28 + 30 * 60, {c, data}}, // an entry in the middle
+        {kCfMFileName, 0, {a, c, data}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.failing);
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.failing);
         QTemporaryDir dir;
         ASSERT_TRUE(dir.isValid());
         const CfPlan p =
             cfPlanCreation(FakeVolume(VolumeSpace{6 * kMiB, 4 * kMiB}), dir.path(), smallImage());
-        const QString failing = QString::fromLatin1(c.failing);
+        const QString failing = QString::fromLatin1(testCase.failing);
         qint64 written = 0;
         const CfFileFactory files = [&](const QString& path) -> std::unique_ptr<QFile> {
             if (QFileInfo(path).fileName() != failing) {
                 return std::make_unique<QFile>(path);
             }
             return std::make_unique<HookedFile>(path, [&](qint64 len) {
-                if (written + len > c.limit) {
+                if (written + len > testCase.limit) {
                     return false;
                 }
                 written += len;
                 return true;
             });
         };
-        runSync(p.job, files);
+        CfFailure failure;
+        runSync(p.job, files, &failure);
 
         EXPECT_EQ(m_state.CfStatus.load(), kCfStatusFailed);
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), c.filesLeft);
-        if (failing == QLatin1String(kCfDataFileName)) {
-            // What was filled stays as written: no header over it.
-            const QByteArray data = readAll(p.job.paths.data);
-            EXPECT_EQ(data.size(), c.limit / kMiB * kMiB);
-            EXPECT_EQ(data, QByteArray(data.size(), char(0xFF)));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files, QDir::Name), testCase.left);
+        EXPECT_EQ(QFileInfo(failure.path).fileName(), failing);
+        EXPECT_TRUE(failure.problem.isSet());
+        if (failing != data) {
+            EXPECT_EQ(readAll(p.job.paths.data).left(32), smallDataHeader());
         }
     }
 }
+
+#ifdef Q_OS_UNIX
+// A FIFO in a file's place would take the bytes (or wait for a reader for ever) and leave the card
+// without the file: it is refused and left alone.
+TEST_F(CfWorkerTest, AFileWhosePlaceIsNotARegularFileFails) {
+    const CfJob job = plan(4 * kMiB);
+    testsupport::Fifo fifo(job.paths.c);
+    ASSERT_TRUE(fifo.ok());
+    CfFailure failure;
+    runSync(job, {}, &failure);
+    EXPECT_EQ(m_state.CfStatus.load(), kCfStatusFailed);
+    EXPECT_EQ(failure.path, job.paths.c);
+    EXPECT_EQ(failure.problem.kind, FileProblem::Kind::NotRegularFile);
+    EXPECT_TRUE(testsupport::isFifo(job.paths.c));
+    EXPECT_TRUE(fifo.take().isEmpty());
+}
+#endif
 
 TEST_F(CfWorkerTest, CardThatCannotBeWrittenFailsWithoutFiles) {
     // A root folder whose place is taken by a plain file: nothing can be created in it.

@@ -192,6 +192,47 @@ TEST_F(SettingFileRead, APathThatCannotBeOpenedIsUnableToRead) {
     }
 }
 
+TEST_F(SettingFileRead, TheReasonIsTheSystemsOwnWords) {
+    SettingImage image = previousImage();
+    const SettingFileResult r =
+        readSettingFilePath(dir.filePath(u"missing.QDP70"_s), image, kCodec);
+    EXPECT_EQ(r.problem.kind, FileProblem::Kind::System);
+    EXPECT_EQ(r.problem.text(English), u"No such file or directory"_s);
+    EXPECT_FALSE(readSettingFile(settingFile(3).left(100), image, kCodec).problem.isSet());
+}
+
+#ifdef Q_OS_UNIX
+// Opening a FIFO waits for a writer, a device never ends: neither is taken for a setting file, and
+// neither is opened. The FIFO holds a whole setting file, so that opening it would not hang.
+TEST_F(SettingFileRead, OnlyARegularFileIsRead) {
+    testsupport::Fifo fifo(dir.filePath(u"fifo.QDP70"_s));
+    ASSERT_TRUE(fifo.ok());
+    const QString zero = testsupport::deviceNode(dir.path(), u"zero"_s);
+    const struct {
+        QString path;
+        FileProblem::Kind why;
+    } cases[] = {
+        {fifo.path(), FileProblem::Kind::NotRegularFile},
+        {zero, FileProblem::Kind::NotRegularFile},
+        {dir.path(), FileProblem::Kind::Directory},
+    };
+    for (const auto& c : cases) {
+        if (c.path.isEmpty()) {
+            continue; // no device node that is safe to use here
+        }
+        SCOPED_TRACE(c.path.toStdString());
+        ASSERT_TRUE(fifo.refill(settingFile(3)));
+        SettingImage image = previousImage();
+        const SettingFileResult r = readSettingFilePath(c.path, image, kCodec);
+        EXPECT_EQ(r.message, SettingFileMessage::UnableToRead);
+        EXPECT_EQ(r.problem.kind, c.why);
+        EXPECT_EQ(bytesOf(image), bytesOf(previousImage()));
+        EXPECT_FALSE(settingFileExists(c.path)); // and no overwrite question waits on it
+    }
+    EXPECT_EQ(fifo.take(), settingFile(3)) << "the FIFO was read";
+}
+#endif
+
 TEST(SettingFileDisplayGroups, Version3SlotsNamingDisabledOrUnknownPensAreCleared) {
     SettingImage stored{};
     factoryReset(stored, kCodec);
@@ -375,6 +416,29 @@ TEST_F(SettingFileWriteTo, AFileThatCannotBeCreatedIsUnableToWrite) {
 }
 
 #ifdef Q_OS_UNIX
+// Written into, never replaced: the reader of a FIFO gets the file, a device node stays a node
+// (as root a save file would have put a regular file in its place), and a full device fails.
+TEST_F(SettingFileWriteTo, AFifoOrADeviceIsWrittenIntoAsItStands) {
+    testsupport::Fifo fifo(dir.filePath(u"fifo.QDP70"_s));
+    ASSERT_TRUE(fifo.ok());
+    ASSERT_TRUE(writeSettingFile(fifo.path(), image).ok());
+    EXPECT_TRUE(testsupport::isFifo(fifo.path()));
+    EXPECT_EQ(fifo.take(), bytesOf(image));
+
+    const QString null = testsupport::deviceNode(dir.path(), u"null"_s);
+    const QString full = testsupport::deviceNode(dir.path(), u"full"_s);
+    if (null.isEmpty() || full.isEmpty()) {
+        GTEST_SKIP() << "no device node that is safe to use here";
+    }
+    EXPECT_TRUE(writeSettingFile(null, image).ok());
+    EXPECT_TRUE(testsupport::isCharDevice(null));
+    const SettingFileResult r = writeSettingFile(full, image);
+    EXPECT_EQ(r.message, SettingFileMessage::UnableToWrite);
+    EXPECT_EQ(r.problem.text(English), u"No space left on device"_s);
+    EXPECT_TRUE(testsupport::isCharDevice(full));
+    EXPECT_FALSE(settingFileExists(full)); // a device is never asked about
+}
+
 // A file size limit makes the write itself fail part-way, even for root.
 TEST_F(SettingFileWriteTo, AWriteThatFailsPartWayKeepsTheOldFile) {
     const QString path = dir.filePath(u"set.QDP70"_s);

@@ -10,8 +10,14 @@
 #include "support/ImagePatterns.h"
 
 #include <cstring>
+#include <future>
 #include <memory>
+#include <thread>
 #include <vector>
+
+#ifdef Q_OS_LINUX
+#include <sys/prctl.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -29,16 +35,22 @@ public:
     int passwordCalls = 0;
     QStringList questions;
     std::vector<std::pair<int, int>> progressCalls;
+    int dumpableAtPrompt = -1; // the process's core dump switch while the password is asked
 
     std::optional<QByteArray> password() override {
         ++passwordCalls;
+#ifdef Q_OS_LINUX
+        dumpableAtPrompt = prctl(PR_GET_DUMPABLE, 0, 0, 0, 0);
+#endif
         return passwordAnswer;
     }
     bool confirmWriteAll(const QString& question) override {
         questions.append(question);
         return confirmAnswer;
     }
-    void progress(int done, int count) override { progressCalls.emplace_back(done, count); }
+    void progress(int done, int count) override {
+        progressCalls.emplace_back(done, count);
+    }
 };
 
 QByteArray bytesOf(const SettingImage& image, std::size_t offset, std::size_t size) {
@@ -396,6 +408,92 @@ TEST_F(LinkPasswordTest, CancelledPromptEndsSilently) {
         EXPECT_EQ(recorder->requests(), QList<QByteArray>{"58QK:PE:"});
     }
     EXPECT_TRUE(sameBytes(recorder->image(), onRecorder, 0, kSettingImageSize));
+}
+
+#ifdef Q_OS_LINUX
+TEST_F(LinkPasswordTest, NoCoreDumpsWhileThePasswordIsHeld) {
+    ASSERT_EQ(prctl(PR_GET_DUMPABLE, 0, 0, 0, 0), 1);
+    callbacks.passwordAnswer = QByteArray("abc");
+
+    EXPECT_EQ(run(LinkOperation::RemoteStart).result, LinkResult::Success);
+    EXPECT_EQ(callbacks.dumpableAtPrompt, 0);
+    EXPECT_EQ(prctl(PR_GET_DUMPABLE, 0, 0, 0, 0), 1);
+}
+#endif
+
+// A peer that answers the first request with fixed bytes and keeps whatever it is sent after.
+class RawPeer {
+public:
+    explicit RawPeer(QByteArray answer) {
+        std::promise<quint16> port;
+        auto listening = port.get_future();
+        m_thread = std::thread([this, answer, &port] {
+            QTcpServer server;
+            server.listen(QHostAddress::LocalHost, 0);
+            port.set_value(server.serverPort());
+            if (!server.waitForNewConnection(5000)) {
+                return;
+            }
+            std::unique_ptr<QTcpSocket> socket(server.nextPendingConnection());
+            socket->waitForReadyRead(5000);
+            socket->readAll();
+            socket->write(answer);
+            socket->waitForBytesWritten(5000);
+            while (socket->state() == QAbstractSocket::ConnectedState &&
+                   socket->waitForReadyRead(5000)) {
+                m_after.append(socket->readAll());
+            }
+            m_after.append(socket->readAll());
+        });
+        m_port = listening.get();
+    }
+    ~RawPeer() { join(); }
+    RawPeer(const RawPeer&) = delete;
+    RawPeer& operator=(const RawPeer&) = delete;
+
+    quint16 port() const { return m_port; }
+    // What came after the first request, once the connection is over.
+    QByteArray after() {
+        join();
+        return m_after;
+    }
+
+private:
+    void join() {
+        if (m_thread.joinable()) {
+            m_thread.join();
+        }
+    }
+
+    std::thread m_thread;
+    quint16 m_port = 0;
+    QByteArray m_after;
+};
+
+// Any word of text leads to the prompt; a reply without one came from no recorder, so neither the
+// prompt nor the password follows.
+TEST_F(LinkExchangeTest, AnEnquiryReplyWithoutAWordOfTextIsACommunicationError) {
+    const QByteArray garbage[] = {
+        QByteArray("58QK:PE:\x00\x01\x02\x03", 12),
+        QByteArray(12, '\xFF'),
+        QByteArray("58QK:PE:PA\nS"),
+        QByteArray("\x89PNG\r\n\x1A\n\x00\x00\x00\x0DIHDR", 16),
+    };
+    callbacks.passwordAnswer = QByteArray("abc");
+    for (const QByteArray& reply : garbage) {
+        SCOPED_TRACE(reply.toHex().toStdString());
+        RawPeer peer(reply);
+        LinkOptions options;
+        options.port = peer.port();
+        options.receiveTimeoutMs = 1000;
+        const LinkOutcome outcome =
+            LinkExchange(callbacks, 1, options).run(LinkOperation::Read, local);
+
+        EXPECT_EQ(outcome.result, LinkResult::CommunicationError);
+        expectMessage(outcome, "Communication error!", LinkMessageKind::Exclamation);
+        EXPECT_EQ(peer.after(), QByteArray());
+    }
+    EXPECT_EQ(callbacks.passwordCalls, 0);
 }
 
 TEST_F(LinkExchangeTest, NothingListeningIsASocketConnectError) {

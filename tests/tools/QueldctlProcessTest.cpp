@@ -1,0 +1,150 @@
+// The built queldctl as a process of its own, where signals and the terminal are the system's.
+
+#include "RecorderSim.h"
+#include "core/files/SettingFile.h"
+#include "core/platform/Locale.h"
+#include "core/record/FactoryDefaults.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#ifdef Q_OS_LINUX
+
+#include <csignal>
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Waits (bounded) until the condition holds.
+template <typename Condition> bool eventually(Condition condition) {
+    for (int i = 0; i < 1000; ++i) {
+        if (condition()) {
+            return true;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    return condition();
+}
+
+bool echoOn(int terminal) {
+    termios mode{};
+    return tcgetattr(terminal, &mode) == 0 && (mode.c_lflag & ECHO) != 0;
+}
+
+// Ctrl-C at the password prompt ends the program as Ctrl-C does, and the terminal has its echo
+// back although no shell restores it.
+TEST(QueldctlProcess, CtrlCAtThePasswordPromptGivesTheEchoBack) {
+    RecorderSim recorder(RecorderSimOptions{.port = 0, .password = "abc"});
+    ASSERT_TRUE(recorder.start());
+    int master = -1;
+    int slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    ASSERT_TRUE(echoOn(slave));
+
+    const std::string port = std::to_string(recorder.port());
+    std::vector<std::string> args = {QUELDCTL, "--language-id", "1033",   "stop",
+                                     "--ip",   "127.0.0.1",     "--port", port};
+    std::vector<char*> argv;
+    for (std::string& a : args) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The pseudo-terminal becomes the child's controlling terminal and its standard streams.
+        // As a terminal's foreground job has it: a shell starts background jobs with it ignored.
+        signal(SIGINT, SIG_DFL);
+        setsid();
+        ioctl(slave, TIOCSCTTY, 0);
+        dup2(slave, 0);
+        dup2(slave, 1);
+        dup2(slave, 2);
+        close(master);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+
+    ASSERT_EQ(fcntl(master, F_SETFL, O_NONBLOCK), 0);
+    std::string shown;
+    const bool prompted = eventually([&] {
+        char chunk[256];
+        const ssize_t n = read(master, chunk, sizeof chunk);
+        if (n > 0) {
+            shown.append(chunk, std::size_t(n));
+        }
+        return shown.find("Password: ") != std::string::npos && !echoOn(slave);
+    });
+    EXPECT_TRUE(prompted) << shown;
+    const char interrupt = 0x03; // the terminal turns it into SIGINT
+    EXPECT_EQ(write(master, &interrupt, 1), 1);
+
+    int status = 0;
+    const bool ended = eventually([&] { return waitpid(child, &status, WNOHANG) == child; });
+    if (!ended) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+    }
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+    EXPECT_TRUE(echoOn(slave));
+    close(master);
+    close(slave);
+}
+
+QByteArray settingBytes(std::uint32_t colour) {
+    SettingImage image;
+    factoryReset(image, DeviceText(localeFromLanguageId(kLangEnglishUs)));
+    image.penColor[0] = colour;
+    return QByteArray(reinterpret_cast<const char*>(&image), qsizetype(sizeof image));
+}
+
+// However late in a save the signal comes, the file is the previous one or the new one, whole.
+TEST(QueldctlProcess, ASignalDuringASaveLeavesThePreviousFileWhole) {
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("out.QDP70"));
+    const QByteArray previous = settingBytes(0x00111111);
+    const QByteArray next = settingBytes(0x00222222);
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        {
+            QFile file(out);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(previous);
+        }
+        QProcess ctl;
+        ctl.start(QStringLiteral(QUELDCTL),
+                  {QStringLiteral("convert"), QStringLiteral("-"), QStringLiteral("-o"), out});
+        ASSERT_TRUE(ctl.waitForStarted(5000));
+        ctl.write(next);
+        ctl.closeWriteChannel();
+        // From as soon as the input is there to well into the work that follows it.
+        std::this_thread::sleep_for(std::chrono::microseconds(round * 250));
+        kill(pid_t(ctl.processId()), SIGINT);
+        ASSERT_TRUE(ctl.waitForFinished(5000));
+
+        QFile file(out);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray now = file.readAll();
+        EXPECT_TRUE(now == previous || now == next) << now.size() << " bytes";
+    }
+}
+
+} // namespace
+
+#endif // Q_OS_LINUX
