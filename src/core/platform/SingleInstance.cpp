@@ -5,8 +5,8 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
-#include <QVariant>
 #include <QStandardPaths>
+#include <QVariant>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
