@@ -804,7 +804,11 @@ QByteArray MainWindow::recordAsStored() {
 }
 
 void MainWindow::updateModifiedMark() {
-    setWindowModified(recordAsStored() != m_unmodified);
+    // Not while a dialog of the window's own runs: it may be using the record. The window checks
+    // again once that dialog has closed.
+    if (!m_blocked) {
+        setWindowModified(recordAsStored() != m_unmodified);
+    }
 }
 
 void MainWindow::takeAsUnmodified(const QString& path) {
@@ -875,6 +879,7 @@ bool MainWindow::event(QEvent* event) {
         m_blocked = true;
     } else if (event->type() == QEvent::WindowUnblocked) {
         m_blocked = false;
+        scheduleModifiedCheck();
         if (!m_handedOver.isEmpty()) {
             QTimer::singleShot(0, this, [this] {
                 if (!m_blocked && !m_handedOver.isEmpty()) {
