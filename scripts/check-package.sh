@@ -5,7 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/deps.sh lintian
+# dpkg-dev computes the dependencies from the binaries.
+scripts/deps.sh lintian dpkg-dev
 cmake --preset release -DQUELD_WERROR=ON >/dev/null
 cmake --build --preset release
 rm -f build/release/queldbld_*.deb

@@ -173,7 +173,7 @@ QGridLayout* makeSettingsGrid(QGroupBox* box) {
     return grid;
 }
 
-// The title of Part 1.2, then the file's name and the place of the modified mark.
+// The program's title; the file's name and the place of the modified mark follow it.
 constexpr char kTitle[] = "QUELDBLD V1.00.03";
 
 // The one local file a drag brings; empty for anything else.
@@ -796,9 +796,13 @@ void MainWindow::scheduleModifiedCheck() {
 QByteArray MainWindow::recordAsStored() {
     m_checkingModified = true;
     const SettingImage kept = image();
+    // The store sets the digital display of a horizontal chart; the window shows that only once it
+    // really stores.
+    const int digitalMode = m_digitalMode->currentIndex();
     StoreSettings(true);
     QByteArray bytes(reinterpret_cast<const char*>(&image()), sizeof(SettingImage));
     image() = kept;
+    m_digitalMode->setCurrentIndex(digitalMode);
     m_checkingModified = false;
     return bytes;
 }
@@ -1104,7 +1108,7 @@ void MainWindow::UpdateLayout() {
     m_adcSpeed->setEnabled(slowerThanFastest);
     m_lineFilterLabel->setEnabled(slowerThanFastest);
     m_lineFilter->setEnabled(slowerThanFastest);
-    // Editors that end with a layout renewal only have changed the record.
+    // The alarm editors end with this alone after changing the record.
     scheduleModifiedCheck();
 }
 

@@ -1100,10 +1100,14 @@ TEST_F(MainWindowFileTest, AFileWithValuesTheWindowCannotShowLoadsUnmarked) {
     SettingImage file = w.image();
     file.storeSamplingMs = 100;
     file.dispChartSpeed = 5; // shown as the fastest allowed
-    file.dispGroupPen[0][0] = 0;
+    file.dispGraphDirection = 1;
+    file.dispDigitalMode = 0; // a store makes it Continuous
     put(path("fast.QDP70"), bytesOf(file));
     ASSERT_TRUE(w.dlg().OpenSettingFile(path("fast.QDP70")));
     EXPECT_EQ(w.shownTitle(), u"QUELDBLD V1.00.03 - fast.QDP70"_s);
+    // Comparing changes nothing the window shows.
+    EXPECT_EQ(w.list(MainWindow::IdDigitalMode)->currentIndex(), 0);
+    EXPECT_EQ(w.list(MainWindow::IdChartSpeed)->currentIndex(), 3);
 }
 
 TEST_F(MainWindowFileTest, ADroppedFileIsReadAsReadSettingFileReadsIt) {
