@@ -23,9 +23,16 @@ constexpr int kLangEnglishUs = 1033;
 
 Locale localeFromLanguageId(int languageId);
 
-// On Windows the system's own id; elsewhere derived from LC_ALL, LC_MESSAGES, LANG (first set
-// wins).
+// On Windows the system's own id; elsewhere the language the environment asks for, as gettext
+// reads it (languageIdFromEnvironment).
 int systemDefaultLanguageId();
+
+// LANGUAGE first, a list such as "ja:en" whose first entry in a language the program tells apart
+// wins (English when none does), then the first set of LC_ALL, LC_MESSAGES, LANG. As in gettext,
+// LANGUAGE counts only while that locale is neither C nor POSIX (nor unset). Null or empty values
+// count as unset.
+int languageIdFromEnvironment(const char* language, const char* lcAll, const char* lcMessages,
+                              const char* lang);
 
 // The id that a POSIX locale name such as "ja_JP.UTF-8" implies.
 int languageIdFromLocaleName(const char* name);

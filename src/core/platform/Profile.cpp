@@ -1,5 +1,6 @@
 #include "core/platform/Profile.h"
 
+#include <QFileInfo>
 #include <QSettings>
 
 namespace {
@@ -20,6 +21,16 @@ constexpr QSettings::Format kFormat =
     QSettings::IniFormat;
 #endif
 
+QString folderEntry(FileKind kind) {
+    switch (kind) {
+    case FileKind::Setting:
+        return QStringLiteral("SETTINGDIR");
+    case FileKind::Csv:
+        return QStringLiteral("CSVDIR");
+    }
+    return {};
+}
+
 } // namespace
 
 QString Profile::readString(const QString& entry, const QString& defaultValue) const {
@@ -32,4 +43,14 @@ bool Profile::writeString(const QString& entry, const QString& value) {
     settings.setValue(entryKey(entry), value);
     settings.sync();
     return settings.status() == QSettings::NoError;
+}
+
+QString Profile::lastFolder(FileKind kind) const {
+    const QString folder = readString(folderEntry(kind));
+    // A dialog started in a folder that is gone would open somewhere unexpected.
+    return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QString();
+}
+
+bool Profile::rememberFolderOf(FileKind kind, const QString& filePath) {
+    return writeString(folderEntry(kind), QFileInfo(filePath).absolutePath());
 }

@@ -5,6 +5,9 @@
 
 #include <QString>
 
+// The kinds of file whose dialogs remember their folder.
+enum class FileKind { Setting, Csv };
+
 class Profile {
 public:
     static constexpr const char16_t* kKey = u"QUELDBLD";
@@ -12,4 +15,10 @@ public:
     QString readString(const QString& entry, const QString& defaultValue = QString()) const;
     // False when the store could not be written.
     bool writeString(const QString& entry, const QString& value);
+
+    // The folder of the last file of that kind read or written; empty when none is remembered or
+    // the folder has gone since.
+    QString lastFolder(FileKind kind) const;
+    // Remembers the folder that holds filePath.
+    bool rememberFolderOf(FileKind kind, const QString& filePath);
 };

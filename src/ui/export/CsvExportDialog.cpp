@@ -1,5 +1,6 @@
 #include "ui/export/CsvExportDialog.h"
 
+#include "core/platform/Profile.h"
 #include "ui/widgets/Prompter.h"
 
 #include <QCheckBox>
@@ -79,6 +80,7 @@ void CsvExportDialog::WriteCsvReport() {
     }
     Prompter& prompter = Prompter::instance();
     FileRequest request;
+    request.directory = Profile().lastFolder(FileKind::Csv);
     request.fileName = utf8(kCsvInitialFileName);
     const std::optional<QString> chosen = prompter.saveFileName(this, request);
     if (!chosen || chosen->isEmpty()) {
@@ -95,5 +97,7 @@ void CsvExportDialog::WriteCsvReport() {
     // The writer replaces the file only once every byte is in; a failure leaves an old one intact.
     if (!writeCsvReport(path, report)) {
         prompter.plain(this, utf8(csvOutputFileError(uiLang())));
+        return;
     }
+    Profile().rememberFolderOf(FileKind::Csv, path);
 }

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPixmap>
@@ -105,6 +106,10 @@ bool Application::InitInstance() {
     // The toolkit's application object stands for the common controls, COM, the framework, the
     // sockets and control hosting: each of them needs nothing more here.
     if (!acquireSingleInstance()) {
+        // The running copy opens a file given to this start, as it opens any other.
+        if (!m_options.openPath.isEmpty()) {
+            m_instance->handOver(QFileInfo(m_options.openPath).absoluteFilePath());
+        }
         Prompter::instance().plain(nullptr, QStringLiteral("Already it is triggered!!"));
         m_exitCode = kFailureExit;
         return false;
@@ -159,6 +164,9 @@ int Application::runMainWindow() {
         chooseLanguage();
     }
     MainWindow dlg(*m_images, *m_codec, *m_codePage, standardBuilderHooks());
+    if (m_instance) {
+        m_instance->listen([&dlg](const QString& path) { dlg.openHandedOverFile(path); });
+    }
     if (!m_options.openPath.isEmpty()) {
         // Once the window is up, so that a refusal is shown over it.
         QTimer::singleShot(0, &dlg,
@@ -192,5 +200,9 @@ int Application::runMainWindow() {
             dlg.done(QDialog::Accepted);
         });
     }
-    return dlg.exec();
+    const int result = dlg.exec();
+    if (m_instance) {
+        m_instance->stopListening();
+    }
+    return result;
 }

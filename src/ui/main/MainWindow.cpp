@@ -1,6 +1,7 @@
 #include "ui/main/MainWindow.h"
 
 #include "core/files/SettingFile.h"
+#include "core/platform/Profile.h"
 #include "core/record/AnalogTypes.h"
 #include "core/record/ChoiceLists.h"
 #include "core/record/FactoryDefaults.h"
@@ -11,9 +12,13 @@
 #include "ui/widgets/IpAddressEdit.h"
 #include "ui/widgets/Prompter.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDateTime>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -21,15 +26,24 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QStyle>
 #include <QTimeEdit>
+#include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <climits>
 #include <ctime>
 #include <iterator>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -157,6 +171,18 @@ QGridLayout* makeSettingsGrid(QGroupBox* box) {
     grid->setColumnStretch(1, 1);
     grid->setVerticalSpacing(kRowSpacing);
     return grid;
+}
+
+// The program's title; the file's name and the place of the modified mark follow it.
+constexpr char kTitle[] = "QUELDBLD V1.00.03";
+
+// The one local file a drag brings; empty for anything else.
+QString draggedFile(const QMimeData* mime) {
+    if (mime == nullptr || !mime->hasUrls()) {
+        return {};
+    }
+    const QList<QUrl> urls = mime->urls();
+    return urls.size() == 1 && urls.front().isLocalFile() ? urls.front().toLocalFile() : QString();
 }
 
 // Controls that come and go keep their place, so the window never jumps.
@@ -317,7 +343,6 @@ MainWindow::MainWindow(ImageSet& images, const DeviceText& codec, const LocalCod
     QIcon icon(QStringLiteral(":/res/queldbld.png"));
     icon.addFile(QStringLiteral(":/res/queldbld-32.png"));
     setWindowIcon(icon);
-    setWindowTitle(QStringLiteral("QUELDBLD V1.00.03"));
 
     buildWindow();
     applyLanguage();
@@ -327,6 +352,8 @@ MainWindow::MainWindow(ImageSet& images, const DeviceText& codec, const LocalCod
     factoryReset(image(), m_codec);
     LoadSettings();
     UpdateLayout();
+    watchForChanges();
+    takeAsUnmodified(QString());
 }
 
 MainWindow::~MainWindow() {
@@ -639,9 +666,18 @@ void MainWindow::buildWindow() {
     auto* close = makeButton(IdClose, {"閉じる", "Close"});
     connect(close, &QPushButton::clicked, this, &MainWindow::OnClose);
 
-    // Three columns of settings groups, the button groups below them.
-    auto* top = new QVBoxLayout(this);
+    // Three columns of settings groups, the button groups below them, all of it in a scroll area
+    // for screens smaller than the window.
+    auto* content = new QWidget;
+    auto* top = new QVBoxLayout(content);
     top->setSizeConstraint(QLayout::SetFixedSize);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidget(content);
+    m_scroll->setWidgetResizable(true);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_scroll);
     auto* columns = new QHBoxLayout;
     top->addLayout(columns);
     const auto column = [columns](QGroupBox* first, QGroupBox* second) {
@@ -687,6 +723,176 @@ void MainWindow::buildWindow() {
         connect(editField(f.field), &QLineEdit::textEdited, this,
                 [this, f] { FilterEditField(f.mode, f.field); });
     }
+
+    // The file operations' usual keys.
+    connect(new QShortcut(QKeySequence::Open, this), &QShortcut::activated, this,
+            &MainWindow::ReadSettingFile);
+    connect(new QShortcut(QKeySequence::Save, this), &QShortcut::activated, this,
+            &MainWindow::WriteSettingFile);
+
+    // A file dropped anywhere on the window reaches the window, not the edit under it.
+    for (QWidget* w : findChildren<QWidget*>()) {
+        w->setAcceptDrops(false);
+    }
+    setAcceptDrops(true);
+}
+
+void MainWindow::fitToScreen() {
+    const QSize natural = m_scroll->widget()->sizeHint();
+    // The window manager's frame is known only once the window is up; until then a title bar.
+    QMargins frame = windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
+    if (frame.isNull()) {
+        frame.setTop(style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this));
+    }
+    const QSize room = screen()->availableGeometry().size().shrunkBy(frame);
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_scroll);
+    // A scroll bar in one direction takes room from the other.
+    QSize size = natural;
+    for (int pass = 0; pass < 2; ++pass) {
+        size = natural + QSize(size.height() > room.height() ? bar : 0,
+                               size.width() > room.width() ? bar : 0);
+    }
+    setMaximumSize(natural);
+    resize(size.boundedTo(room));
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    // Before the dialog places itself, so that it places the size it will have.
+    if (!m_fitted) {
+        m_fitted = true;
+        fitToScreen();
+    }
+    Dialog::showEvent(event);
+}
+
+// --- File name and modified mark --------------------------------------------------------------
+
+void MainWindow::watchForChanges() {
+    m_modifiedCheck = new QTimer(this);
+    m_modifiedCheck->setSingleShot(true);
+    m_modifiedCheck->setInterval(0);
+    connect(m_modifiedCheck, &QTimer::timeout, this, &MainWindow::updateModifiedMark);
+    // Values of controls without handlers reach the record only at the next store; they count.
+    for (QComboBox* box : findChildren<QComboBox*>()) {
+        connect(box, &QComboBox::activated, this, &MainWindow::scheduleModifiedCheck);
+    }
+    for (QLineEdit* edit : findChildren<QLineEdit*>()) {
+        connect(edit, &QLineEdit::textEdited, this, &MainWindow::scheduleModifiedCheck);
+    }
+    for (IpAddressEdit* ip : findChildren<IpAddressEdit*>()) {
+        connect(ip, &IpAddressEdit::edited, this, &MainWindow::scheduleModifiedCheck);
+    }
+    for (QDateTimeEdit* when : findChildren<QDateTimeEdit*>()) {
+        connect(when, &QDateTimeEdit::dateTimeChanged, this, &MainWindow::scheduleModifiedCheck);
+    }
+}
+
+void MainWindow::scheduleModifiedCheck() {
+    if (m_modifiedCheck != nullptr && !m_checkingModified) {
+        m_modifiedCheck->start();
+    }
+}
+
+QByteArray MainWindow::recordAsStored() {
+    m_checkingModified = true;
+    const SettingImage kept = image();
+    // The store sets the digital display of a horizontal chart; the window shows that only once it
+    // really stores.
+    const int digitalMode = m_digitalMode->currentIndex();
+    StoreSettings(true);
+    QByteArray bytes(reinterpret_cast<const char*>(&image()), sizeof(SettingImage));
+    image() = kept;
+    m_digitalMode->setCurrentIndex(digitalMode);
+    m_checkingModified = false;
+    return bytes;
+}
+
+void MainWindow::updateModifiedMark() {
+    // Not while a dialog of the window's own runs: it may be using the record. The window checks
+    // again once that dialog has closed.
+    if (!m_blocked) {
+        setWindowModified(recordAsStored() != m_unmodified);
+    }
+}
+
+void MainWindow::takeAsUnmodified(const QString& path) {
+    if (!path.isEmpty()) {
+        m_fileName = QFileInfo(path).fileName();
+    }
+    QString title = QString::fromLatin1(kTitle);
+    if (!m_fileName.isEmpty()) {
+        // A "[*]" of the name itself is shown as it is.
+        title += QStringLiteral(" - ") +
+                 QString(m_fileName).replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+    }
+    setWindowTitle(title + QStringLiteral("[*]"));
+    // A record loaded from a file compares as the window shows it, so that values the controls
+    // cannot show do not count as changes.
+    m_unmodified = recordAsStored();
+    setWindowModified(false);
+}
+
+// --- Drops and hand-overs ---------------------------------------------------------------------
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (!draggedFile(event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+    }
+}
+
+void MainWindow::dragMoveEvent(QDragMoveEvent* event) {
+    if (!draggedFile(event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+    }
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    const QString path = draggedFile(event->mimeData());
+    if (path.isEmpty()) {
+        return;
+    }
+    event->acceptProposedAction();
+    // Once the drop has ended, so that a message does not hold the file manager's drag.
+    QTimer::singleShot(0, this, [this, path] { OpenSettingFile(path); });
+}
+
+void MainWindow::bringToFront() {
+    if (isMinimized()) {
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    }
+    raise();
+    activateWindow();
+    // A dialog of the window's own that is open stays in front of it.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && modal != this) {
+        modal->raise();
+        modal->activateWindow();
+    }
+}
+
+void MainWindow::openHandedOverFile(const QString& path) {
+    bringToFront();
+    if (m_blocked) {
+        m_handedOver = path;
+        return;
+    }
+    OpenSettingFile(path);
+}
+
+bool MainWindow::event(QEvent* event) {
+    if (event->type() == QEvent::WindowBlocked) {
+        m_blocked = true;
+    } else if (event->type() == QEvent::WindowUnblocked) {
+        m_blocked = false;
+        scheduleModifiedCheck();
+        if (!m_handedOver.isEmpty()) {
+            QTimer::singleShot(0, this, [this] {
+                if (!m_blocked && !m_handedOver.isEmpty()) {
+                    OpenSettingFile(std::exchange(m_handedOver, QString()));
+                }
+            });
+        }
+    }
+    return Dialog::event(event);
 }
 
 void MainWindow::fillFixedLists() {
@@ -770,6 +976,7 @@ void MainWindow::LoadSettings() {
     loadTimedStart();
     setFieldText(FieldHours, QString::number(s.timedDurationHours));
     setFieldText(FieldMinutes, QString::number(s.timedDurationMinutes));
+    scheduleModifiedCheck();
 }
 
 void MainWindow::loadTriggerPenList(int channels) {
@@ -901,6 +1108,8 @@ void MainWindow::UpdateLayout() {
     m_adcSpeed->setEnabled(slowerThanFastest);
     m_lineFilterLabel->setEnabled(slowerThanFastest);
     m_lineFilter->setEnabled(slowerThanFastest);
+    // The alarm editors end with this alone after changing the record.
+    scheduleModifiedCheck();
 }
 
 // --- Rules ------------------------------------------------------------------------------------
@@ -1078,6 +1287,7 @@ int MainWindow::StoreSettings(bool skipChecks) {
     storeTimedStart();
     s.timedDurationHours = leadingInt(hours);
     s.timedDurationMinutes = leadingInt(minutes);
+    scheduleModifiedCheck();
     return 0;
 }
 
@@ -1153,7 +1363,9 @@ void MainWindow::OnComment() {
         return;
     }
     StoreSettings(true);
-    runOnEditCopy([this](EditImage& edit) { return m_hooks.comment(*this, edit); });
+    if (runOnEditCopy([this](EditImage& edit) { return m_hooks.comment(*this, edit); })) {
+        scheduleModifiedCheck();
+    }
 }
 
 void MainWindow::OnInputPenIndividual() {
@@ -1229,11 +1441,13 @@ void MainWindow::OnSelectDisplayPens() {
     if (m_hooks.displayPens(*this, s.sysInputChannels, s.dispPenCount, s.storeSamplingMs, groups)) {
         std::copy(&groups[0][0], &groups[0][0] + kDisplayGroups * kDisplayGroupSlots,
                   &s.dispGroupPen[0][0]);
+        scheduleModifiedCheck();
     }
 }
 
 void MainWindow::ReadSettingFile() {
     FileRequest request;
+    request.directory = Profile().lastFolder(FileKind::Setting);
     request.fileName = QString::fromLatin1(kSettingFileOpenPattern);
     request.filter = QString::fromLatin1(kSettingFileFilter);
     const std::optional<QString> path = Prompter::instance().openFileName(this, request);
@@ -1251,6 +1465,8 @@ bool MainWindow::OpenSettingFile(const QString& path) {
     }
     LoadSettings();
     UpdateLayout();
+    Profile().rememberFolderOf(FileKind::Setting, path);
+    takeAsUnmodified(path);
     return true;
 }
 
@@ -1260,6 +1476,7 @@ void MainWindow::WriteSettingFile() {
     }
     Prompter& prompter = Prompter::instance();
     FileRequest request;
+    request.directory = Profile().lastFolder(FileKind::Setting);
     request.fileName = QString::fromLatin1(kDefaultSettingFileName);
     const std::optional<QString> chosen = prompter.saveFileName(this, request);
     if (!chosen || chosen->isEmpty()) {
@@ -1275,7 +1492,10 @@ void MainWindow::WriteSettingFile() {
     const SettingFileResult result = writeSettingFile(path, image());
     if (!result.ok()) {
         prompter.plain(this, result.qtext(uiLang()));
+        return;
     }
+    Profile().rememberFolderOf(FileKind::Setting, path);
+    takeAsUnmodified(path);
 }
 
 void MainWindow::OnExportCsv() {

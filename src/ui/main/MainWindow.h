@@ -14,6 +14,9 @@
 #include "core/record/SettingImage.h"
 #include "ui/widgets/Dialog.h"
 
+#include <QByteArray>
+#include <QString>
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -22,6 +25,8 @@
 
 class QComboBox;
 class QDateEdit;
+class QScrollArea;
+class QTimer;
 class QGridLayout;
 class QGroupBox;
 class QLabel;
@@ -237,6 +242,9 @@ public slots:
     // when the file was refused and nothing changed.
     bool OpenSettingFile(const QString& path);
     void WriteSettingFile();
+    // A file that a later start of the program handed over: the window comes to the front and
+    // reads it as "Read setting file" does, once no dialog of its own is open.
+    void openHandedOverFile(const QString& path);
     void OnExportCsv();
     void OnCreateCfData();
 
@@ -256,6 +264,12 @@ public slots:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // A setting file dropped on the window is read as "Read setting file" reads it.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     // A plain choice setting: a list whose position is the value of one record field. One table of
@@ -270,6 +284,16 @@ private:
     };
 
     void buildWindow();
+    // The settings scroll inside the window when the screen is smaller than they are.
+    void fitToScreen();
+    void bringToFront();
+    // The title names the file last read or written; its mark shows while the record, as a store
+    // now would leave it, differs from what that file held.
+    void watchForChanges();
+    void scheduleModifiedCheck();
+    void updateModifiedMark();
+    void takeAsUnmodified(const QString& path);
+    QByteArray recordAsStored();
     // Builders of the window's own controls: a drop-down list, a number edit for one of the
     // FilterEditField fields, and a plain choice setting's label and list as a row of a grid.
     QComboBox* makeList(int id);
@@ -302,6 +326,16 @@ private:
 
     std::vector<int> m_triggerPenMap;
     int m_shownChannelIndex = 0;
+
+    QScrollArea* m_scroll = nullptr;
+    bool m_fitted = false;
+    QString m_fileName;
+    QByteArray m_unmodified;
+    QTimer* m_modifiedCheck = nullptr;
+    bool m_checkingModified = false;
+    // A handed-over file waits while a dialog of the window's own is open.
+    bool m_blocked = false;
+    QString m_handedOver;
 
     // The controls that rules, checks and the layout use by name. The other plain choice lists are
     // reached through the choice table by their ids.

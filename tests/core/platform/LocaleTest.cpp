@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -35,6 +38,43 @@ TEST(Locale, PosixLocaleNames) {
     }
 }
 
+TEST(Locale, LanguageComesFirstAsInGettext) {
+    const struct {
+        const char* language;
+        const char* lcAll;
+        const char* lcMessages;
+        const char* lang;
+        int id;
+    } cases[] = {
+        // LANGUAGE wins over the locale variables, in both directions.
+        {"ja", nullptr, nullptr, "en_US.UTF-8", 1041},
+        {"en_GB:en", nullptr, nullptr, "ja_JP.UTF-8", 1033},
+        {"ja_JP:ja", "de_DE.UTF-8", nullptr, nullptr, 1041},
+        {"ko:en", nullptr, "en_US.UTF-8", nullptr, 1042},
+        // Its first entry in a language the program tells apart; none of them: English.
+        {"de:fr:ja", nullptr, nullptr, "en_US.UTF-8", 1041},
+        {"zh:zh_TW:en", nullptr, nullptr, "en_US.UTF-8", 1028},
+        {"de:fr", nullptr, nullptr, "ja_JP.UTF-8", 1033},
+        {"::ja", nullptr, nullptr, "en_US.UTF-8", 1041},
+        // Unset or empty: the first set of LC_ALL, LC_MESSAGES, LANG.
+        {nullptr, nullptr, nullptr, "ja_JP.UTF-8", 1041},
+        {"", "", "ko_KR.UTF-8", "ja_JP.UTF-8", 1042},
+        {"", "zh_CN.UTF-8", "ko_KR.UTF-8", "ja_JP.UTF-8", 2052},
+        // The C locale (also when nothing is set) ignores LANGUAGE; C.UTF-8 does not.
+        {"ja", nullptr, nullptr, nullptr, 1033},
+        {"ja", nullptr, nullptr, "C", 1033},
+        {"ja", "POSIX", nullptr, "en_US.UTF-8", 1033},
+        {"ja", nullptr, "C", "ja_JP.UTF-8", 1033},
+        {"ja", nullptr, nullptr, "C.UTF-8", 1041},
+    };
+    for (const auto& c : cases) {
+        const auto show = [](const char* v) { return v ? std::string("\"") + v + '"' : "null"; };
+        EXPECT_EQ(languageIdFromEnvironment(c.language, c.lcAll, c.lcMessages, c.lang), c.id)
+            << "LANGUAGE=" << show(c.language) << " LC_ALL=" << show(c.lcAll)
+            << " LC_MESSAGES=" << show(c.lcMessages) << " LANG=" << show(c.lang);
+    }
+}
+
 #ifndef _WIN32
 class EnvGuard {
 public:
@@ -56,7 +96,7 @@ public:
     }
 
 private:
-    static constexpr const char* kVars[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+    static constexpr const char* kVars[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
     std::vector<std::pair<const char*, std::optional<std::string>>> m_saved;
 };
 
@@ -71,6 +111,9 @@ TEST(Locale, SystemLanguageFollowsTheFirstSetVariable) {
     EXPECT_EQ(systemDefaultLanguageId(), 1028);
     setenv("LC_ALL", "", 1); // an empty value does not count
     EXPECT_EQ(systemDefaultLanguageId(), 1041);
+    // The process's own LANGUAGE comes first.
+    setenv("LANGUAGE", "en_US:en", 1);
+    EXPECT_EQ(systemDefaultLanguageId(), 1033);
 }
 #endif
 

@@ -1,14 +1,17 @@
 // A second process for the single-instance tests: takes the lock in the given folder, prints
-// "locked" or "busy", then holds the lock until its standard input closes.
+// "locked" or "busy", then holds the lock until its standard input closes. While it holds the lock
+// it prints "opened PATH" for each path a later start hands over.
 
 #include "core/platform/SingleInstance.h"
 
 #include <QCoreApplication>
+#include <QMetaObject>
 #include <QString>
 
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <thread>
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -18,12 +21,24 @@ int main(int argc, char** argv) {
     }
     SingleInstance instance(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]));
     const bool locked = instance.tryAcquire();
-    std::cout << (locked ? "locked" : "busy") << std::endl;
     if (!locked) {
+        std::cout << "busy" << std::endl;
         return 1;
     }
-    std::string line;
-    while (std::getline(std::cin, line)) {
+    if (!instance.listen([](const QString& path) {
+            std::cout << "opened " << path.toStdString() << std::endl;
+        })) {
+        std::cout << "no socket" << std::endl;
+        return 1;
     }
-    return 0;
+    std::cout << "locked" << std::endl;
+    std::thread input([&app] {
+        std::string line;
+        while (std::getline(std::cin, line)) {
+        }
+        QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
+    });
+    const int status = app.exec();
+    input.join();
+    return status;
 }

@@ -5,8 +5,11 @@
 #include <QDir>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -51,6 +54,22 @@ TEST_F(ProfileTest, EntryIsInSectionQueldbldOfTheProgramsStore) {
         << settings.fileName().toStdString();
     EXPECT_FALSE(settings.fileName().startsWith(QDir::homePath() + QStringLiteral("/.config")));
 #endif
+}
+
+TEST_F(ProfileTest, EachKindOfFileRemembersItsOwnFolderUntilTheFolderGoes) {
+    EXPECT_EQ(Profile().lastFolder(FileKind::Setting), QString());
+    QTemporaryDir settings;
+    QTemporaryDir reports;
+    ASSERT_TRUE(Profile().rememberFolderOf(FileKind::Setting, settings.filePath(u"a.QDP70"_s)));
+    ASSERT_TRUE(Profile().rememberFolderOf(FileKind::Csv, reports.filePath(u"r.csv"_s)));
+    // A new profile object reads what the last one wrote, as a new start of the program does.
+    EXPECT_EQ(Profile().lastFolder(FileKind::Setting), settings.path());
+    EXPECT_EQ(Profile().lastFolder(FileKind::Csv), reports.path());
+
+    const QString gone = reports.path();
+    reports.remove();
+    EXPECT_EQ(Profile().lastFolder(FileKind::Csv), QString()) << gone.toStdString();
+    EXPECT_EQ(Profile().lastFolder(FileKind::Setting), settings.path());
 }
 
 } // namespace

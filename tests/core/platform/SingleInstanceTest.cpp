@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -28,7 +29,11 @@ public:
         if (!m_process.waitForStarted(5000)) {
             return QStringLiteral("not started");
         }
-        while (!m_process.canReadLine() && m_process.waitForReadyRead(5000)) {
+        return nextLine();
+    }
+    // The next line it prints ("opened PATH" for a handed-over file); empty after waitMs.
+    QString nextLine(int waitMs = 5000) {
+        while (!m_process.canReadLine() && m_process.waitForReadyRead(waitMs)) {
         }
         return QString::fromUtf8(m_process.readLine()).trimmed();
     }
@@ -100,6 +105,49 @@ TEST_F(SingleInstanceTest, LockLivesAsLongAsTheObject) {
     }
     SingleInstance again(kName, m_dir.path());
     EXPECT_TRUE(again.tryAcquire(100));
+}
+
+TEST_F(SingleInstanceTest, LaterStartHandsAPathToTheHolder) {
+    Holder first(m_dir.path());
+    ASSERT_EQ(first.state(), QStringLiteral("locked"));
+
+    SingleInstance second(kName, m_dir.path());
+    ASSERT_FALSE(second.tryAcquire(100));
+    const QString path = QStringLiteral("/plant files/Halle 3 \u00fc\u8a2d\u5b9a.QDP70");
+    EXPECT_TRUE(second.handOver(path));
+    EXPECT_EQ(first.nextLine(), QStringLiteral("opened ") + path);
+
+    // A message far longer than any path is dropped; the holder goes on taking paths.
+    EXPECT_TRUE(second.handOver(QString(100 * 1024, u'x')));
+    EXPECT_TRUE(second.handOver(QStringLiteral("/b.QDP70")));
+    EXPECT_EQ(first.nextLine(), QStringLiteral("opened /b.QDP70"));
+}
+
+TEST_F(SingleInstanceTest, OnlyTheUserCanReachTheSocket) {
+    Holder first(m_dir.path());
+    ASSERT_EQ(first.state(), QStringLiteral("locked"));
+    const QFileInfo socket(SingleInstance(kName, m_dir.path()).socketPath());
+    ASSERT_TRUE(socket.exists());
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                      QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    EXPECT_EQ(socket.permissions() & others, QFile::Permissions()) << socket.permissions();
+}
+
+TEST_F(SingleInstanceTest, NobodyToHandOverTo) {
+    SingleInstance alone(kName, m_dir.path());
+    EXPECT_FALSE(alone.handOver(QStringLiteral("/a.QDP70"))) << "no socket at all";
+    EXPECT_FALSE(alone.listen({})) << "listening needs the lock";
+
+    // A holder that died leaves its socket; nobody answers there, and the next holder takes it.
+    Holder first(m_dir.path());
+    ASSERT_EQ(first.state(), QStringLiteral("locked"));
+    first.die();
+    ASSERT_TRUE(QFile::exists(alone.socketPath()));
+    EXPECT_FALSE(alone.handOver(QStringLiteral("/a.QDP70"), 200));
+    Holder next(m_dir.path());
+    ASSERT_EQ(next.state(), QStringLiteral("locked")) << "it listens where the dead one did";
+    EXPECT_TRUE(alone.handOver(QStringLiteral("/a.QDP70")));
+    EXPECT_EQ(next.nextLine(), QStringLiteral("opened /a.QDP70"));
 }
 
 TEST(SingleInstance, DefaultLockIsNamedAfterTheMutexInAnExistingFolder) {

@@ -1,5 +1,6 @@
 #include "ui/export/CsvExportDialog.h"
 
+#include "core/platform/Profile.h"
 #include "core/record/DeviceText.h"
 #include "core/record/FactoryDefaults.h"
 #include "core/report/CsvReport.h"
@@ -134,6 +135,34 @@ TEST_F(CsvExportDialogTest, TheExtensionRuleNamesTheFileWritten) {
         }
     }
     EXPECT_TRUE(m_prompter.messages.empty());
+}
+
+TEST_F(CsvExportDialogTest, TheSaveDialogStartsInTheFolderOfTheLastReportWritten) {
+    {
+        // Whatever an earlier test left behind is a folder that has gone.
+        QTemporaryDir gone;
+        Profile().rememberFolderOf(FileKind::Csv, gone.filePath(QStringLiteral("old.csv")));
+    }
+    QTemporaryDir settings;
+    Profile().rememberFolderOf(FileKind::Setting, settings.filePath(QStringLiteral("a.QDP70")));
+    QTemporaryDir reports;
+    {
+        CsvExportDialog dlg(m_image, m_locale);
+        check(dlg, {CsvBasic});
+        output(dlg, reports.filePath(QStringLiteral("r.csv")));
+        // A write that fails remembers nothing.
+        output(dlg, path(QStringLiteral("no-such-folder/r.csv")));
+    }
+    // A later dialog, as after a new start: the profile holds the folder.
+    CsvExportDialog dlg(m_image, m_locale);
+    check(dlg, {CsvBasic});
+    output(dlg, QString());
+    ASSERT_EQ(m_prompter.fileCalls.size(), 3u);
+    EXPECT_TRUE(m_prompter.fileCalls[0].request.directory.isEmpty())
+        << "setting files keep a folder of their own";
+    EXPECT_EQ(m_prompter.fileCalls[1].request.directory, reports.path());
+    EXPECT_EQ(m_prompter.fileCalls[2].request.directory, reports.path());
+    EXPECT_EQ(Profile().lastFolder(FileKind::Setting), settings.path());
 }
 
 TEST_F(CsvExportDialogTest, SecondExportToTheSameNameAsksBeforeOverwriting) {

@@ -4,11 +4,15 @@
 #include "support/QtPrinters.h"
 #include "support/ScriptedPrompter.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QImage>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include "core/files/SettingFile.h"
 #include "core/record/FactoryDefaults.h"
@@ -168,6 +172,59 @@ TEST(Application, ASettingFileGivenAtStartIsReadAsTheWindowOpens) {
         EXPECT_EQ(shown.size(), message.isEmpty() ? 1 : 2);
         EXPECT_EQ(shown.contains(message), !message.isEmpty());
     }
+}
+
+TEST(Application, ASecondStartHandsItsFileToTheRunningCopy) {
+    testsupport::ScriptedPrompter& prompter = defaultPrompter();
+    QTemporaryDir dir;
+    SettingImage six;
+    factoryReset(six, DeviceText(localeFromLanguageId(1033)));
+    six.sysInputChannels = 6;
+    ASSERT_TRUE(writeSettingFile(dir.filePath(u"six.QDP70"_s), six).ok());
+    {
+        QFile bad(dir.filePath(u"bad.QDP70"_s));
+        ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+        bad.write(QByteArray(64, 'x'));
+    }
+    const QString home = QDir::currentPath();
+    // A later start from the file manager, whose folder is not the running copy's.
+    const auto secondStart = [&](const QString& relativePath) {
+        QDir::setCurrent(dir.path());
+        Application::Options options = optionsFor(1033, dir.path());
+        options.openPath = relativePath;
+        Application second(options);
+        const bool ran = second.InitInstance();
+        QDir::setCurrent(home);
+        EXPECT_FALSE(ran);
+        EXPECT_EQ(second.ExitInstance(), 1);
+    };
+
+    Application first(optionsFor(1033, dir.path()));
+    QTimer::singleShot(0, [&] {
+        MainWindow* dlg = MainWindow::mainWindow();
+        ASSERT_NE(dlg, nullptr);
+        QWidget elsewhere;
+        elsewhere.show();
+        QApplication::setActiveWindow(&elsewhere);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+
+        secondStart(u"six.QDP70"_s);
+        EXPECT_EQ(prompter.messageTexts(), QStringList{u"Already it is triggered!!"_s});
+        EXPECT_TRUE(QTest::qWaitFor([&] { return first.images().setting.sysInputChannels == 6; }));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(dlg)) << "it came to the front";
+        EXPECT_EQ(dlg->windowHandle()->title(), u"QUELDBLD V1.00.03 - six.QDP70"_s);
+
+        // The usual rules: a file that is not a setting file is refused by the running copy.
+        prompter.reset();
+        secondStart(u"bad.QDP70"_s);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return prompter.messages.size() == 2; }));
+        EXPECT_EQ(prompter.messageTexts(), (QStringList{u"Already it is triggered!!"_s,
+                                                        u"This is not QUELD setting file!"_s}));
+        EXPECT_EQ(first.images().setting.sysInputChannels, 6);
+        dlg->control<QPushButton>(MainWindow::IdClose)->click();
+    });
+    EXPECT_FALSE(first.InitInstance());
+    EXPECT_EQ(first.ExitInstance(), 0);
 }
 
 TEST(Application, MeasuresAndPicturesTheWindow) {

@@ -1,6 +1,7 @@
 #include "ui/main/MainWindow.h"
 
 #include "core/files/SettingFile.h"
+#include "core/platform/Profile.h"
 #include "core/record/FactoryDefaults.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedPrompter.h"
@@ -10,14 +11,20 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QDropEvent>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeEdit>
+#include <QUrl>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -101,6 +108,11 @@ public:
         m_dlg->LoadSettings();
         m_dlg->UpdateLayout();
     }
+    // The title as the window system shows it, once pending checks have run.
+    QString shownTitle() {
+        QCoreApplication::processEvents();
+        return m_dlg->windowHandle()->title();
+    }
 
 private:
     Locale m_locale;
@@ -119,7 +131,7 @@ protected:
 
 TEST_F(MainWindowTest, FactoryWindowShowsTheFactorySettings) {
     Window w;
-    EXPECT_EQ(w.dlg().windowTitle(), u"QUELDBLD V1.00.03"_s);
+    EXPECT_EQ(w.shownTitle(), u"QUELDBLD V1.00.03"_s);
     EXPECT_FALSE(w.dlg().windowIcon().isNull());
     EXPECT_EQ(w.list(MainWindow::IdInputChannel)->currentText(), u"12 ch"_s);
     EXPECT_EQ(w.items(MainWindow::IdInputChannel), (QStringList{u"2 ch"_s, u"6 ch"_s, u"12 ch"_s}));
@@ -870,7 +882,7 @@ TEST_F(MainWindowTest, TextsInBothLanguages) {
         EXPECT_EQ(textOf(en.ctl(c.id)), q(c.english)) << c.id;
         EXPECT_EQ(textOf(ja.ctl(c.id)), q(c.japanese)) << c.id;
     }
-    EXPECT_EQ(ja.dlg().windowTitle(), u"QUELDBLD V1.00.03"_s);
+    EXPECT_EQ(ja.shownTitle(), u"QUELDBLD V1.00.03"_s);
     EXPECT_EQ(ja.items(MainWindow::IdOperationMode), (QStringList{q("デモ"), q("通常")}));
     EXPECT_EQ(ja.items(MainWindow::IdInputChannel),
               (QStringList{u"2 ch"_s, u"6 ch"_s, u"12 ch"_s}));
@@ -1034,6 +1046,233 @@ TEST_F(MainWindowFileTest, FileMessagesInJapanese) {
     prompter.answer(Answer::Cancel);
     w.click(MainWindow::IdWriteFile);
     EXPECT_EQ(prompter.messageTexts(), QStringList{q("上書きしてよろしいですか？")});
+}
+
+TEST_F(MainWindowFileTest, TitleNamesTheFileAndMarksChangesToTheRecord) {
+    EditorHooks hooks;
+    hooks.comment = [](MainWindow&, EditImage& edit) {
+        edit.commentGroup[0].autoWrite[0] ^= 1;
+        return true;
+    };
+    Window w(English, hooks);
+    EXPECT_FALSE(w.dlg().isWindowModified());
+
+    // A typed value counts before it is stored; typing the old value back clears the mark.
+    w.type(MainWindow::IdScreenSaver, u"15"_s);
+    EXPECT_EQ(w.shownTitle(), u"QUELDBLD V1.00.03*"_s);
+    w.type(MainWindow::IdScreenSaver, u"0"_s);
+    EXPECT_EQ(w.shownTitle(), u"QUELDBLD V1.00.03"_s);
+
+    SettingImage file = w.image();
+    file.sysInputChannels = 6;
+    put(path("site.QDP70"), bytesOf(file));
+    prompter.file(path("site.QDP70"));
+    w.click(MainWindow::IdReadFile);
+    EXPECT_EQ(w.shownTitle(), u"QUELDBLD V1.00.03 - site.QDP70"_s);
+
+    // A list without a handler of its own, and an editor working on the record only.
+    w.choose(MainWindow::IdOperationMode, 1);
+    EXPECT_EQ(w.shownTitle(), u"QUELDBLD V1.00.03 - site.QDP70*"_s);
+    w.choose(MainWindow::IdOperationMode, file.sysOperationMode);
+    EXPECT_EQ(w.shownTitle(), u"QUELDBLD V1.00.03 - site.QDP70"_s);
+    w.click(MainWindow::IdComment);
+    EXPECT_EQ(w.shownTitle(), u"QUELDBLD V1.00.03 - site.QDP70*"_s);
+
+    // A refused read keeps name and mark; a write names the file written, after its extension.
+    prompter.file(path("missing.QDP70"));
+    w.click(MainWindow::IdReadFile);
+    EXPECT_EQ(w.shownTitle(), u"QUELDBLD V1.00.03 - site.QDP70*"_s);
+    prompter.file(path("copy [*]"));
+    w.click(MainWindow::IdWriteFile);
+    EXPECT_EQ(w.shownTitle(), u"QUELDBLD V1.00.03 - copy [*].QDP70"_s);
+
+    // The closing question is the same, changed or not.
+    w.type(MainWindow::IdScreenSaver, u"9"_s);
+    ASSERT_TRUE(w.shownTitle().endsWith(u'*'));
+    prompter.reset();
+    prompter.answer(Answer::Cancel);
+    w.click(MainWindow::IdClose);
+    EXPECT_EQ(prompter.messageTexts(), QStringList{u"Are you sure you want to stop?"_s});
+}
+
+TEST_F(MainWindowFileTest, AFileWithValuesTheWindowCannotShowLoadsUnmarked) {
+    Window w;
+    SettingImage file = w.image();
+    file.storeSamplingMs = 100;
+    file.dispChartSpeed = 5; // shown as the fastest allowed
+    file.dispGraphDirection = 1;
+    file.dispDigitalMode = 0; // a store makes it Continuous
+    put(path("fast.QDP70"), bytesOf(file));
+    ASSERT_TRUE(w.dlg().OpenSettingFile(path("fast.QDP70")));
+    EXPECT_EQ(w.shownTitle(), u"QUELDBLD V1.00.03 - fast.QDP70"_s);
+    // Comparing changes nothing the window shows.
+    EXPECT_EQ(w.list(MainWindow::IdDigitalMode)->currentIndex(), 0);
+    EXPECT_EQ(w.list(MainWindow::IdChartSpeed)->currentIndex(), 3);
+}
+
+TEST_F(MainWindowFileTest, ADroppedFileIsReadAsReadSettingFileReadsIt) {
+    Window w;
+    SettingImage file = w.image();
+    file.sysInputChannels = 2;
+    put(path("drop.QDP70"), bytesOf(file));
+    put(path("other.QDP70"), QByteArray(kSettingImageSize, 'x'));
+
+    const auto drag = [&w](const QList<QUrl>& urls, const QString& text = {}) {
+        QMimeData mime;
+        if (!urls.isEmpty()) {
+            mime.setUrls(urls);
+        }
+        if (!text.isEmpty()) {
+            mime.setText(text);
+        }
+        const QPoint at = w.dlg().rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&w.dlg(), &enter);
+        if (!enter.isAccepted()) {
+            return false;
+        }
+        QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&w.dlg(), &drop);
+        QCoreApplication::processEvents();
+        return drop.isAccepted();
+    };
+
+    // Only one local file is taken, whatever its name says.
+    const QUrl good = QUrl::fromLocalFile(path("drop.QDP70"));
+    EXPECT_FALSE(drag({good, QUrl::fromLocalFile(path("other.QDP70"))}));
+    EXPECT_FALSE(drag({QUrl(u"https://example.org/a.QDP70"_s)}));
+    EXPECT_FALSE(drag({}, path("drop.QDP70")));
+    EXPECT_EQ(w.image().sysInputChannels, 12);
+
+    const SettingImage before = w.image();
+    ASSERT_TRUE(drag({QUrl::fromLocalFile(path("other.QDP70"))}));
+    EXPECT_EQ(prompter.messageTexts(), QStringList{u"This is not QUELD setting file!"_s});
+    EXPECT_TRUE(sameBytes(before, w.image()));
+    EXPECT_EQ(w.shownTitle(), u"QUELDBLD V1.00.03"_s);
+
+    prompter.reset();
+    ASSERT_TRUE(drag({good}));
+    EXPECT_TRUE(prompter.messages.empty());
+    EXPECT_TRUE(sameBytes(file, w.image()));
+    EXPECT_EQ(w.list(MainWindow::IdInputChannel)->currentText(), u"2 ch"_s);
+    EXPECT_EQ(w.shownTitle(), u"QUELDBLD V1.00.03 - drop.QDP70"_s);
+
+    // A drop over an edit reaches the window: no control takes drops of its own.
+    for (const QWidget* child : w.dlg().findChildren<QWidget*>()) {
+        EXPECT_FALSE(child->acceptDrops()) << child->metaObject()->className();
+    }
+}
+
+TEST_F(MainWindowFileTest, FileDialogsStartInTheFolderOfTheLastSettingFile) {
+    {
+        QTemporaryDir gone;
+        Profile().rememberFolderOf(FileKind::Setting, gone.filePath(u"old.QDP70"_s));
+    }
+    QTemporaryDir other;
+    {
+        Window first;
+        prompter.file(std::nullopt);
+        first.click(MainWindow::IdReadFile);
+        put(path("site.QDP70"), bytesOf(first.image()));
+        prompter.file(path("site.QDP70"));
+        first.click(MainWindow::IdReadFile);
+    }
+    // A new window, as after a new start: the profile holds the folder.
+    Window w;
+    prompter.file(std::nullopt);
+    w.click(MainWindow::IdWriteFile);
+    prompter.file(QDir(other.path()).filePath(u"out"_s));
+    w.click(MainWindow::IdWriteFile);
+    prompter.file(std::nullopt);
+    w.click(MainWindow::IdReadFile);
+    ASSERT_EQ(prompter.fileCalls.size(), 5u);
+    EXPECT_TRUE(prompter.fileCalls[0].request.directory.isEmpty());
+    EXPECT_TRUE(prompter.fileCalls[1].request.directory.isEmpty()) << "a cancel remembers nothing";
+    EXPECT_EQ(prompter.fileCalls[2].request.directory, dir.path());
+    EXPECT_EQ(prompter.fileCalls[3].request.directory, dir.path());
+    EXPECT_EQ(prompter.fileCalls[4].request.directory, other.path()) << "written there last";
+}
+
+TEST_F(MainWindowFileTest, CtrlOReadsAndCtrlSWritesASettingFile) {
+    Window w;
+    QTest::keyClick(w.edit(MainWindow::IdScreenSaver), Qt::Key_O, Qt::ControlModifier);
+    ASSERT_EQ(prompter.fileCalls.size(), 1u);
+    EXPECT_FALSE(prompter.fileCalls[0].save);
+    EXPECT_EQ(prompter.fileCalls[0].request.filter, u"Parameter Files (*.QDP70)"_s);
+
+    // Writing checks first, as the button does.
+    w.type(MainWindow::IdScreenSaver, QString());
+    QTest::keyClick(w.list(MainWindow::IdOperationMode), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(prompter.messageTexts(), QStringList{u"The Screen saver is not set."_s});
+    EXPECT_EQ(prompter.fileCalls.size(), 1u);
+    w.type(MainWindow::IdScreenSaver, u"5"_s);
+    prompter.file(path("keys"));
+    QTest::keyClick(w.edit(MainWindow::IdScreenSaver), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(prompter.fileCalls.size(), 2u);
+    EXPECT_TRUE(prompter.fileCalls[1].save);
+    EXPECT_EQ(contents(path("keys.QDP70")), bytesOf(w.image()));
+}
+
+TEST_F(MainWindowFileTest, AHandedOverFileWaitsForTheWindowsOwnDialog) {
+    Window w;
+    SettingImage file = w.image();
+    file.sysInputChannels = 6;
+    put(path("handed.QDP70"), bytesOf(file));
+    QDialog other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+
+    // With nothing open of its own it reads the file at once and comes to the front.
+    w.dlg().openHandedOverFile(path("handed.QDP70"));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&w.dlg()));
+    EXPECT_EQ(w.image().sysInputChannels, 6);
+
+    // An editor or message of its own is open: the file waits until it has closed.
+    factoryReset(w.image(), w.codec());
+    w.reload();
+    QDialog editor(&w.dlg());
+    editor.setModal(true);
+    editor.show();
+    QCoreApplication::processEvents();
+    w.dlg().openHandedOverFile(path("handed.QDP70"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.image().sysInputChannels, 12);
+    editor.hide();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.image().sysInputChannels, 6);
+    EXPECT_EQ(w.shownTitle(), u"QUELDBLD V1.00.03 - handed.QDP70"_s);
+}
+
+// --- Screen size ------------------------------------------------------------------------------
+
+TEST_F(MainWindowTest, WindowFitsTheScreenAndEverySettingCanBeScrolledTo) {
+    for (int lang : {English, Japanese}) {
+        SCOPED_TRACE(lang);
+        Window w(lang);
+        const QRect screen = w.dlg().screen()->availableGeometry();
+        auto* scroll = w.dlg().findChild<QScrollArea*>();
+        ASSERT_NE(scroll, nullptr);
+        QWidget* content = scroll->widget();
+        EXPECT_LE(w.dlg().frameGeometry().width(), screen.width());
+        EXPECT_LE(w.dlg().frameGeometry().height(), screen.height());
+        // The settings keep their size and scroll instead of being squeezed or cut.
+        EXPECT_EQ(content->size(), content->sizeHint());
+        EXPECT_GE(scroll->horizontalScrollBar()->maximum() + scroll->viewport()->width(),
+                  content->width());
+        EXPECT_GE(scroll->verticalScrollBar()->maximum() + scroll->viewport()->height(),
+                  content->height());
+        for (int id : {MainWindow::IdBasicGroup, MainWindow::IdDisplayGroup,
+                       MainWindow::IdOnlineGroup, MainWindow::IdClose}) {
+            QWidget* target = w.ctl(id);
+            scroll->ensureWidgetVisible(target, 0, 0);
+            const QRect at(target->mapTo(scroll->viewport(), QPoint()), target->size());
+            EXPECT_TRUE(scroll->viewport()->rect().contains(at)) << id;
+        }
+        // Never larger than the settings need.
+        EXPECT_LE(w.dlg().width(),
+                  content->sizeHint().width() + scroll->verticalScrollBar()->sizeHint().width());
+    }
 }
 
 // --- Openers ----------------------------------------------------------------------------------
