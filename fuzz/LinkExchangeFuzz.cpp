@@ -294,7 +294,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                ? linkBlockCount(kRuntimePartSize)
                                : 0;
         fuzz::check(transcript.blockRequests == blocks, "a success moved every block");
-        fuzz::check(!transcript.brokenOff, "no success from a recorder that broke off");
+        // A reply that ran on can answer the last request before the recorder broke off.
+        fuzz::check(!transcript.brokenOff || transcript.runOn,
+                    "no success from a recorder that broke off");
         if (blocks > 0) {
             fuzz::check(callbacks.lastDone == blocks && callbacks.progressCount == blocks,
                         "a success reports every block");
