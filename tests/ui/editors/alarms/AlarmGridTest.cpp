@@ -168,14 +168,13 @@ TEST_F(AlarmGridTest, MessagesAreCutSilentlyAndShownAsKept) {
     EXPECT_TRUE(defaultPrompter().messages.empty());
 }
 
-TEST_F(AlarmGridTest, TypingInAnOnOffColourCellStoresNothing) {
+TEST_F(AlarmGridTest, AnOnOffColourCellTakesNoTyping) {
     alarm(0).discColor[0] = 0x00123456;
     open();
     defaultPrompter().colourAnswer(std::nullopt);
-    ASSERT_TRUE(typeInCell(grid(), 2, A::ColOffColour, q("1 2")));
+    EXPECT_FALSE(typeInCell(grid(), 2, A::ColOffColour, q("12")));
+    EXPECT_EQ(grid().textAt(2, A::ColOffColour), QString()) << "it stores nothing, so shows none";
     EXPECT_EQ(alarm(0).discColor[0], 0x00123456u);
-    EXPECT_EQ(grid().textAt(2, A::ColOffColour), q("12"))
-        << "spaces are taken out as in every typed cell";
     EXPECT_EQ(grid().backColorAt(2, A::ColOffColour), 0x00123456u);
 }
 
