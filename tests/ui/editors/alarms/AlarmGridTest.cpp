@@ -2,6 +2,7 @@
 
 #include "support/GridTestSupport.h"
 
+#include <QAbstractItemView>
 #include <QPixmap>
 #include <QPushButton>
 
@@ -145,6 +146,27 @@ TEST_F(AlarmGridTest, OneDelaySetsBothStatesAndBothCells) {
     EXPECT_EQ(grid().textAt(2, A::ColOffDelay), q("71"));
     EXPECT_EQ(grid().textAt(2, A::ColOnDelay), q("71"));
     EXPECT_EQ(grid().col(), A::ColOnDelay);
+}
+
+TEST_F(AlarmGridTest, WritingBothDelayCellsLeavesTheCursorWhereTheUserTyped) {
+    open();
+    clickCell(grid(), 2, A::ColOffDelay);
+    typeKeys(grid(), q("5"));
+    pressKey(grid(), Qt::Key_Return);
+    EXPECT_EQ(alarm(0).discDelaySec[1], 5);
+    EXPECT_EQ(grid().col(), A::ColOffDelay) << "Enter goes down the column typed in";
+    EXPECT_EQ(grid().row(), 3);
+    pressKey(grid(), Qt::Key_Down);
+    typeKeys(grid(), q("70"));
+    ASSERT_NE(grid().activeEditor(), nullptr);
+    pressKey(grid(), Qt::Key_Return);
+    EXPECT_EQ(defaultPrompter().messageTexts(),
+              QStringList{q("Deadband are available to use from 0 to 60.")});
+    EXPECT_EQ(grid().row(), 4);
+    EXPECT_EQ(grid().col(), A::ColOffDelay);
+    EXPECT_EQ(grid().textAt(4, A::ColOnDelay), q("70"));
+    EXPECT_EQ(grid().table()->currentIndex(),
+              grid().table()->model()->index(2, A::ColOffDelay - 1));
 }
 
 TEST_F(AlarmGridTest, TheTagCannotBeEdited) {

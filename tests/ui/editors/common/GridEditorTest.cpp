@@ -8,7 +8,11 @@
 #include "support/GridTestSupport.h"
 
 #include <QAbstractItemView>
+#include <QHeaderView>
+#include <QImage>
 #include <QPushButton>
+#include <QStyle>
+#include <QTableView>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -894,6 +898,84 @@ TEST(BUN_FrameworkTest, ARefusedEditGoesBackToItsCellHoweverItEnded) {
         EXPECT_EQ(c.field(*env.image), 7);
         EXPECT_EQ(boxes.texts.size(), 1u);
     }
+}
+
+// --- Layout ------------------------------------------------------------------------------------
+
+TEST(BUN_FrameworkTest, HeadingsAndRowLabelsFitTheirTextsInBothLanguages) {
+    struct Case {
+        const char* name;
+        Open open;
+    };
+    const Case cases[] = {
+        {"input pens", opener<InputPenGrid>()},
+        {"function pens", opener<FunctionPenGrid>()},
+        {"alarms", opener<AlarmGrid>()},
+    };
+    for (const Case& c : cases) {
+        for (const int uiLang : {English, Japanese}) {
+            SCOPED_TRACE(std::string(c.name) + (uiLang == English ? ", English" : ", Japanese"));
+            Environment env(uiLang);
+            const auto dialog = c.open(env);
+            const SettingsGrid& grid = dialog->grid();
+            // Widths as the table shows them.
+            auto* table = static_cast<QTableView*>(grid.table());
+            const auto widthOf = [table](int col) {
+                return col == 0 ? table->verticalHeader()->width() : table->columnWidth(col - 1);
+            };
+            const QFontMetrics metrics(grid.table()->font());
+            QFont boldFont = grid.table()->font();
+            boldFont.setBold(true);
+            const QFontMetrics bold(boldFont);
+            const int margin = 2 * dialog->style()->pixelMetric(QStyle::PM_HeaderMargin);
+            // A current row's label is bold.
+            for (int r = grid.fixedRows(); r < grid.rows(); ++r) {
+                const QString label = grid.textAt(r, 0);
+                EXPECT_GE(widthOf(0), bold.horizontalAdvance(label) + margin)
+                    << label.toStdString();
+            }
+            for (int h = 0; h < grid.fixedRows(); ++h) {
+                for (int col = 1; col < grid.cols(); ++col) {
+                    const auto span = grid.headingSpan(h, col);
+                    if (!span || span->firstRow != h || span->firstCol != col) {
+                        continue;
+                    }
+                    int width = 0;
+                    for (int k = span->firstCol; k <= span->lastCol; ++k) {
+                        width += widthOf(k);
+                    }
+                    const QString text = grid.textAt(h, col);
+                    EXPECT_GE(width, metrics.horizontalAdvance(text) + margin)
+                        << text.toStdString();
+                }
+            }
+            // The Parts' widths stay the least widths.
+            EXPECT_GE(widthOf(GridEditor::kFirstSettingCol),
+                      qRound(3000 * grid.logicalDpiX() / 1440.0));
+            EXPECT_GE(table->rowHeight(0), metrics.height());
+            EXPECT_LT(table->rowHeight(0), metrics.height() * 3 / 2) << "rows follow the font";
+        }
+    }
+}
+
+TEST(BUN_FrameworkTest, AtTheDefaultSizeMostInputPensShow) {
+    Environment env;
+    const auto dialog = openDialog<InputPenGrid>(env);
+    const SettingsGrid& grid = dialog->grid();
+    auto* table = static_cast<QTableView*>(grid.table());
+    EXPECT_GE(table->viewport()->height() / table->rowHeight(0), 8);
+}
+
+TEST(BUN_FrameworkTest, ASelectedColourCellStillShowsItsColour) {
+    Environment env;
+    env.image->penColor[1] = 0x0000FF00; // green
+    const auto dialog = openDialog<InputPenGrid>(env);
+    SettingsGrid& grid = dialog->grid();
+    clickCell(grid, 2, 0); // the whole row
+    ASSERT_EQ(grid.colSel(), In::kColumnCount - 1);
+    const QImage view = grid.cellViewport()->grab().toImage();
+    const QPoint centre = grid.cellRect(2, In::ColColor).center() * view.devicePixelRatio();
+    EXPECT_EQ(view.pixelColor(centre), QColor(0, 255, 0));
 }
 
 } // namespace
