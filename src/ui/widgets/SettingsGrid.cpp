@@ -256,7 +256,7 @@ void SettingsGrid::reshape() {
     }
     m_table->verticalHeader()->setVisible(m_fixedCols > 0);
     m_heading->setVisible(m_fixedRows > 0);
-    fitColumns();
+    requestFit();
     m_heading->updateGeometry();
     m_table->updateGeometries();
     m_syncing = false;
@@ -419,14 +419,14 @@ void SettingsGrid::setText(const QString& text) {
     if (m_row < m_fixedRows) {
         headingText(m_row, m_col) = text;
         m_heading->viewport()->update();
-        fitColumns();
+        requestFit();
         return;
     }
     if (m_col < m_fixedCols) {
         if (QTableWidgetItem* label = m_table->verticalHeaderItem(m_row - m_fixedRows)) {
             label->setText(text);
         }
-        fitColumns();
+        requestFit();
         return;
     }
     // The program's own text replaces a refused one.
@@ -529,13 +529,14 @@ void SettingsGrid::setColWidth(int col, int twips) {
         return;
     }
     m_colTwips[static_cast<std::size_t>(col)] = twips;
-    fitColumns();
+    requestFit();
 }
 
 int SettingsGrid::colWidthPixels(int col) const {
     if (col < 0 || col >= m_cols) {
         return 0;
     }
+    fitIfPending();
     return col < m_fixedCols ? m_table->verticalHeader()->width()
                              : m_heading->sectionSize(col - m_fixedCols);
 }
@@ -549,13 +550,26 @@ int SettingsGrid::headingRowHeightPixels() const {
     return std::max(rowHeightPixels(), m_heading->fontMetrics().height() + 2 * margin);
 }
 
-int SettingsGrid::textWidth(const QString& text, bool bold) const {
-    if (text.isEmpty()) {
-        return 0;
+int SettingsGrid::textWidth(const QFontMetrics& metrics, const QString& text) {
+    return text.isEmpty() ? 0 : metrics.horizontalAdvance(text) + 2 * kTextPadding;
+}
+
+// An opening sets many texts in a row: the widths are fitted once after them, or at once when
+// something needs them first.
+void SettingsGrid::requestFit() {
+    if (m_fitPending) {
+        return;
     }
-    QFont font = m_table->font();
-    font.setBold(bold);
-    return QFontMetrics(font).horizontalAdvance(text) + 2 * kTextPadding;
+    m_fitPending = true;
+    QTimer::singleShot(0, this, [this] { fitIfPending(); });
+}
+
+void SettingsGrid::fitIfPending() const {
+    if (m_fitPending) {
+        auto* self = const_cast<SettingsGrid*>(this);
+        self->m_fitPending = false;
+        self->fitColumns();
+    }
 }
 
 // The twips are the least widths: headings (a merged one over the columns it spans), the row
@@ -564,20 +578,24 @@ void SettingsGrid::fitColumns() {
     if (m_closing) {
         return;
     }
+    const QFontMetrics metrics(m_table->font());
+    QFont boldFont = m_table->font();
+    boldFont.setBold(true);
+    const QFontMetrics bold(boldFont);
     std::vector<int> need(static_cast<std::size_t>(m_cols), 0);
     for (int c = 0; c < m_cols; ++c) {
         const auto i = static_cast<std::size_t>(c);
         need[i] = m_colTwips[i] > 0 ? std::max(1, pixels(m_colTwips[i])) : 0;
         if (const ColumnSpec* s = spec(c)) {
             for (const ListItem& item : s->list) {
-                need[i] = std::max(need[i], textWidth(item.text));
+                need[i] = std::max(need[i], textWidth(metrics, item.text));
             }
         }
     }
     if (m_fixedCols > 0) {
         for (int r = 0; r < m_table->rowCount(); ++r) {
             if (const QTableWidgetItem* label = m_table->verticalHeaderItem(r)) {
-                need[0] = std::max(need[0], textWidth(label->text(), true));
+                need[0] = std::max(need[0], textWidth(bold, label->text()));
             }
         }
     }
@@ -589,10 +607,10 @@ void SettingsGrid::fitColumns() {
                 if (!span || span->firstCol != c || span->firstRow != h) {
                     continue;
                 }
-                const int width = textWidth(headingTextAt(h, c), false);
                 if ((pass == 0) != (span->lastCol == span->firstCol)) {
                     continue;
                 }
+                const int width = textWidth(metrics, headingTextAt(h, c));
                 int have = 0;
                 for (int k = span->firstCol; k <= span->lastCol; ++k) {
                     have += need[static_cast<std::size_t>(k)];
@@ -631,8 +649,14 @@ void SettingsGrid::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange && m_table != nullptr) {
         fitRows();
         std::fill(m_colPixels.begin(), m_colPixels.end(), 0);
+        m_fitPending = false;
         fitColumns();
     }
+}
+
+void SettingsGrid::showEvent(QShowEvent* event) {
+    fitIfPending();
+    QWidget::showEvent(event);
 }
 
 // --- Where input goes --------------------------------------------------------------------------
@@ -654,6 +678,7 @@ QAbstractItemView* SettingsGrid::table() const {
 }
 
 QRect SettingsGrid::cellRect(int row, int col) const {
+    fitIfPending();
     if (isDataCell(row, col)) {
         return m_table->visualRect(m_table->model()->index(row - m_fixedRows, col - m_fixedCols));
     }

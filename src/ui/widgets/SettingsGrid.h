@@ -25,6 +25,7 @@
 #include <vector>
 
 class QAbstractItemView;
+class QFontMetrics;
 class QTableWidgetItem;
 
 class SettingsGrid : public QWidget {
@@ -168,6 +169,7 @@ signals:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     class Table;
@@ -198,9 +200,11 @@ private:
     void storeText(QTableWidgetItem* item, int col, const QString& text);
     int pixels(int twips) const;
     // Widths and heights from the texts and the font.
+    void requestFit();
+    void fitIfPending() const;
     void fitColumns();
     void fitRows();
-    int textWidth(const QString& text, bool bold = false) const;
+    static int textWidth(const QFontMetrics& metrics, const QString& text);
     static Qt::Alignment alignmentFor(int code);
 
     // Cursor bookkeeping between the user's input and the table's own selection. userCursor is
@@ -252,6 +256,7 @@ private:
     bool m_editable = true;
     std::vector<int> m_colTwips;  // by grid column
     std::vector<int> m_colPixels; // the widths applied, by grid column
+    bool m_fitPending = false;
     // Cursor bookkeeping.
     bool m_syncing = false;
     bool m_syncPending = false;

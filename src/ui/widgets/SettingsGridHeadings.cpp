@@ -119,19 +119,19 @@ QString SettingsGrid::headingTextAt(int row, int col) const {
 void SettingsGrid::setMergeCells(int mode) {
     m_mergeMode = mode;
     m_heading->viewport()->update();
-    fitColumns();
+    requestFit();
 }
 
 void SettingsGrid::setMergeRow(int row, bool allow) {
     setMergeFlag(m_mergeAllRows, m_mergeRows, row, allow);
     m_heading->viewport()->update();
-    fitColumns();
+    requestFit();
 }
 
 void SettingsGrid::setMergeCol(int col, bool allow) {
     setMergeFlag(m_mergeAllCols, m_mergeCols, col, allow);
     m_heading->viewport()->update();
-    fitColumns();
+    requestFit();
 }
 
 bool SettingsGrid::mergesAlong(int row) const {

@@ -98,7 +98,7 @@ void SettingsGrid::setColComboList(int col, const QString& list) {
     ColumnSpec& s = m_specs[static_cast<std::size_t>(col)];
     s.list.clear();
     if (list.isEmpty()) {
-        fitColumns();
+        requestFit();
         return;
     }
     for (const QString& entry : list.split(u'|')) {
@@ -110,7 +110,7 @@ void SettingsGrid::setColComboList(int col, const QString& list) {
             s.list.push_back({entry, entry});
         }
     }
-    fitColumns();
+    requestFit();
 }
 
 const SettingsGrid::ColumnSpec* SettingsGrid::spec(int col) const {
