@@ -235,7 +235,7 @@ bool AlarmGrid::isTyped(int, int col) const {
     return col != ColTag && !isZoneColour(col);
 }
 
-// The ON/OFF colour cells, though typed into by the column table, store nothing either.
+// The ON/OFF colour cells, typed into by the editable flag of a click, store nothing either.
 bool AlarmGrid::takesText(int, int col) const {
     return col != ColTag && !isZoneColour(col) && !isDiscColumn(col, ColOffColour);
 }

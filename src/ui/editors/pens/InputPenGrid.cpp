@@ -321,6 +321,8 @@ void InputPenGrid::OnCellEdited(int row, int col) {
                 AnalogTypes::defaultRange(im.inAnalogType[p], im.sysTempUnit);
             writeTypedNumber(field,
                              col == ColInputLow || col == ColEngLow ? range.low : range.high);
+            // The cell shows what a fill shows for the type (nothing), not the typed text.
+            FillCells(row, col);
         } else {
             writeTypedNumber(field, text);
         }

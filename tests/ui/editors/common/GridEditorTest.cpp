@@ -949,7 +949,7 @@ TEST(BUN_FrameworkTest, HeadingsAndRowLabelsFitTheirTextsInBothLanguages) {
                         << text.toStdString();
                 }
             }
-            // The Parts' widths stay the least widths.
+            // The columns' own widths stay the least widths.
             EXPECT_GE(widthOf(GridEditor::kFirstSettingCol),
                       qRound(3000 * grid.logicalDpiX() / 1440.0));
             EXPECT_GE(table->rowHeight(0), metrics.height());
