@@ -7,7 +7,9 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
+#include <QTest>
 
 #include <algorithm>
 
@@ -161,6 +163,57 @@ QStringList listItems(SettingsGrid& grid, int row, int col) {
     }
     return items;
 }
+
+void activate(QWidget& window) {
+    window.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+    settle();
+}
+
+QWidget* keyTarget(SettingsGrid& grid) {
+    return grid.activeEditor() != nullptr ? grid.activeEditor() : grid.table();
+}
+
+void pressKey(SettingsGrid& grid, Qt::Key key, Qt::KeyboardModifiers modifiers, int times) {
+    for (int i = 0; i < times; ++i) {
+        QTest::keyClick(keyTarget(grid), key, modifiers);
+        settle();
+    }
+}
+
+void typeKeys(SettingsGrid& grid, const QString& text) {
+    for (const QChar c : text) {
+        QTest::keyClick(keyTarget(grid), c.toLatin1());
+    }
+    settle();
+}
+
+void mouseClickCell(SettingsGrid& grid, int row, int col) {
+    showCell(grid, row, col);
+    QTest::mouseClick(areaOf(grid, col), Qt::LeftButton, Qt::NoModifier,
+                      grid.cellRect(row, col).center());
+    settle();
+}
+
+RealMessageBoxes::RealMessageBoxes() : m_scope(m_prompter) {
+    m_closer.setInterval(10);
+    QObject::connect(&m_closer, &QTimer::timeout, [this] {
+        auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (modal == nullptr || !modal->isVisible()) {
+            return;
+        }
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            texts << box->text();
+            QTest::keyClick(box, Qt::Key_Return);
+        } else {
+            otherDialogs << QString::fromUtf8(modal->metaObject()->className());
+            modal->reject();
+        }
+    });
+    m_closer.start();
+}
+
+RealMessageBoxes::~RealMessageBoxes() = default;
 
 Environment::Environment(int uiLang)
     : locale(localeFromLanguageId(uiLang == Japanese ? kLangJapanese : kLangEnglishUs)),

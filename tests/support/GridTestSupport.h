@@ -12,6 +12,7 @@
 #include <QPoint>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -51,6 +52,42 @@ bool typeInCurrentCell(SettingsGrid& grid, const QString& text, EndEdit end = {}
 bool chooseInCell(SettingsGrid& grid, int row, int col, const QString& itemText);
 // The texts of a list cell's items, read from its open editor (then closed without a choice).
 QStringList listItems(SettingsGrid& grid, int row, int col);
+
+// --- As the window system delivers input: QTest events, focus moving with a click ----------
+
+// Makes the window active, so that focus moves as it does for a user.
+void activate(QWidget& window);
+// Where keys go: the open cell editor, else the table.
+QWidget* keyTarget(SettingsGrid& grid);
+// QTest key clicks at the key target, then the posted events (an editor's commit) are handled.
+void pressKey(SettingsGrid& grid, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+              int times = 1);
+// Each character as a QTest key click at the key target of the moment (typing into a cell
+// opens its editor, the next characters go there).
+void typeKeys(SettingsGrid& grid, const QString& text);
+// A QTest click on a cell: focus moves first, as for a real click, and can end an open edit
+// before the press reaches the table.
+void mouseClickCell(SettingsGrid& grid, int row, int col);
+
+// The toolkit's own message boxes in place of the scripted prompter for the scope: each box runs
+// modally and is closed with Enter, from a timer, as soon as it is up. Any other modal dialog
+// (a picker) is closed with Cancel and recorded by its class name.
+class RealMessageBoxes {
+public:
+    RealMessageBoxes();
+    ~RealMessageBoxes();
+    RealMessageBoxes(const RealMessageBoxes&) = delete;
+    RealMessageBoxes& operator=(const RealMessageBoxes&) = delete;
+
+    // The texts of the boxes shown, in order.
+    QStringList texts;
+    QStringList otherDialogs;
+
+private:
+    QtPrompter m_prompter;
+    testsupport::PrompterScope m_scope;
+    QTimer m_closer;
+};
 
 // A locale, codec, code page and a factory image for a dialog under test.
 struct Environment {

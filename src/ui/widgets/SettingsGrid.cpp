@@ -3,6 +3,7 @@
 #include "ui/widgets/ColourRef.h"
 #include "ui/widgets/SettingsGridParts.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QTimer>
@@ -13,8 +14,12 @@
 
 namespace {
 
-// A list cell keeps its key here; the display role holds what the grid shows.
-constexpr int kRawRole = Qt::UserRole + 1;
+using settingsgrid::kRawRole;
+using settingsgrid::kSwatchRole;
+
+// Room around a text: above and below in a row, at each side in a column (pixels).
+constexpr int kRowPadding = 3;
+constexpr int kTextPadding = 6;
 
 constexpr double kTwipsPerInch = 1440.0;
 // The label column.
@@ -74,9 +79,8 @@ SettingsGrid::SettingsGrid(QWidget* parent) : QWidget(parent) {
         if (logical < 0) {
             return;
         }
-        if (m_refocusSerial != m_pressSerial) {
+        if (m_refocusPending) {
             m_labelAnchor = -1;
-            scheduleSync(true);
             return;
         }
         const int r = logical + m_fixedRows;
@@ -85,19 +89,20 @@ SettingsGrid::SettingsGrid(QWidget* parent) : QWidget(parent) {
         } else {
             m_labelAnchor = r;
         }
-        placeCursor(m_labelAnchor, m_fixedCols, r, m_cols - 1);
+        userCursor(m_labelAnchor, m_fixedCols, r, m_cols - 1);
     });
     connect(labels, &QHeaderView::sectionEntered, this, [this](int logical) {
-        if (m_labelAnchor < 0 || logical < 0) {
+        if (m_labelAnchor < 0 || logical < 0 || m_refocusPending) {
             return;
         }
-        placeCursor(m_labelAnchor, m_fixedCols, logical + m_fixedRows, m_cols - 1);
+        userCursor(m_labelAnchor, m_fixedCols, logical + m_fixedRows, m_cols - 1);
     });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_table);
     setFocusProxy(m_table);
+    fitRows();
 }
 
 SettingsGrid::~SettingsGrid() {
@@ -119,14 +124,12 @@ void SettingsGrid::Table::mousePressEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
-    const int serial = g.m_refocusSerial;
     ++g.m_mouseDepth;
     QTableWidget::mousePressEvent(event);
     --g.m_mouseDepth;
     g.m_pressRow = -1;
-    if (g.m_refocusSerial != serial) {
-        // An edit that this press ended sent the user back to its cell.
-        g.scheduleSync(true);
+    if (g.m_refocusPending) {
+        // An edit that this press ended (also through the focus it took) sent the user back.
         return;
     }
     const QModelIndex index = indexAt(pos);
@@ -136,9 +139,9 @@ void SettingsGrid::Table::mousePressEvent(QMouseEvent* event) {
     const int r = index.row() + g.m_fixedRows;
     const int c = index.column() + g.m_fixedCols;
     if (event->modifiers() & Qt::ShiftModifier) {
-        g.placeCursor(g.m_row, g.m_col, r, c);
+        g.userCursor(g.m_row, g.m_col, r, c);
     } else {
-        g.placeCursor(r, c, r, c);
+        g.userCursor(r, c, r, c);
         g.m_pressRow = r;
         g.m_pressCol = c;
     }
@@ -191,19 +194,18 @@ void SettingsGrid::Table::currentChanged(const QModelIndex& current, const QMode
     if (g.m_syncing) {
         setAutoScroll(false);
     }
-    const int serial = g.m_refocusSerial;
     QTableWidget::currentChanged(current, previous);
     setAutoScroll(autoScroll);
-    if (g.m_syncing || g.m_mouseDepth > 0 || g.m_refocusSerial != serial || !current.isValid()) {
+    if (g.m_syncing || g.m_mouseDepth > 0 || g.m_refocusPending || !current.isValid()) {
         return;
     }
     // Keyboard navigation; Shift moves the other end of the selection.
     const int r = current.row() + g.m_fixedRows;
     const int c = current.column() + g.m_fixedCols;
     if (g.m_keyModifiers & Qt::ShiftModifier) {
-        g.placeCursor(g.m_row, g.m_col, r, c);
+        g.userCursor(g.m_row, g.m_col, r, c);
     } else {
-        g.placeCursor(r, c, r, c);
+        g.userCursor(r, c, r, c);
     }
 }
 
@@ -245,6 +247,7 @@ void SettingsGrid::reshape() {
     }
     m_specs.resize(static_cast<std::size_t>(m_cols));
     m_colTwips.resize(static_cast<std::size_t>(m_cols), 0);
+    m_colPixels.resize(static_cast<std::size_t>(m_cols), 0);
     m_heads.resize(static_cast<std::size_t>(m_fixedRows));
     m_headAlign.resize(static_cast<std::size_t>(m_fixedRows));
     for (std::size_t h = 0; h < m_heads.size(); ++h) {
@@ -253,11 +256,7 @@ void SettingsGrid::reshape() {
     }
     m_table->verticalHeader()->setVisible(m_fixedCols > 0);
     m_heading->setVisible(m_fixedRows > 0);
-    for (int c = 0; c < m_cols; ++c) {
-        if (m_colTwips[static_cast<std::size_t>(c)] > 0) {
-            setColWidth(c, m_colTwips[static_cast<std::size_t>(c)]);
-        }
-    }
+    requestFit();
     m_heading->updateGeometry();
     m_table->updateGeometries();
     m_syncing = false;
@@ -308,12 +307,18 @@ void SettingsGrid::setCol(int col) {
     scheduleSync();
 }
 
+void SettingsGrid::setSelection(int row, int col, int rowSel, int colSel) {
+    placeCursor(row, col, rowSel, colSel);
+    scheduleSync();
+}
+
 void SettingsGrid::refocusCell(int row, int col) {
-    m_row = row;
-    m_col = col;
-    m_rowSel = row;
-    m_colSel = col;
-    ++m_refocusSerial;
+    placeCursor(row, col, row, col);
+    m_refocusPending = true;
+    const std::pair<int, int> cell{row, col};
+    if (std::find(m_refused.begin(), m_refused.end(), cell) == m_refused.end()) {
+        m_refused.push_back(cell);
+    }
     scheduleSync(true);
 }
 
@@ -322,6 +327,17 @@ void SettingsGrid::placeCursor(int row, int col, int rowSel, int colSel) {
     m_col = col;
     m_rowSel = rowSel;
     m_colSel = colSel;
+}
+
+void SettingsGrid::userCursor(int row, int col, int rowSel, int colSel) {
+    placeCursor(row, col, rowSel, colSel);
+    if (!m_closing) {
+        emit cursorMoved(row, col);
+    }
+}
+
+bool SettingsGrid::wholeRowsSelected() const {
+    return m_col == m_fixedCols && m_colSel == m_cols - 1 && m_cols > m_fixedCols;
 }
 
 void SettingsGrid::scheduleSync(bool scroll) {
@@ -336,6 +352,7 @@ void SettingsGrid::scheduleSync(bool scroll) {
 // Shows the current cell and selection in the table without scrolling to them (unless asked).
 void SettingsGrid::syncView() {
     m_syncPending = false;
+    m_refocusPending = false;
     if (m_closing) {
         return;
     }
@@ -361,6 +378,10 @@ void SettingsGrid::syncView() {
     m_syncing = false;
     if (scroll) {
         m_table->scrollTo(current);
+    }
+    if (m_rowSel != m_row && isDataCell(m_rowSel, m_col)) {
+        // A selection grown with the keys shows its moving end.
+        m_table->scrollTo(m_table->model()->index(m_rowSel - m_fixedRows, m_col - m_fixedCols));
     }
 }
 
@@ -398,14 +419,18 @@ void SettingsGrid::setText(const QString& text) {
     if (m_row < m_fixedRows) {
         headingText(m_row, m_col) = text;
         m_heading->viewport()->update();
+        requestFit();
         return;
     }
     if (m_col < m_fixedCols) {
         if (QTableWidgetItem* label = m_table->verticalHeaderItem(m_row - m_fixedRows)) {
             label->setText(text);
         }
+        requestFit();
         return;
     }
+    // The program's own text replaces a refused one.
+    std::erase(m_refused, std::pair<int, int>{m_row, m_col});
     storeText(ensureItem(m_row, m_col), m_col, text);
 }
 
@@ -459,6 +484,18 @@ void SettingsGrid::setCellBackColor(std::uint32_t colourRef) {
     }
 }
 
+void SettingsGrid::setCellSwatch(std::uint32_t colourRef) {
+    if (QTableWidgetItem* item = ensureItem(m_row, m_col)) {
+        item->setBackground(colourFromRef(colourRef));
+        item->setData(kSwatchRole, true);
+    }
+}
+
+bool SettingsGrid::isSwatchAt(int row, int col) const {
+    const QTableWidgetItem* item = dataItem(row, col);
+    return item != nullptr && item->data(kSwatchRole).toBool();
+}
+
 std::optional<std::uint32_t> SettingsGrid::backColorAt(int row, int col) const {
     const QTableWidgetItem* item = dataItem(row, col);
     if (item == nullptr || item->background().style() == Qt::NoBrush) {
@@ -492,12 +529,134 @@ void SettingsGrid::setColWidth(int col, int twips) {
         return;
     }
     m_colTwips[static_cast<std::size_t>(col)] = twips;
-    const int px = std::max(1, pixels(twips));
-    if (col < m_fixedCols) {
-        m_table->verticalHeader()->setFixedWidth(px);
-    } else {
-        m_heading->resizeSection(col - m_fixedCols, px);
+    requestFit();
+}
+
+int SettingsGrid::colWidthPixels(int col) const {
+    if (col < 0 || col >= m_cols) {
+        return 0;
     }
+    fitIfPending();
+    return col < m_fixedCols ? m_table->verticalHeader()->width()
+                             : m_heading->sectionSize(col - m_fixedCols);
+}
+
+int SettingsGrid::rowHeightPixels() const {
+    return m_table->verticalHeader()->defaultSectionSize();
+}
+
+int SettingsGrid::headingRowHeightPixels() const {
+    const int margin = m_heading->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, m_heading);
+    return std::max(rowHeightPixels(), m_heading->fontMetrics().height() + 2 * margin);
+}
+
+int SettingsGrid::textWidth(const QFontMetrics& metrics, const QString& text) {
+    return text.isEmpty() ? 0 : metrics.horizontalAdvance(text) + 2 * kTextPadding;
+}
+
+// An opening sets many texts in a row: the widths are fitted once after them, or at once when
+// something needs them first.
+void SettingsGrid::requestFit() {
+    if (m_fitPending) {
+        return;
+    }
+    m_fitPending = true;
+    QTimer::singleShot(0, this, [this] { fitIfPending(); });
+}
+
+void SettingsGrid::fitIfPending() const {
+    if (m_fitPending) {
+        auto* self = const_cast<SettingsGrid*>(this);
+        self->m_fitPending = false;
+        self->fitColumns();
+    }
+}
+
+// The twips are the least widths: headings (a merged one over the columns it spans), the row
+// labels (bold when their row is current) and the list items get the room they need.
+void SettingsGrid::fitColumns() {
+    if (m_closing) {
+        return;
+    }
+    const QFontMetrics metrics(m_table->font());
+    QFont boldFont = m_table->font();
+    boldFont.setBold(true);
+    const QFontMetrics bold(boldFont);
+    std::vector<int> need(static_cast<std::size_t>(m_cols), 0);
+    for (int c = 0; c < m_cols; ++c) {
+        const auto i = static_cast<std::size_t>(c);
+        need[i] = m_colTwips[i] > 0 ? std::max(1, pixels(m_colTwips[i])) : 0;
+        if (const ColumnSpec* s = spec(c)) {
+            for (const ListItem& item : s->list) {
+                need[i] = std::max(need[i], textWidth(metrics, item.text));
+            }
+        }
+    }
+    if (m_fixedCols > 0) {
+        for (int r = 0; r < m_table->rowCount(); ++r) {
+            if (const QTableWidgetItem* label = m_table->verticalHeaderItem(r)) {
+                need[0] = std::max(need[0], textWidth(bold, label->text()));
+            }
+        }
+    }
+    // Single headings first, then the merged ones take what they lack from their last column.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int h = 0; h < m_fixedRows; ++h) {
+            for (int c = m_fixedCols; c < m_cols; ++c) {
+                const std::optional<Span> span = headingSpan(h, c);
+                if (!span || span->firstCol != c || span->firstRow != h) {
+                    continue;
+                }
+                if ((pass == 0) != (span->lastCol == span->firstCol)) {
+                    continue;
+                }
+                const int width = textWidth(metrics, headingTextAt(h, c));
+                int have = 0;
+                for (int k = span->firstCol; k <= span->lastCol; ++k) {
+                    have += need[static_cast<std::size_t>(k)];
+                }
+                need[static_cast<std::size_t>(span->lastCol)] += std::max(0, width - have);
+            }
+        }
+    }
+    for (int c = 0; c < m_cols; ++c) {
+        const int px = std::max(1, need[static_cast<std::size_t>(c)]);
+        int& applied = m_colPixels[static_cast<std::size_t>(c)];
+        if (applied == px) {
+            continue;
+        }
+        applied = px;
+        if (c < m_fixedCols) {
+            m_table->verticalHeader()->setFixedWidth(px);
+        } else {
+            m_heading->resizeSection(c - m_fixedCols, px);
+        }
+    }
+}
+
+// Rows as high as a line of text of the grid's font and a little room.
+void SettingsGrid::fitRows() {
+    QHeaderView* labels = m_table->verticalHeader();
+    const int height = m_table->fontMetrics().height() + 2 * kRowPadding;
+    labels->setMinimumSectionSize(height);
+    labels->setDefaultSectionSize(height);
+    m_heading->updateGeometry();
+    m_table->updateGeometries();
+}
+
+void SettingsGrid::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange && m_table != nullptr) {
+        fitRows();
+        std::fill(m_colPixels.begin(), m_colPixels.end(), 0);
+        m_fitPending = false;
+        fitColumns();
+    }
+}
+
+void SettingsGrid::showEvent(QShowEvent* event) {
+    fitIfPending();
+    QWidget::showEvent(event);
 }
 
 // --- Where input goes --------------------------------------------------------------------------
@@ -519,6 +678,7 @@ QAbstractItemView* SettingsGrid::table() const {
 }
 
 QRect SettingsGrid::cellRect(int row, int col) const {
+    fitIfPending();
     if (isDataCell(row, col)) {
         return m_table->visualRect(m_table->model()->index(row - m_fixedRows, col - m_fixedCols));
     }
@@ -550,7 +710,6 @@ bool SettingsGrid::eventFilter(QObject* watched, QEvent* event) {
     if ((onLabels || onHeadings) && event->type() == QEvent::MouseButtonPress) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         auto* viewport = static_cast<QWidget*>(watched);
-        m_pressSerial = m_refocusSerial;
         m_labelModifiers = mouse->modifiers();
         emitMouseDown(mouse->button(), mouse->modifiers(),
                       viewport->mapTo(this, mouse->position()));

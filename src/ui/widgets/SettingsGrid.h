@@ -9,8 +9,12 @@
 //
 // Events: clicked (a click on a pen cell, which is then current), mouseDown (any button going
 // down over the grid), cellEdited (after the user finished editing a cell, never after a change
-// made from code) and editKey (each character typed into the cell editor; setting it to a null
-// character discards it).
+// made from code, nor after an edit that changed nothing) and editKey (each character typed into
+// the cell editor; setting it to a null character discards it). The keyboard adds cursorMoved,
+// activated (what a click does, on a cell that takes no typing) and menuKey.
+//
+// Column widths are at least the widths given in twips, grown so that the headings, the row
+// labels and the items of the lists fit in the grid's font; rows are as high as the font needs.
 
 #include <QPointer>
 #include <QString>
@@ -21,6 +25,7 @@
 #include <vector>
 
 class QAbstractItemView;
+class QFontMetrics;
 class QTableWidgetItem;
 
 class SettingsGrid : public QWidget {
@@ -45,6 +50,8 @@ public:
     // The current cell. Setting it also makes it the whole selection.
     void setRow(int row);
     void setCol(int col);
+    // The current cell and the other end of the selection at once.
+    void setSelection(int row, int col, int rowSel, int colSel);
     int row() const { return m_row; }
     int col() const { return m_col; }
     // The other end of the selection (equal to row/col when one cell is selected).
@@ -56,6 +63,10 @@ public:
     QString text() const;
     // Background colour of the current cell as a colour reference 0x00BBGGRR.
     void setCellBackColor(std::uint32_t colourRef);
+    // The current cell shows a colour as its content: its background, which a selection does not
+    // cover (the selection is drawn as a frame around it).
+    void setCellSwatch(std::uint32_t colourRef);
+    bool isSwatchAt(int row, int col) const;
     // Alignment codes: left/centre/right by top/centre/bottom, then the general alignment.
     enum CellAlignment : int {
         LeftTop = 0,
@@ -76,8 +87,13 @@ public:
     void setEditable(bool editable);
     bool editable() const { return m_editable; }
 
-    // Column width in twips (1/1440 inch).
+    // Least column width in twips (1/1440 inch); the column grows to fit its texts.
     void setColWidth(int col, int twips);
+    // The width the column has, in pixels.
+    int colWidthPixels(int col) const;
+    // The height of a pen row and of a heading row, in pixels.
+    int rowHeightPixels() const;
+    int headingRowHeightPixels() const;
 
     // Any cell without moving the current cell.
     QString textAt(int row, int col) const;
@@ -85,8 +101,10 @@ public:
     QString shownTextAt(int row, int col) const;
     std::optional<std::uint32_t> backColorAt(int row, int col) const;
 
-    // Makes (row, col) current again and brings the table's cursor back to it, also when the
-    // user ended the edit by clicking elsewhere.
+    // A refused edit: makes (row, col) current again and brings the table's cursor back to it,
+    // however the user ended the edit (Enter, Tab, an arrow key, a click elsewhere), also when a
+    // modal message ran in between. Until the cell is written from code again, ending an edit
+    // of it reports the edit even when the user changed nothing.
     void refocusCell(int row, int col);
 
     // The codes that mouseDown reports: the button, and the modifier keys held as bits.
@@ -141,9 +159,17 @@ signals:
     // Cell input: a user's finished edit, and each character typed into the cell editor.
     void cellEdited(int row, int col);
     void editKey(int row, int col, QChar& key);
+    // Keyboard: the user moved the current cell (keys, a click, the row labels, Enter or Tab
+    // after an edit); Enter, F2 or Space on a cell while the grid is read-only; the Menu key or
+    // Shift+F10 (x, y: the current cell's centre in pixels of the grid).
+    void cursorMoved(int row, int col);
+    void activated();
+    void menuKey(int x, int y);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     class Table;
@@ -173,10 +199,23 @@ private:
     QTableWidgetItem* ensureItem(int row, int col);
     void storeText(QTableWidgetItem* item, int col, const QString& text);
     int pixels(int twips) const;
+    // Widths and heights from the texts and the font.
+    void requestFit();
+    void fitIfPending() const;
+    void fitColumns();
+    void fitRows();
+    static int textWidth(const QFontMetrics& metrics, const QString& text);
     static Qt::Alignment alignmentFor(int code);
 
-    // Cursor bookkeeping between the user's input and the table's own selection.
+    // Cursor bookkeeping between the user's input and the table's own selection. userCursor is
+    // a move the user made (reported by cursorMoved), placeCursor one made from code.
     void placeCursor(int row, int col, int rowSel, int colSel);
+    void userCursor(int row, int col, int rowSel, int colSel);
+    bool wholeRowsSelected() const;
+    // The keys the table handles before the view's own: false for the others.
+    bool tableKey(QKeyEvent* event);
+    // After an accepted edit ended with Enter (down) or Tab (right, left).
+    void stepAfterEdit(int row, int col);
     void scheduleSync(bool scroll = false);
     void syncView();
     void emitMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPointF atGrid);
@@ -215,15 +254,20 @@ private:
     int m_rowSel = 0;
     int m_colSel = 0;
     bool m_editable = true;
-    std::vector<int> m_colTwips; // by grid column
+    std::vector<int> m_colTwips;  // by grid column
+    std::vector<int> m_colPixels; // the widths applied, by grid column
+    bool m_fitPending = false;
     // Cursor bookkeeping.
     bool m_syncing = false;
     bool m_syncPending = false;
     bool m_scrollOnSync = false;
-    int m_mouseDepth = 0;    // inside the table's own mouse handling
-    int m_refocusSerial = 0; // counts refocusCell calls
-    int m_pressSerial = 0;   // m_refocusSerial when the current press began
-    int m_pressRow = -1;     // the pen cell a left press began on
+    int m_mouseDepth = 0; // inside the table's own mouse handling
+    // A refused edit sent the user back: the input being handled (a press or key that closed
+    // the editor, maybe before it reached the table) must not move the cursor until the table
+    // is synchronised again.
+    bool m_refocusPending = false;
+    std::vector<std::pair<int, int>> m_refused; // cells holding a refused text
+    int m_pressRow = -1;                        // the pen cell a left press began on
     int m_pressCol = -1;
     int m_labelAnchor = -1; // the row a press on the labels began on
     Qt::KeyboardModifiers m_keyModifiers;
@@ -244,5 +288,7 @@ private:
     QPointer<QWidget> m_editor;
     int m_editRow = -1;
     int m_editCol = -1;
-    bool m_editCommitted = false;
+    bool m_editCommitted = false; // the editor's text reached the cell
+    bool m_editChanged = false;   // ... and is reported (changed by the user, or refused before)
+    bool m_editEnter = false;     // the edit ended with Enter
 };

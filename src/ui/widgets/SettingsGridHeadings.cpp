@@ -48,15 +48,13 @@ SettingsGrid::Heading::Heading(SettingsGrid* grid, QWidget* parent)
     setDefaultAlignment(Qt::AlignCenter);
 }
 
-// Each heading row is as high as a pen row.
+// Each heading row is as high as a pen row, or as its text needs.
 QSize SettingsGrid::Heading::sizeHint() const {
     QSize size = QHeaderView::sizeHint();
     if (m_grid->m_closing) {
         return size;
     }
-    const int rowHeight =
-        std::max(size.height(), m_grid->m_table->verticalHeader()->defaultSectionSize());
-    size.setHeight(rowHeight * std::max(1, m_grid->m_fixedRows));
+    size.setHeight(m_grid->headingRowHeightPixels() * std::max(1, m_grid->m_fixedRows));
     return size;
 }
 
@@ -121,16 +119,19 @@ QString SettingsGrid::headingTextAt(int row, int col) const {
 void SettingsGrid::setMergeCells(int mode) {
     m_mergeMode = mode;
     m_heading->viewport()->update();
+    requestFit();
 }
 
 void SettingsGrid::setMergeRow(int row, bool allow) {
     setMergeFlag(m_mergeAllRows, m_mergeRows, row, allow);
     m_heading->viewport()->update();
+    requestFit();
 }
 
 void SettingsGrid::setMergeCol(int col, bool allow) {
     setMergeFlag(m_mergeAllCols, m_mergeCols, col, allow);
     m_heading->viewport()->update();
+    requestFit();
 }
 
 bool SettingsGrid::mergesAlong(int row) const {

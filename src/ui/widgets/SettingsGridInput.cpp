@@ -9,12 +9,17 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTimer>
 #include <QValidator>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
+
+// The selection around a cell that shows a colour.
+constexpr int kSwatchFrame = 2;
 
 bool isDigit(QChar c) {
     return c >= u'0' && c <= u'9';
@@ -93,6 +98,7 @@ void SettingsGrid::setColComboList(int col, const QString& list) {
     ColumnSpec& s = m_specs[static_cast<std::size_t>(col)];
     s.list.clear();
     if (list.isEmpty()) {
+        requestFit();
         return;
     }
     for (const QString& entry : list.split(u'|')) {
@@ -104,6 +110,7 @@ void SettingsGrid::setColComboList(int col, const QString& list) {
             s.list.push_back({entry, entry});
         }
     }
+    requestFit();
 }
 
 const SettingsGrid::ColumnSpec* SettingsGrid::spec(int col) const {
@@ -128,18 +135,55 @@ QString SettingsGrid::shownFor(int col, const QString& raw) const {
 void SettingsGrid::Table::keyPressEvent(QKeyEvent* event) {
     SettingsGrid& g = *m_grid;
     g.m_keyModifiers = event->modifiers();
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-        state() != EditingState) {
-        // Enter edits the cell; it never reaches the dialog's default button.
-        if (currentIndex().isValid()) {
-            edit(currentIndex(), EditKeyPressed, nullptr);
-        }
+    if (state() != EditingState && g.tableKey(event)) {
         event->accept();
-        g.m_keyModifiers = Qt::NoModifier;
-        return;
+    } else {
+        QTableWidget::keyPressEvent(event);
     }
-    QTableWidget::keyPressEvent(event);
     g.m_keyModifiers = Qt::NoModifier;
+}
+
+bool SettingsGrid::tableKey(QKeyEvent* event) {
+    const int key = event->key();
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    const bool onCell = isDataCell(m_row, m_col) && m_table->currentIndex().isValid();
+    if ((key == Qt::Key_Menu && modifiers == Qt::NoModifier) ||
+        (key == Qt::Key_F10 && modifiers == Qt::ShiftModifier)) {
+        // The context menu by keyboard, at the current cell.
+        const QPoint at = cellViewport()->mapTo(this, cellRect(m_row, m_col).center());
+        emit menuKey(at.x(), at.y());
+        return true;
+    }
+    if (!onCell) {
+        // Enter never reaches the dialog's default button.
+        return enter;
+    }
+    if (key == Qt::Key_Space && modifiers == Qt::ShiftModifier) {
+        // The current row, whole, as its label selects it.
+        userCursor(m_row, m_fixedCols, m_row, m_cols - 1);
+        scheduleSync(true);
+        return true;
+    }
+    if ((key == Qt::Key_Up || key == Qt::Key_Down) && modifiers == Qt::ShiftModifier &&
+        wholeRowsSelected()) {
+        const int to =
+            std::clamp(m_rowSel + (key == Qt::Key_Down ? 1 : -1), m_fixedRows, m_rows - 1);
+        userCursor(m_row, m_col, to, m_colSel);
+        scheduleSync();
+        return true;
+    }
+    const bool opens = enter || key == Qt::Key_F2 || key == Qt::Key_Space;
+    if (opens && modifiers == Qt::NoModifier && !m_editable) {
+        // A cell that takes no typing does what a click on it does (a picker, a colour).
+        emit activated();
+        return true;
+    }
+    if (enter) {
+        m_table->editByKey(m_table->currentIndex());
+        return true;
+    }
+    return false;
 }
 
 bool SettingsGrid::Table::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
@@ -151,21 +195,44 @@ bool SettingsGrid::Table::edit(const QModelIndex& index, EditTrigger trigger, QE
 
 void SettingsGrid::Table::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
     SettingsGrid& g = *m_grid;
-    // Each edit ends in its own cell, so that its handler sees it alone.
-    if (hint == QAbstractItemDelegate::EditNextItem ||
-        hint == QAbstractItemDelegate::EditPreviousItem) {
+    // Each edit ends in its own cell, so that its handler sees it alone; Tab steps only after
+    // the handler took the edit, and opens no editor there.
+    int colStep = 0;
+    if (hint == QAbstractItemDelegate::EditNextItem) {
+        colStep = 1;
+    } else if (hint == QAbstractItemDelegate::EditPreviousItem) {
+        colStep = -1;
+    }
+    if (colStep != 0) {
         hint = QAbstractItemDelegate::NoHint;
     }
-    const bool committed = editor == g.m_editor && g.m_editCommitted;
+    const bool own = editor == g.m_editor;
+    const bool committed = own && g.m_editCommitted;
+    const bool report = committed && g.m_editChanged;
+    const int rowStep = own && g.m_editEnter ? 1 : 0;
     const int row = g.m_editRow;
     const int col = g.m_editCol;
-    if (editor == g.m_editor) {
+    if (own) {
         g.m_editCommitted = false;
+        g.m_editChanged = false;
+        g.m_editEnter = false;
     }
     QTableWidget::closeEditor(editor, hint);
-    if (committed) {
+    if (report) {
         emit g.cellEdited(row, col);
     }
+    // Enter goes down and Tab sideways once the edit is accepted; a refused one stays.
+    if (committed && !g.m_closing && !g.m_refocusPending && (rowStep != 0 || colStep != 0)) {
+        g.stepAfterEdit(row + rowStep, col + colStep);
+    }
+}
+
+void SettingsGrid::stepAfterEdit(int row, int col) {
+    if (!isDataCell(row, col)) {
+        return;
+    }
+    userCursor(row, col, row, col);
+    scheduleSync(true);
 }
 
 // --- Cell editors ------------------------------------------------------------------------------
@@ -193,6 +260,7 @@ QWidget* SettingsGrid::Delegate::createEditor(QWidget* parent, const QStyleOptio
                 emit self->closeEditor(combo, QAbstractItemDelegate::NoHint);
             }
         });
+        combo->installEventFilter(m_grid->m_editorFilter);
         editor = combo;
     } else {
         auto* line = new QLineEdit(parent);
@@ -247,6 +315,31 @@ void SettingsGrid::Delegate::destroyEditor(QWidget* editor, const QModelIndex& i
     QStyledItemDelegate::destroyEditor(editor, index);
 }
 
+void SettingsGrid::Delegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                   const QModelIndex& index) const {
+    if (!index.data(settingsgrid::kSwatchRole).toBool() ||
+        !(option.state & QStyle::State_Selected)) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    // The colour is the cell's content: the selection is a frame around it, not a cover.
+    QStyleOptionViewItem plain(option);
+    plain.state &= ~QStyle::State_Selected;
+    QStyledItemDelegate::paint(painter, plain, index);
+    const QPalette::ColorGroup group =
+        option.state & QStyle::State_Active ? QPalette::Active : QPalette::Inactive;
+    painter->save();
+    painter->setBrush(Qt::NoBrush);
+    painter->setPen(QPen(option.palette.color(group, QPalette::Highlight), kSwatchFrame,
+                         Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    const QRectF outer = QRectF(option.rect).adjusted(1, 1, -1, -1);
+    painter->drawRect(outer);
+    // A thin light line inside, so that the frame shows on a colour like the highlight.
+    painter->setPen(QPen(option.palette.color(group, QPalette::Base), 1));
+    painter->drawRect(QRectF(option.rect).adjusted(2.5, 2.5, -2.5, -2.5));
+    painter->restore();
+}
+
 QWidget* SettingsGrid::activeEditor() const {
     return m_editor.data();
 }
@@ -256,18 +349,30 @@ void SettingsGrid::editorCreated(QWidget* editor, int row, int col) {
     m_editRow = row;
     m_editCol = col;
     m_editCommitted = false;
+    m_editChanged = false;
+    m_editEnter = false;
 }
 
+// An edit in which the user changed nothing (a re-pick, an untouched text) is no edit: the
+// cell and its handler are left alone. A cell holding a refused text is reported again.
 void SettingsGrid::editorCommitted(QWidget* editor, int row, int col, const QString& raw) {
     if (m_closing || editor != m_editor) {
         return;
     }
+    // Before the cell's item changes: that puts the cell's text back into the editor.
+    const auto* line = qobject_cast<const QLineEdit*>(editor);
+    const bool changed = line != nullptr ? line->isModified() : raw != textAt(row, col);
     QTableWidgetItem* item = ensureItem(row, col);
     if (item == nullptr) {
         return;
     }
-    storeText(item, col, raw);
+    const bool refused = std::find(m_refused.begin(), m_refused.end(),
+                                   std::pair<int, int>{row, col}) != m_refused.end();
     m_editCommitted = true;
+    m_editChanged = changed || refused;
+    if (m_editChanged) {
+        storeText(item, col, raw);
+    }
 }
 
 void SettingsGrid::editorClosed(QWidget* editor) {
@@ -289,6 +394,12 @@ QString SettingsGrid::filterTyped(const QString& typed) {
 }
 
 bool SettingsGrid::filterEditorEvent(QWidget* editor, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && !m_closing && editor == m_editor) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            m_editEnter = true;
+        }
+    }
     auto* line = qobject_cast<QLineEdit*>(editor);
     if (m_closing || line == nullptr || m_replaying) {
         return false;

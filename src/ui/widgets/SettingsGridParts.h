@@ -9,6 +9,15 @@
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 
+namespace settingsgrid {
+
+// A list cell keeps its key here; the display role holds what the grid shows.
+inline constexpr int kRawRole = Qt::UserRole + 1;
+// Set on a cell whose background is its content (a colour).
+inline constexpr int kSwatchRole = Qt::UserRole + 2;
+
+} // namespace settingsgrid
+
 class SettingsGrid::Table : public QTableWidget {
 public:
     explicit Table(SettingsGrid* grid) : QTableWidget(grid), m_grid(grid) {}
@@ -17,6 +26,8 @@ public:
     using QTableWidget::updateGeometries;
 
     bool editing() const { return state() == EditingState; }
+    // Opens the cell's editor as F2 does.
+    void editByKey(const QModelIndex& index) { edit(index, EditKeyPressed, nullptr); }
 
 protected:
     // The current cell and the selection.
@@ -70,6 +81,8 @@ public:
     void setModelData(QWidget* editor, QAbstractItemModel*,
                       const QModelIndex& index) const override;
     void destroyEditor(QWidget* editor, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
 
 private:
     SettingsGrid* m_grid;

@@ -1,5 +1,7 @@
 #include "ui/widgets/SettingsGrid.h"
 
+#include "ui/widgets/Prompter.h"
+
 #include "support/GridTestSupport.h"
 #include "support/KeyInput.h"
 
@@ -9,16 +11,20 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 using gridtest::clickCell;
 using gridtest::EndEdit;
+using gridtest::pressKey;
 using gridtest::settle;
 using gridtest::typeInCell;
+using gridtest::typeKeys;
 
 namespace {
 
@@ -243,6 +249,208 @@ TEST_F(SettingsGridTest, AHandlerCanSendTheUserBackToTheEditedCell) {
     EXPECT_EQ(grid->col(), 4);
     EXPECT_EQ(grid->table()->currentIndex(), grid->table()->model()->index(1, 3));
     EXPECT_TRUE(clicks.size() == 1u) << "the click that ended the edit is no click";
+}
+
+// The handler shows a real modal message box before it refuses: the edit ends by the focus
+// that a click or an arrow key takes from the editor, before the table has moved its cursor.
+TEST_F(SettingsGridTest, ARefusalWithAModalBoxInBetweenStillWinsOverTheMove) {
+    gridtest::RealMessageBoxes boxes;
+    QObject::connect(grid.get(), &SettingsGrid::cellEdited, [this](int r, int c) {
+        Prompter::instance().plain(grid.get(), QStringLiteral("No!"));
+        grid->refocusCell(r, c);
+    });
+    gridtest::activate(*grid);
+    struct Case {
+        const char* name;
+        std::function<void()> end;
+    };
+    const Case cases[] = {
+        {"click", [this] { gridtest::mouseClickCell(*grid, 6, 6); }},
+        {"Down", [this] { pressKey(*grid, Qt::Key_Down); }},
+        {"Tab", [this] { pressKey(*grid, Qt::Key_Tab); }},
+        {"Enter", [this] { pressKey(*grid, Qt::Key_Return); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        edited.clear();
+        boxes.texts.clear();
+        gridtest::mouseClickCell(*grid, 3, 5);
+        typeKeys(*grid, QStringLiteral("x"));
+        ASSERT_NE(grid->activeEditor(), nullptr);
+        c.end();
+        settle();
+        EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("No!")});
+        EXPECT_EQ(edited, (std::vector<Cell>{{3, 5}}));
+        EXPECT_EQ(grid->row(), 3);
+        EXPECT_EQ(grid->col(), 5);
+        EXPECT_EQ(grid->table()->currentIndex(), grid->table()->model()->index(1, 4));
+    }
+}
+
+TEST_F(SettingsGridTest, AnEditThatChangedNothingIsNoEdit) {
+    grid->setRow(3);
+    grid->setCol(1);
+    grid->setText(QStringLiteral("1"));
+    grid->setCol(5);
+    grid->setText(QStringLiteral("kept"));
+    // Choosing the item that is already chosen.
+    ASSERT_TRUE(gridtest::chooseInCell(*grid, 3, 1, QStringLiteral("Enable")));
+    // Opening the editor and leaving it untouched.
+    clickCell(*grid, 3, 5);
+    pressKey(*grid, Qt::Key_F2);
+    pressKey(*grid, Qt::Key_Return);
+    EXPECT_TRUE(edited.empty());
+    EXPECT_EQ(cell(3, 5), QStringLiteral("kept"));
+
+    // Typing and taking it back is the user's edit: the handler decides about it.
+    clickCell(*grid, 3, 5);
+    pressKey(*grid, Qt::Key_F2);
+    typeKeys(*grid, QStringLiteral("x"));
+    pressKey(*grid, Qt::Key_Backspace);
+    pressKey(*grid, Qt::Key_Return);
+    EXPECT_EQ(edited, (std::vector<Cell>{{3, 5}}));
+
+    // A refused text is offered to the handler again, touched or not, until code rewrites it.
+    edited.clear();
+    grid->refocusCell(3, 5);
+    settle();
+    pressKey(*grid, Qt::Key_F2);
+    pressKey(*grid, Qt::Key_Return);
+    EXPECT_EQ(edited, (std::vector<Cell>{{3, 5}}));
+    grid->setRow(3);
+    grid->setCol(5);
+    grid->setText(QStringLiteral("stored"));
+    clickCell(*grid, 3, 5);
+    pressKey(*grid, Qt::Key_F2);
+    pressKey(*grid, Qt::Key_Return);
+    EXPECT_EQ(edited.size(), 1u);
+}
+
+TEST_F(SettingsGridTest, EnterGoesDownAndTabSidewaysAfterAnAcceptedEdit) {
+    std::vector<Cell> moves;
+    QObject::connect(grid.get(), &SettingsGrid::cursorMoved, [&moves](int r, int c) {
+        moves.push_back({r, c});
+    });
+    clickCell(*grid, 3, 5);
+    typeKeys(*grid, QStringLiteral("a"));
+    pressKey(*grid, Qt::Key_Return);
+    EXPECT_EQ(cell(3, 5), QStringLiteral("a"));
+    EXPECT_EQ((Cell{grid->row(), grid->col()}), (Cell{4, 5}));
+    EXPECT_EQ(grid->table()->currentIndex(), grid->table()->model()->index(2, 4));
+    EXPECT_EQ(grid->activeEditor(), nullptr) << "no editor opens below";
+    EXPECT_EQ(moves.back(), (Cell{4, 5}));
+
+    typeKeys(*grid, QStringLiteral("b"));
+    pressKey(*grid, Qt::Key_Tab);
+    EXPECT_EQ(cell(4, 5), QStringLiteral("b"));
+    EXPECT_EQ((Cell{grid->row(), grid->col()}), (Cell{4, 6}));
+    typeKeys(*grid, QStringLiteral("c"));
+    pressKey(*grid, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ((Cell{grid->row(), grid->col()}), (Cell{4, 5}));
+    EXPECT_EQ(edited, (std::vector<Cell>{{3, 5}, {4, 5}, {4, 6}}));
+
+    // The last row stays; Escape drops the edit and stays too.
+    clickCell(*grid, 7, 5);
+    typeKeys(*grid, QStringLiteral("d"));
+    pressKey(*grid, Qt::Key_Return);
+    EXPECT_EQ(grid->row(), 7);
+    typeKeys(*grid, QStringLiteral("e"));
+    pressKey(*grid, Qt::Key_Escape);
+    EXPECT_EQ((Cell{grid->row(), grid->col()}), (Cell{7, 5}));
+    EXPECT_EQ(cell(7, 5), QStringLiteral("d"));
+}
+
+TEST_F(SettingsGridTest, ShiftSpaceSelectsTheRowAndShiftArrowsGrowIt) {
+    clickCell(*grid, 4, 3);
+    pressKey(*grid, Qt::Key_Space, Qt::ShiftModifier);
+    EXPECT_EQ((std::vector<int>{grid->row(), grid->col(), grid->rowSel(), grid->colSel()}),
+              (std::vector<int>{4, 1, 4, 8}));
+    pressKey(*grid, Qt::Key_Down, Qt::ShiftModifier, 2);
+    pressKey(*grid, Qt::Key_Up, Qt::ShiftModifier);
+    EXPECT_EQ((std::vector<int>{grid->row(), grid->col(), grid->rowSel(), grid->colSel()}),
+              (std::vector<int>{4, 1, 5, 8}));
+    settle();
+    QItemSelectionModel* selection = grid->table()->selectionModel();
+    EXPECT_TRUE(selection->isRowSelected(2, {}));
+    EXPECT_TRUE(selection->isRowSelected(3, {}));
+    EXPECT_FALSE(selection->isRowSelected(4, {}));
+    // Upwards past the first row: the other end stops at the first pen row.
+    pressKey(*grid, Qt::Key_Up, Qt::ShiftModifier, 5);
+    EXPECT_EQ(grid->rowSel(), 2);
+    EXPECT_TRUE(edited.empty());
+}
+
+TEST_F(SettingsGridTest, KeysActivateAReadOnlyCellAndAskForTheMenu) {
+    int activations = 0;
+    std::vector<std::pair<int, int>> menus;
+    QObject::connect(grid.get(), &SettingsGrid::activated, [&activations] { ++activations; });
+    QObject::connect(grid.get(), &SettingsGrid::menuKey, [&menus](int x, int y) {
+        menus.push_back({x, y});
+    });
+    clickCell(*grid, 3, 4);
+    grid->setEditable(false);
+    pressKey(*grid, Qt::Key_Return);
+    pressKey(*grid, Qt::Key_F2);
+    pressKey(*grid, Qt::Key_Space);
+    EXPECT_EQ(activations, 3);
+    EXPECT_EQ(grid->activeEditor(), nullptr);
+
+    grid->setEditable(true);
+    pressKey(*grid, Qt::Key_F2);
+    EXPECT_NE(grid->activeEditor(), nullptr) << "a typed cell opens its editor";
+    pressKey(*grid, Qt::Key_Escape);
+    EXPECT_EQ(activations, 3);
+
+    pressKey(*grid, Qt::Key_Menu);
+    pressKey(*grid, Qt::Key_F10, Qt::ShiftModifier);
+    const QPoint centre = grid->cellViewport()->mapTo(grid.get(), grid->cellRect(3, 4).center());
+    EXPECT_EQ(menus, (std::vector<std::pair<int, int>>{{centre.x(), centre.y()},
+                                                       {centre.x(), centre.y()}}));
+}
+
+TEST_F(SettingsGridTest, ColumnsGrowToTheirTextsButNotBelowTheirTwips) {
+    const int twips1200 = grid->colWidthPixels(6);
+    grid->setRow(1);
+    grid->setCol(6);
+    grid->setText(QStringLiteral("A heading much longer than its column"));
+    grid->setCol(7);
+    grid->setText(QStringLiteral("Short"));
+    grid->setRow(2);
+    grid->setCol(0);
+    grid->setText(QStringLiteral("A row label longer than its column"));
+    const QFontMetrics metrics(grid->table()->font());
+    EXPECT_GT(grid->colWidthPixels(6),
+              metrics.horizontalAdvance(QStringLiteral("A heading much longer than its column")));
+    EXPECT_EQ(grid->colWidthPixels(7), twips1200);
+    EXPECT_GT(grid->colWidthPixels(0),
+              metrics.horizontalAdvance(QStringLiteral("A row label longer than its column")));
+    // A list's items count too.
+    grid->setColComboList(8, QStringLiteral("#0;An item wider than the column|#1;x"));
+    EXPECT_GT(grid->colWidthPixels(8),
+              metrics.horizontalAdvance(QStringLiteral("An item wider than the column")));
+    // Rows follow the font.
+    EXPECT_GE(grid->rowHeightPixels(), metrics.height());
+    EXPECT_LT(grid->rowHeightPixels(), metrics.height() * 3 / 2);
+    EXPECT_GE(grid->headingRowHeightPixels(), grid->rowHeightPixels());
+}
+
+TEST_F(SettingsGridTest, ASelectedSwatchShowsItsColour) {
+    grid->setRow(3);
+    grid->setCol(2);
+    grid->setCellSwatch(0x000000FF); // red
+    grid->setCol(3);
+    grid->setCellBackColor(0x000000FF);
+    gridtest::dragLabels(*grid, 3, 3);
+    settle();
+    const QImage view = grid->cellViewport()->grab().toImage();
+    const auto at = [&](int col) {
+        const QPoint p = grid->cellRect(3, col).center() * view.devicePixelRatio();
+        return view.pixelColor(p);
+    };
+    EXPECT_EQ(at(2), QColor(255, 0, 0)) << "the swatch keeps its colour under the selection";
+    EXPECT_NE(at(3), QColor(255, 0, 0)) << "other selected cells show the selection";
+    EXPECT_TRUE(grid->isSwatchAt(3, 2));
+    EXPECT_FALSE(grid->isSwatchAt(3, 3));
 }
 
 TEST_F(SettingsGridTest, EqualHeadingsMergeOnlyWhenMergingIsOn) {

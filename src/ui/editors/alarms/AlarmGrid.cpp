@@ -235,6 +235,11 @@ bool AlarmGrid::isTyped(int, int col) const {
     return col != ColTag && !isZoneColour(col);
 }
 
+// The ON/OFF colour cells, typed into by the editable flag of a click, store nothing either.
+bool AlarmGrid::takesText(int, int col) const {
+    return col != ColTag && !isZoneColour(col) && !isDiscColumn(col, ColOffColour);
+}
+
 Colour* AlarmGrid::colourField(int penRow, int col) {
     PenAlarm& alarm = m_image.penAlarm[penOfPenRow(penRow)];
     if (isZoneColour(col)) {
@@ -305,16 +310,18 @@ void AlarmGrid::fillCell(int row, int col) {
 // --- Editing -----------------------------------------------------------------------------------
 
 void AlarmGrid::OnCellEdited(int row, int col) {
-    if (!isTyped(row, col) || row < headingRows() || row >= headingRows() + penRowCount()) {
-        return;
-    }
-    const std::string text = takeEditedText(row, col);
-    // The ON/OFF colour cells take typing like any other cell, but their colour comes only
-    // from the colour dialog.
-    if (isDiscColumn(col, ColOffColour)) {
+    if (!takesText(row, col) || row < headingRows() || row >= headingRows() + penRowCount()) {
         return;
     }
     PenAlarm& alarm = alarmOfRow(row);
+    const bool message = isTransitionMessage(col) || isDiscColumn(col, ColOffMessage);
+    char16_t(&field)[kAlarmMessageChars + 1] = isTransitionMessage(col)
+                                                   ? alarm.transitionMessage[transitionOf(col)]
+                                                   : alarm.discMessage[discIndex(col)];
+    if (message && showsStored(row, col, field)) {
+        return;
+    }
+    const std::string text = takeEditedText(row, col);
     const std::int32_t value = leadingInt(text);
     if (isSetpoint(col)) {
         writeTypedNumber(alarm.setpointText[col - ColSetpoint], text);
@@ -336,11 +343,8 @@ void AlarmGrid::OnCellEdited(int row, int col) {
         alarm.discAlarmOutput[discIndex(col)] = value;
     } else if (isDiscColumn(col, ColOffMessageOutput)) {
         alarm.discMessageOutput[discIndex(col)] = value;
-    } else if (isTransitionMessage(col) || isDiscColumn(col, ColOffMessage)) {
+    } else if (message) {
         // Cut to the field without a message: the cell shows exactly what was kept.
-        char16_t(&field)[kAlarmMessageChars + 1] = isTransitionMessage(col)
-                                                       ? alarm.transitionMessage[transitionOf(col)]
-                                                       : alarm.discMessage[discIndex(col)];
         m_codec.writeField(field, text);
         putDeviceText(field);
     } else if (isDiscColumn(col, ColOffDelay)) {
@@ -350,12 +354,10 @@ void AlarmGrid::OnCellEdited(int row, int col) {
             alarm.discDelaySec[0] = value;
             alarm.discDelaySec[1] = value;
         }
+        // Both cells, with the cursor left where the user typed.
         const QString typed = grid().text();
-        for (const int c : {ColOffDelay, ColOnDelay}) {
-            grid().setRow(row);
-            grid().setCol(c);
-            putText(typed);
-        }
+        putTextAt(row, ColOffDelay, typed);
+        putTextAt(row, ColOnDelay, typed);
         if (!inRange) {
             rejectEdit(row, col,
                        {"不感帯時間は、0～60の範囲で入力して下さい。",

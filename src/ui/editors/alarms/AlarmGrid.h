@@ -60,6 +60,7 @@ protected:
     QString upperHeading(int headingRow, int col) const override;
     std::optional<Colour> groupColour(int col) const override;
     bool isTyped(int row, int col) const override;
+    bool takesText(int row, int col) const override;
     Colour* colourField(int penRow, int col) override;
     GridCells::KeyClass keyClass(int col) const override;
     bool dropsWideChars(int col) const override;

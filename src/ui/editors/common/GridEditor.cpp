@@ -8,6 +8,7 @@
 #include <QCursor>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -66,6 +67,12 @@ GridEditor::GridEditor(EditImage& image, const DeviceText& codec, const LocalCod
             [this](int row, int col) { OnCellEdited(row, col); });
     connect(m_grid, &SettingsGrid::editKey, this,
             [this](int row, int col, QChar& key) { OnEditKey(row, col, key); });
+    connect(m_grid, &SettingsGrid::cursorMoved, this,
+            [this](int row, int col) { onCursorMoved(row, col); });
+    // Enter, F2 or Space on a picker's or a colour's cell does what a click does.
+    connect(m_grid, &SettingsGrid::activated, this, [this] { OnGridClick(); });
+    connect(m_grid, &SettingsGrid::menuKey, this,
+            [this](int x, int y) { showRowMenu(m_grid->mapToGlobal(QPoint(x, y))); });
 }
 
 GridEditor::~GridEditor() {
@@ -133,6 +140,14 @@ void GridEditor::openGrid(const GridSetup& setup) {
         }
     }
     FillCells(-1, -1);
+
+    // The first cell that can be typed into, in the first pen row.
+    int first = kFirstSettingCol;
+    while (first < lastColumn() &&
+           !(isTyped(m_headingRows, first) && takesText(m_headingRows, first))) {
+        ++first;
+    }
+    placeGridCursor(m_headingRows, first, m_headingRows, first);
 }
 
 QString GridEditor::upperHeading(int, int) const {
@@ -164,10 +179,11 @@ void GridEditor::OnGridClick() {
     SettingsGrid& g = *m_grid;
     const int row = g.row();
     const int col = g.col();
-    g.setEditable(isTyped(row, col));
-    if (row < m_headingRows || row >= m_headingRows + m_penRows) {
+    if (!isPenRow(row)) {
+        g.setEditable(isTyped(row, col));
         return;
     }
+    g.setEditable(isTyped(row, col) && takesText(row, col));
     if (Colour* field = colourField(row - m_headingRows, col)) {
         if (const auto chosen = Prompter::instance().colour(this, *field)) {
             *field = *chosen;
@@ -178,10 +194,20 @@ void GridEditor::OnGridClick() {
     onPickerClick(row, col);
 }
 
+void GridEditor::onCursorMoved(int row, int col) {
+    if (isPenRow(row)) {
+        m_grid->setEditable(takesText(row, col));
+    }
+}
+
 void GridEditor::OnGridMouseDown(int button, int, float, float) {
     if (button != kRightButton) {
         return;
     }
+    showRowMenu(std::nullopt);
+}
+
+void GridEditor::showRowMenu(std::optional<QPoint> at) {
     const SettingsGrid& g = *m_grid;
     // Only a selection of whole pen rows: from the first setting column to the last.
     if (g.col() != kFirstSettingCol || g.colSel() != lastColumn()) {
@@ -192,7 +218,9 @@ void GridEditor::OnGridMouseDown(int button, int, float, float) {
     if (m_copyFirstRow != -1) {
         items.push_back({m_pasteCommand, text({"貼り付け", "Paste"})});
     }
+    m_menuAt = at;
     const int chosen = chooseMenuItem(items);
+    m_menuAt.reset();
     if (chosen == 0) {
         return;
     }
@@ -208,7 +236,7 @@ int GridEditor::chooseMenuItem(const std::vector<MenuItem>& items) {
     for (const MenuItem& item : items) {
         menu.addAction(item.text)->setData(item.command);
     }
-    const QAction* chosen = menu.exec(QCursor::pos());
+    const QAction* chosen = menu.exec(m_menuAt.value_or(QCursor::pos()));
     return chosen != nullptr ? chosen->data().toInt() : 0;
 }
 
@@ -255,6 +283,7 @@ void GridEditor::OnPasteRows() {
     if (start == m_copyFirstRow) {
         return;
     }
+    int last = start;
     // Ascending, reading each source row at this moment: an overlapping paste repeats rows.
     for (int k = 0; k < m_copyRowCount; ++k) {
         const int from = m_copyFirstRow + k;
@@ -263,8 +292,11 @@ void GridEditor::OnPasteRows() {
             break;
         }
         copyPenRow(from, to);
+        last = to;
     }
     FillCells(-1, -1);
+    // The pasted rows stay in view as the selection, from their first cell.
+    placeGridCursor(start + m_headingRows, kFirstSettingCol, last + m_headingRows, lastColumn());
 }
 
 // --- OK and Cancel -----------------------------------------------------------------------------
@@ -281,9 +313,24 @@ void GridEditor::OnCancel() {
     reject();
 }
 
+void GridEditor::keyPressEvent(QKeyEvent* event) {
+    // Escape ends a cell edit (the editor takes it); with none open it must not drop the
+    // dialog's changes. Cancel and the close box still cancel.
+    if (event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return;
+    }
+    Dialog::keyPressEvent(event);
+}
+
 // --- Helpers -----------------------------------------------------------------------------------
 
 void GridEditor::forEachCell(int row, int col, const std::function<void(int row, int col)>& fill) {
+    SettingsGrid& g = *m_grid;
+    const int keptRow = g.row();
+    const int keptCol = g.col();
+    const int keptRowSel = g.rowSel();
+    const int keptColSel = g.colSel();
     const int firstRow = row < 0 ? m_headingRows : row;
     const int lastRow = row < 0 ? m_headingRows + m_penRows - 1 : row;
     const int firstCol = col < 0 ? kFirstSettingCol : col;
@@ -293,10 +340,26 @@ void GridEditor::forEachCell(int row, int col, const std::function<void(int row,
             continue;
         }
         for (int c = firstCol; c <= lastCol; ++c) {
-            m_grid->setRow(r);
-            m_grid->setCol(c);
+            g.setRow(r);
+            g.setCol(c);
             fill(r, c);
         }
+    }
+    g.setSelection(keptRow, keptCol, keptRowSel, keptColSel);
+}
+
+void GridEditor::putTextAt(int row, int col, const QString& text) {
+    forEachCell(row, col, [this, &text](int, int) { putText(text); });
+}
+
+QString GridEditor::cellText(int row, int col) const {
+    return m_grid->textAt(row, col);
+}
+
+void GridEditor::placeGridCursor(int row, int col, int rowSel, int colSel) {
+    m_grid->setSelection(row, col, rowSel, colSel);
+    if (isPenRow(row)) {
+        m_grid->setEditable(isTyped(row, col) && takesText(row, col));
     }
 }
 
@@ -335,7 +398,7 @@ void GridEditor::putInt(std::int32_t value) {
 }
 
 void GridEditor::putColour(Colour colour) {
-    m_grid->setCellBackColor(colour);
+    m_grid->setCellSwatch(colour);
 }
 
 // --- Pen grid editors --------------------------------------------------------------------------
@@ -399,29 +462,32 @@ void PenGridEditor::CutToDeviceLength(int which, int maxChars) {
 }
 
 bool PenGridEditor::editCommonPenCell(int row, int col, int offTextCol, int onTextCol) {
-    const auto deviceText = [&](int which, std::size_t maxChars) {
+    const int p = penOfRow(row);
+    SettingImage& im = image();
+    const auto deviceText = [&](int which, std::size_t maxChars, bool unchanged) {
+        if (unchanged) {
+            return true;
+        }
         workText(which) = takeEditedText(row, col);
         CutToDeviceLength(which, static_cast<int>(maxChars));
         return true;
     };
     if (col == ColTag) {
-        return deviceText(WorkTag, kTagChars);
+        return deviceText(WorkTag, kTagChars, showsStored(row, col, im.penTag[p]));
     }
     if (col == ColUnit) {
-        return deviceText(WorkUnit, kUnitChars);
+        return deviceText(WorkUnit, kUnitChars, showsStored(row, col, im.penUnit[p]));
     }
     if (col == offTextCol) {
-        return deviceText(WorkOffText, kOnOffTextChars);
+        return deviceText(WorkOffText, kOnOffTextChars, showsStored(row, col, im.penOffText[p]));
     }
     if (col == onTextCol) {
-        return deviceText(WorkOnText, kOnOffTextChars);
+        return deviceText(WorkOnText, kOnOffTextChars, showsStored(row, col, im.penOnText[p]));
     }
     if (col != ColEnable && col != ColLineThickness && col != ColDecimalPlace) {
         return false;
     }
     const std::int32_t value = leadingInt(takeEditedText(row, col));
-    const int p = penOfRow(row);
-    SettingImage& im = image();
     if (col == ColEnable) {
         im.penEnable[p] = value;
     } else if (col == ColLineThickness) {

@@ -5,7 +5,8 @@
 // constant table and supplies its cell formats, checks and copy set; the framework opens and
 // fills the grid, runs the click / key filter / edit finished cycle, offers the Copy and Paste
 // menu over whole pen rows and handles OK and Cancel. Every change goes to the edit copy at
-// once; Cancel (the opener dropping the copy) is the undo.
+// once; Cancel (the opener dropping the copy) is the undo, so Escape only ends a cell edit and
+// never the dialog.
 
 #include "core/platform/LocalCodePage.h"
 #include "core/record/DeviceText.h"
@@ -17,6 +18,7 @@
 #include "ui/widgets/Dialog.h"
 
 #include <QChar>
+#include <QPoint>
 #include <QString>
 
 #include <algorithm>
@@ -129,6 +131,9 @@ protected:
     virtual std::optional<Colour> groupColour(int col) const = 0;
     // Whether the cells of a column are typed into (the editable flag after a click).
     virtual bool isTyped(int row, int col) const = 0;
+    // Whether an edit of the cell can store anything: cells that store nothing (colours,
+    // pickers, derived values) take no typed text, however the cursor reached them.
+    virtual bool takesText(int row, int col) const = 0;
     // The colour a click on a pen cell edits, or nullptr.
     virtual Colour* colourField(int penRow, int col);
     // A click on a pen cell of a column that is neither typed into nor a colour.
@@ -149,12 +154,26 @@ protected:
     virtual void OnCellEdited(int row, int col) = 0;
     virtual void OnEditKey(int row, int col, QChar& key);
 
-    // Shows the context menu at the mouse cursor and answers the chosen command, 0 for none.
+    // Shows the context menu (at the mouse cursor, or at the current cell when the keyboard
+    // asked for it) and answers the chosen command, 0 for none.
     virtual int chooseMenuItem(const std::vector<MenuItem>& items);
 
+    void keyPressEvent(QKeyEvent* event) override;
+
     // --- Helpers for the dialogs ---------------------------------------------------------------
-    // Walks the cells FillCells asks for, making each current before `fill` writes it.
+    // Walks the cells FillCells asks for, making each current before `fill` writes it; the
+    // user's current cell and selection are put back afterwards.
     void forEachCell(int row, int col, const std::function<void(int row, int col)>& fill);
+    // Writes one cell's text and leaves the current cell where it was.
+    void putTextAt(int row, int col, const QString& text);
+    // Whether the cell's text is what the field's stored units show: such a text is kept as
+    // those units, since a round trip through the code page may not give them back.
+    template <std::size_t N> bool showsStored(int row, int col, const char16_t (&field)[N]) const {
+        return cellText(row, col) == m_codePage.toUi(m_codec.readField(field));
+    }
+    QString cellText(int row, int col) const;
+    // The current cell and selection from code; the editable flag follows the cell.
+    void placeGridCursor(int row, int col, int rowSel, int colSel);
     // The edited cell's text without spaces: written back into the cell, returned as local text.
     std::string takeEditedText(int row, int col);
     // A rejected edit: the message, then the edited cell is current again.
@@ -181,6 +200,10 @@ protected:
     const LocalCodePage& m_codePage;
 
 private:
+    void onCursorMoved(int row, int col);
+    void showRowMenu(std::optional<QPoint> at);
+    bool isPenRow(int row) const { return row >= m_headingRows && row < m_headingRows + m_penRows; }
+
     SettingsGrid* m_grid = nullptr;
     QPushButton* m_ok = nullptr;
     QPushButton* m_cancel = nullptr;
@@ -191,6 +214,7 @@ private:
     int m_pasteCommand = 0;
     int m_copyFirstRow = -1;
     int m_copyRowCount = 0;
+    std::optional<QPoint> m_menuAt; // where a keyboard-opened menu goes (global)
 };
 
 // The pen grid editors also cut tags, units and descriptions to their device fields.

@@ -145,7 +145,11 @@ std::optional<Colour> FunctionPenGrid::groupColour(int col) const {
     return std::nullopt;
 }
 
-bool FunctionPenGrid::isTyped(int, int col) const {
+bool FunctionPenGrid::isTyped(int row, int col) const {
+    return takesText(row, col);
+}
+
+bool FunctionPenGrid::takesText(int, int col) const {
     return col != ColColor && col != ColInput1 && col != ColInput2 && col != ColOverviewColor;
 }
 
@@ -174,7 +178,8 @@ void FunctionPenGrid::onPickerClick(int row, int col) {
     const int source = pen + (previous != 0 ? kPreviousValueSource : 0);
     TagPicker picker(im, m_codec, m_codePage, x1 ? QStringLiteral("X1") : QStringLiteral("X2"),
                      im.fnCalcType[j], p, source, this);
-    if (picker.runModal() != QDialog::Accepted) {
+    // The source already stored changes nothing (a damaged pen number stays as it is).
+    if (picker.runModal() != QDialog::Accepted || picker.source() == source) {
         return;
     }
     const int chosen = picker.source();
@@ -345,7 +350,7 @@ void FunctionPenGrid::fillCell(int row, int col) {
 // --- Editing -----------------------------------------------------------------------------------
 
 void FunctionPenGrid::OnCellEdited(int row, int col) {
-    if (col == ColColor || col == ColInput1 || col == ColInput2 || col == ColOverviewColor) {
+    if (!takesText(row, col)) {
         return;
     }
     const int p = penOfRow(row);
@@ -434,6 +439,9 @@ void FunctionPenGrid::OnCellEdited(int row, int col) {
             const bool japanese = decimalValue(text) != 0.0;
             writeTypedNumber(im.fnA3Text[j], japanese ? "1.0" : "0.0");
             im.fnA3[j] = japanese ? 1.0 : 0.0;
+        } else {
+            // The cell goes on showing the stored value it ignored the choice for.
+            FillCells(row, col);
         }
         break;
     case ColA1:

@@ -111,14 +111,16 @@ bool InputPenGrid::isTemperaturePen(int p) const {
     return p >= 0 && p < kInputPenSlots && AnalogTypes::isTemperature(m_image.inAnalogType[p]);
 }
 
+bool InputPenGrid::takesText(int, int col) const {
+    return col != ColColor && col != ColAnalogType && col != ColUsableLow && col != ColUsableHigh &&
+           col != ColOverviewColor;
+}
+
 bool InputPenGrid::isTyped(int row, int col) const {
-    switch (col) {
-    case ColColor:
-    case ColAnalogType:
-    case ColUsableLow:
-    case ColUsableHigh:
-    case ColOverviewColor:
+    if (!takesText(row, col)) {
         return false;
+    }
+    switch (col) {
     case ColInputLow:
     case ColInputHigh:
     case ColEngLow:
@@ -275,8 +277,7 @@ void InputPenGrid::fillCell(int row, int col) {
 // --- Editing -----------------------------------------------------------------------------------
 
 void InputPenGrid::OnCellEdited(int row, int col) {
-    if (col == ColColor || col == ColAnalogType || col == ColUsableLow || col == ColUsableHigh ||
-        col == ColOverviewColor) {
+    if (!takesText(row, col)) {
         return;
     }
     const int p = penOfRow(row);
@@ -320,6 +321,8 @@ void InputPenGrid::OnCellEdited(int row, int col) {
                 AnalogTypes::defaultRange(im.inAnalogType[p], im.sysTempUnit);
             writeTypedNumber(field,
                              col == ColInputLow || col == ColEngLow ? range.low : range.high);
+            // The cell shows what a fill shows for the type (nothing), not the typed text.
+            FillCells(row, col);
         } else {
             writeTypedNumber(field, text);
         }

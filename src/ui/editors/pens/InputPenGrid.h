@@ -53,6 +53,7 @@ protected:
     QString rowLabel(int penRow) const override;
     std::optional<Colour> groupColour(int col) const override;
     bool isTyped(int row, int col) const override;
+    bool takesText(int row, int col) const override;
     Colour* colourField(int penRow, int col) override;
     void onPickerClick(int row, int col) override;
     GridCells::KeyClass keyClass(int col) const override;

@@ -2,6 +2,7 @@
 
 #include "support/GridTestSupport.h"
 
+#include <QAbstractItemView>
 #include <QPixmap>
 #include <QPushButton>
 
@@ -147,6 +148,27 @@ TEST_F(AlarmGridTest, OneDelaySetsBothStatesAndBothCells) {
     EXPECT_EQ(grid().col(), A::ColOnDelay);
 }
 
+TEST_F(AlarmGridTest, WritingBothDelayCellsLeavesTheCursorWhereTheUserTyped) {
+    open();
+    clickCell(grid(), 2, A::ColOffDelay);
+    typeKeys(grid(), q("5"));
+    pressKey(grid(), Qt::Key_Return);
+    EXPECT_EQ(alarm(0).discDelaySec[1], 5);
+    EXPECT_EQ(grid().col(), A::ColOffDelay) << "Enter goes down the column typed in";
+    EXPECT_EQ(grid().row(), 3);
+    pressKey(grid(), Qt::Key_Down);
+    typeKeys(grid(), q("70"));
+    ASSERT_NE(grid().activeEditor(), nullptr);
+    pressKey(grid(), Qt::Key_Return);
+    EXPECT_EQ(defaultPrompter().messageTexts(),
+              QStringList{q("Deadband are available to use from 0 to 60.")});
+    EXPECT_EQ(grid().row(), 4);
+    EXPECT_EQ(grid().col(), A::ColOffDelay);
+    EXPECT_EQ(grid().textAt(4, A::ColOnDelay), q("70"));
+    EXPECT_EQ(grid().table()->currentIndex(),
+              grid().table()->model()->index(2, A::ColOffDelay - 1));
+}
+
 TEST_F(AlarmGridTest, TheTagCannotBeEdited) {
     open();
     EXPECT_FALSE(typeInCell(grid(), 2, A::ColTag, q("NEW")));
@@ -168,14 +190,13 @@ TEST_F(AlarmGridTest, MessagesAreCutSilentlyAndShownAsKept) {
     EXPECT_TRUE(defaultPrompter().messages.empty());
 }
 
-TEST_F(AlarmGridTest, TypingInAnOnOffColourCellStoresNothing) {
+TEST_F(AlarmGridTest, AnOnOffColourCellTakesNoTyping) {
     alarm(0).discColor[0] = 0x00123456;
     open();
     defaultPrompter().colourAnswer(std::nullopt);
-    ASSERT_TRUE(typeInCell(grid(), 2, A::ColOffColour, q("1 2")));
+    EXPECT_FALSE(typeInCell(grid(), 2, A::ColOffColour, q("12")));
+    EXPECT_EQ(grid().textAt(2, A::ColOffColour), QString()) << "it stores nothing, so shows none";
     EXPECT_EQ(alarm(0).discColor[0], 0x00123456u);
-    EXPECT_EQ(grid().textAt(2, A::ColOffColour), q("12"))
-        << "spaces are taken out as in every typed cell";
     EXPECT_EQ(grid().backColorAt(2, A::ColOffColour), 0x00123456u);
 }
 

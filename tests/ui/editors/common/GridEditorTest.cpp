@@ -7,15 +7,24 @@
 
 #include "support/GridTestSupport.h"
 
+#include <QAbstractItemView>
+#include <QHeaderView>
+#include <QImage>
 #include <QPushButton>
+#include <QStyle>
+#include <QTableView>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <span>
 #include <string>
+#include <string_view>
 
 using namespace gridtest;
 using testsupport::defaultPrompter;
@@ -533,6 +542,481 @@ TEST(BUN_FrameworkTest, OpenersReportOkAndCancel) {
     EXPECT_EQ(defaultPrompter().modalCalls.size(), 6u);
     EXPECT_EQ(defaultPrompter().modalCalls[0].className, q("InputPenGrid"));
     EXPECT_EQ(defaultPrompter().modalCalls[4].className, q("AlarmGrid"));
+}
+
+} // namespace
+
+namespace {
+
+// --- Texts the user did not edit --------------------------------------------------------------
+
+// Writes device units as the recorder holds them, zero-filled, within the field's capacity.
+void putUnits(char16_t* field, std::size_t size, std::u16string_view units) {
+    std::fill(field, field + size, u'\0');
+    std::copy_n(units.data(), std::min(units.size(), size - 1), field);
+}
+
+// Kanji: an English UI shows them as code page bytes, which would not convert back to them.
+constexpr std::u16string_view kKanji = u"一二三四五六七八九十百千";
+
+TEST(BUN_FrameworkTest, AnUntouchedTextKeepsItsStoredUnits) {
+    struct Case {
+        const char* name;
+        Open open;
+        int row, col;
+        std::function<std::span<char16_t>(EditImage&)> field;
+        std::size_t typable; // kanji whose code page bytes leave room to type one more
+    };
+    const auto units = [](auto member) {
+        return [member](EditImage& im) -> std::span<char16_t> { return member(im); };
+    };
+    const Case cases[] = {
+        {"input tag", opener<InputPenGrid>(), 1, In::ColTag,
+         units([](EditImage& im) { return std::span<char16_t>(im.penTag[0]); }), 7},
+        {"input unit", opener<InputPenGrid>(), 2, In::ColUnit,
+         units([](EditImage& im) { return std::span<char16_t>(im.penUnit[1]); }), 3},
+        {"input OFF description", opener<InputPenGrid>(), 13, In::ColOffText,
+         units([](EditImage& im) { return std::span<char16_t>(im.penOffText[12]); }), 4},
+        {"function pen 7 tag", opener<FunctionPenGrid>(), 7, Fn::ColTag,
+         units([](EditImage& im) { return std::span<char16_t>(im.penTag[30]); }), 7},
+        {"function ON description", opener<FunctionPenGrid>(), 1, Fn::ColOnText,
+         units([](EditImage& im) { return std::span<char16_t>(im.penOnText[24]); }), 4},
+        {"alarm transition message", opener<AlarmGrid>(), 2, AlarmGrid::ColTransitionMessage,
+         units([](EditImage& im) {
+             return std::span<char16_t>(im.penAlarm[0].transitionMessage[0]);
+         }),
+         9},
+        {"alarm message at OFF", opener<AlarmGrid>(), 15, AlarmGrid::ColOffMessage,
+         units([](EditImage& im) { return std::span<char16_t>(im.penAlarm[24].discMessage[0]); }),
+         9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // As many kanji as the field holds; then fewer, so that a character can be typed.
+        for (const bool full : {true, false}) {
+            Environment env(English);
+            const std::span<char16_t> field = c.field(*env.image);
+            putUnits(field.data(), field.size(), kKanji.substr(0, full ? field.size() : c.typable));
+            const EditImage before = *env.image;
+            const auto dialog = c.open(env);
+            SettingsGrid& grid = dialog->grid();
+            clickCell(grid, c.row, c.col);
+            pressKey(grid, Qt::Key_F2);
+            if (!full) {
+                // Typed into, then taken back to the text as it was loaded.
+                pressKey(grid, Qt::Key_End);
+                typeKeys(grid, QStringLiteral("x"));
+                pressKey(grid, Qt::Key_Backspace);
+            }
+            pressKey(grid, Qt::Key_Return);
+            EXPECT_TRUE(sameImage(before, *env.image)) << (full ? "untouched" : "taken back");
+            EXPECT_TRUE(defaultPrompter().messages.empty());
+        }
+    }
+
+    // A number text longer than can be typed, opened and closed untouched.
+    Environment env(English);
+    setNumberText(env.image->penPlotLowText[0], "-1000.0");
+    const auto dialog = openDialog<InputPenGrid>(env);
+    clickCell(dialog->grid(), 1, In::ColPlotLow);
+    pressKey(dialog->grid(), Qt::Key_F2);
+    pressKey(dialog->grid(), Qt::Key_Return);
+    EXPECT_EQ(numberText(env.image->penPlotLowText[0]), "-1000.0");
+}
+
+TEST(BUN_FrameworkTest, AnEditedTextIsStoredAsTyped) {
+    // The other side of keeping untouched texts: an edit of one still goes through.
+    Environment env(English);
+    putUnits(env.image->penTag[30], std::size(env.image->penTag[30]), kKanji);
+    const auto dialog = openDialog<FunctionPenGrid>(env);
+    SettingsGrid& grid = dialog->grid();
+    clickCell(grid, 7, Fn::ColTag);
+    pressKey(grid, Qt::Key_F2);
+    pressKey(grid, Qt::Key_A, Qt::ControlModifier);
+    typeKeys(grid, QStringLiteral("TAG7"));
+    pressKey(grid, Qt::Key_Return);
+    EXPECT_EQ(env.tag(30), "TAG7");
+}
+
+// --- Where the cursor goes ---------------------------------------------------------------------
+
+TEST(BUN_FrameworkTest, TheCursorStartsOnTheFirstTypedCellOfTheFirstRow) {
+    struct Case {
+        const char* name;
+        Open open;
+        int row, col;
+        std::function<std::string(const Environment&)> typedInto;
+    };
+    const Case cases[] = {
+        {"input pens", opener<InputPenGrid>(), 1, In::ColTag,
+         [](const Environment& e) { return e.tag(0); }},
+        {"function pens", opener<FunctionPenGrid>(), 1, Fn::ColTag,
+         [](const Environment& e) { return e.tag(24); }},
+        {"alarms: the tag takes no typing", opener<AlarmGrid>(), 2, AlarmGrid::ColSetpoint,
+         [](const Environment& e) { return numberText(e.image->penAlarm[0].setpointText[0]); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Environment env;
+        const EditImage before = *env.image;
+        const auto dialog = c.open(env);
+        SettingsGrid& grid = dialog->grid();
+        EXPECT_EQ((std::vector<int>{grid.row(), grid.col(), grid.rowSel(), grid.colSel()}),
+                  (std::vector<int>{c.row, c.col, c.row, c.col}));
+        EXPECT_EQ(grid.table()->currentIndex(),
+                  grid.table()->model()->index(c.row - grid.fixedRows(), c.col - 1));
+        EXPECT_TRUE(grid.editable());
+        // Typing at once goes into that cell, and nowhere else.
+        typeKeys(grid, QStringLiteral("7"));
+        pressKey(grid, Qt::Key_Return);
+        EXPECT_EQ(c.typedInto(env), "7");
+        EXPECT_EQ(std::memcmp(before.penOnText, env.image->penOnText, sizeof before.penOnText), 0);
+    }
+}
+
+// --- Escape ------------------------------------------------------------------------------------
+
+TEST(BUN_FrameworkTest, EscapeEndsACellEditButNeverTheDialog) {
+    const Open openers[] = {opener<InputPenGrid>(), opener<FunctionPenGrid>(), opener<AlarmGrid>()};
+    for (const Open& open : openers) {
+        Environment env;
+        const auto dialog = open(env);
+        SettingsGrid& grid = dialog->grid();
+        const int row = grid.row();
+        const int col = grid.col();
+        typeKeys(grid, QStringLiteral("5"));
+        pressKey(grid, Qt::Key_Return);
+        const EditImage edited = *env.image;
+        clickCell(grid, row, col);
+        typeKeys(grid, QStringLiteral("6"));
+        pressKey(grid, Qt::Key_Escape);
+        EXPECT_EQ(grid.activeEditor(), nullptr) << "the edit is dropped";
+        EXPECT_EQ(grid.textAt(row, col), QStringLiteral("5"));
+        pressKey(grid, Qt::Key_Escape);
+        QTest::keyClick(dialog.get(), Qt::Key_Escape);
+        settle();
+        EXPECT_TRUE(dialog->isVisible()) << "Escape without an editor does nothing";
+        EXPECT_TRUE(sameImage(edited, *env.image));
+
+        // Cancel and the close box still cancel.
+        dialog->control<QPushButton>(GridEditor::IdCancel)->click();
+        EXPECT_EQ(dialog->result(), QDialog::Rejected);
+        const auto again = open(env);
+        again->close();
+        EXPECT_FALSE(again->isVisible());
+        EXPECT_EQ(again->result(), QDialog::Rejected);
+    }
+}
+
+// --- Cells that store nothing ------------------------------------------------------------------
+
+TEST(BUN_FrameworkTest, CellsThatStoreNothingTakeNoTypingWhereverTheCursorCameFrom) {
+    struct Case {
+        const char* name;
+        Open open;
+        int row, fromCol;
+        Qt::Key key;
+        int col;
+    };
+    const Case cases[] = {
+        {"input colour", opener<InputPenGrid>(), 1, In::ColEnable, Qt::Key_Right, In::ColColor},
+        {"analog type", opener<InputPenGrid>(), 2, In::ColDecimalPlace, Qt::Key_Right,
+         In::ColAnalogType},
+        {"sensor range", opener<InputPenGrid>(), 2, In::ColInputLow, Qt::Key_Left,
+         In::ColUsableHigh},
+        {"overview colour", opener<InputPenGrid>(), 3, In::ColCjcSw, Qt::Key_Left,
+         In::ColOverviewColor},
+        {"function X1", opener<FunctionPenGrid>(), 1, Fn::ColLanguage, Qt::Key_Right,
+         Fn::ColInput1},
+        {"function colour", opener<FunctionPenGrid>(), 2, Fn::ColLineThickness, Qt::Key_Left,
+         Fn::ColColor},
+        {"alarm tag", opener<AlarmGrid>(), 3, AlarmGrid::ColSetpoint, Qt::Key_Left,
+         AlarmGrid::ColTag},
+        {"alarm zone colour", opener<AlarmGrid>(), 2, AlarmGrid::ColZoneColour - 1, Qt::Key_Right,
+         AlarmGrid::ColZoneColour},
+        {"alarm colour at OFF", opener<AlarmGrid>(), 2, AlarmGrid::ColOffDelay, Qt::Key_Right,
+         AlarmGrid::ColOffColour},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Environment env;
+        const auto dialog = c.open(env);
+        SettingsGrid& grid = dialog->grid();
+        clickCell(grid, c.row, c.fromCol);
+        pressKey(grid, Qt::Key_Escape); // a list cell opens its list at the click
+        pressKey(grid, c.key);
+        ASSERT_EQ(grid.col(), c.col);
+        const QString shown = grid.textAt(c.row, c.col);
+        typeKeys(grid, QStringLiteral("7"));
+        EXPECT_EQ(grid.activeEditor(), nullptr);
+        pressKey(grid, Qt::Key_Return);
+        EXPECT_EQ(grid.textAt(c.row, c.col), shown);
+    }
+}
+
+// --- Keyboard ----------------------------------------------------------------------------------
+
+TEST(BUN_FrameworkTest, EnterF2OrSpaceOpenAPickerOrAColourDialog) {
+    struct Case {
+        const char* name;
+        Open open;
+        int row, col;
+        Qt::Key key;
+        bool colour; // else a picker
+    };
+    const Case cases[] = {
+        {"pen colour, Enter", opener<InputPenGrid>(), 1, In::ColColor, Qt::Key_Return, true},
+        {"overview colour, F2", opener<InputPenGrid>(), 2, In::ColOverviewColor, Qt::Key_F2, true},
+        {"analog type, Space", opener<InputPenGrid>(), 3, In::ColAnalogType, Qt::Key_Space, false},
+        {"X2, Enter", opener<FunctionPenGrid>(), 4, Fn::ColInput2, Qt::Key_Return, false},
+        {"zone colour, Space", opener<AlarmGrid>(), 5, AlarmGrid::ColZoneColour + 1, Qt::Key_Space,
+         true},
+        {"colour at ON, F2", opener<AlarmGrid>(), 2, AlarmGrid::ColOnColour, Qt::Key_F2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Environment env;
+        const auto dialog = c.open(env);
+        SettingsGrid& grid = dialog->grid();
+        // The cell is reached with the keys only.
+        grid.table()->setFocus();
+        while (grid.row() < c.row) {
+            pressKey(grid, Qt::Key_Down);
+        }
+        while (grid.col() != c.col) {
+            pressKey(grid, grid.col() < c.col ? Qt::Key_Right : Qt::Key_Left);
+        }
+        auto& prompter = defaultPrompter();
+        prompter.reset();
+        if (c.colour) {
+            prompter.colourAnswer(0x00ABCDEF);
+        }
+        pressKey(grid, c.key);
+        EXPECT_EQ(prompter.colourCalls.size(), c.colour ? 1u : 0u);
+        EXPECT_EQ(prompter.modalCalls.size(), c.colour ? 0u : 1u);
+        if (c.colour) {
+            EXPECT_EQ(grid.backColorAt(c.row, c.col), std::optional<std::uint32_t>(0x00ABCDEF));
+        }
+        EXPECT_EQ(grid.activeEditor(), nullptr);
+    }
+}
+
+TEST_F(BUN_CopyPasteTest, RowsAreCopiedAndPastedWithTheKeyboardAlone) {
+    clickCell(grid(), 2, In::ColUnit);
+    pressKey(grid(), Qt::Key_Space, Qt::ShiftModifier);
+    pressKey(grid(), Qt::Key_Down, Qt::ShiftModifier);
+    dialog->choose = q("Copy");
+    pressKey(grid(), Qt::Key_Menu);
+    ASSERT_EQ(dialog->menus.size(), 1u);
+    EXPECT_EQ(dialog->menus.back(), QStringList{q("Copy")});
+    EXPECT_EQ(dialog->copyFirstRow(), 1);
+    EXPECT_EQ(dialog->copyRowCount(), 2);
+
+    pressKey(grid(), Qt::Key_Down, Qt::NoModifier, 4);
+    pressKey(grid(), Qt::Key_Space, Qt::ShiftModifier);
+    dialog->choose = q("Paste");
+    pressKey(grid(), Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_EQ(dialog->menus.back(), (QStringList{q("Copy"), q("Paste")}));
+    EXPECT_EQ(env.tag(5), "P2");
+    EXPECT_EQ(env.tag(6), "P3");
+    EXPECT_EQ(env.tag(7), "P8");
+
+    // Only whole rows: the keys open no menu over a single cell.
+    clickCell(grid(), 3, In::ColUnit);
+    pressKey(grid(), Qt::Key_Menu);
+    EXPECT_EQ(dialog->menus.size(), 2u);
+}
+
+TEST_F(BUN_CopyPasteTest, APasteLeavesThePastedRowsSelectedFromTheirFirstCell) {
+    onRows(1, 2, "Copy");
+    onRows(5, 5, "Paste");
+    EXPECT_EQ((std::vector<int>{grid().row(), grid().col(), grid().rowSel(), grid().colSel()}),
+              (std::vector<int>{5, In::ColTag, 6, In::kColumnCount - 1}));
+    settle();
+    EXPECT_EQ(grid().table()->currentIndex(), grid().table()->model()->index(4, 0));
+    // Typing goes into the first pasted row, not into a cell out of view.
+    const EditImage before = *env.image;
+    typeKeys(grid(), QStringLiteral("Q"));
+    pressKey(grid(), Qt::Key_Return);
+    EXPECT_EQ(env.tag(4), "Q");
+    EXPECT_EQ(std::memcmp(before.penOnText, env.image->penOnText, sizeof before.penOnText), 0);
+}
+
+TEST_F(BUN_CopyPasteTest, APasteCarriesTheStoredUnitsOfItsTexts) {
+    putUnits(env.image->penTag[0], std::size(env.image->penTag[0]), kKanji);
+    putUnits(env.image->penOnText[0], std::size(env.image->penOnText[0]), kKanji);
+    onRows(1, 1, "Copy");
+    onRows(3, 3, "Paste");
+    EXPECT_EQ(std::memcmp(env.image->penTag[2], env.image->penTag[0], sizeof env.image->penTag[0]),
+              0);
+    EXPECT_EQ(std::memcmp(env.image->penOnText[2], env.image->penOnText[0],
+                          sizeof env.image->penOnText[0]),
+              0);
+}
+
+// --- A refused edit with a real message box ----------------------------------------------------
+
+TEST(BUN_FrameworkTest, ARefusedEditGoesBackToItsCellHoweverItEnded) {
+    struct Case {
+        const char* name;
+        Open open;
+        int row, col;
+        const char* bad;
+        std::function<void(SettingsGrid&)> end;
+        const char* message;
+        std::function<int(const EditImage&)> field;
+    };
+    const auto hour = [](const EditImage& im) { return im.fnResetHour[0]; };
+    const Case cases[] = {
+        {"Time, Down", opener<FunctionPenGrid>(), 1, Fn::ColResetHour, "88",
+         [](SettingsGrid& g) { pressKey(g, Qt::Key_Down); }, "Time is 0-23!", hour},
+        {"Time, Tab", opener<FunctionPenGrid>(), 1, Fn::ColResetHour, "88",
+         [](SettingsGrid& g) { pressKey(g, Qt::Key_Tab); }, "Time is 0-23!", hour},
+        {"Time, Enter", opener<FunctionPenGrid>(), 1, Fn::ColResetHour, "88",
+         [](SettingsGrid& g) { pressKey(g, Qt::Key_Return); }, "Time is 0-23!", hour},
+        {"scale shift, a click on another pen's analog type", opener<InputPenGrid>(), 1,
+         In::ColScaleShift, "150", [](SettingsGrid& g) { mouseClickCell(g, 3, In::ColAnalogType); },
+         "Scale shift is -100-100!", [](const EditImage& im) { return im.penScaleShift[0]; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Environment env;
+        const auto dialog = c.open(env);
+        SettingsGrid& grid = dialog->grid();
+        activate(*dialog);
+        RealMessageBoxes boxes;
+        mouseClickCell(grid, c.row, c.col);
+        typeKeys(grid, q(c.bad));
+        c.end(grid);
+        settle();
+        EXPECT_EQ(boxes.texts, QStringList{q(c.message)});
+        EXPECT_TRUE(boxes.otherDialogs.isEmpty()) << "no picker opened behind the message";
+        EXPECT_EQ(grid.row(), c.row);
+        EXPECT_EQ(grid.col(), c.col);
+        EXPECT_EQ(grid.table()->currentIndex(), grid.table()->model()->index(c.row - 1, c.col - 1));
+        // What the user types next goes into the refused cell.
+        typeKeys(grid, QStringLiteral("7"));
+        pressKey(grid, Qt::Key_Return);
+        EXPECT_EQ(c.field(*env.image), 7);
+        EXPECT_EQ(boxes.texts.size(), 1u);
+    }
+}
+
+// --- Layout ------------------------------------------------------------------------------------
+
+TEST(BUN_FrameworkTest, HeadingsAndRowLabelsFitTheirTextsInBothLanguages) {
+    struct Case {
+        const char* name;
+        Open open;
+    };
+    const Case cases[] = {
+        {"input pens", opener<InputPenGrid>()},
+        {"function pens", opener<FunctionPenGrid>()},
+        {"alarms", opener<AlarmGrid>()},
+    };
+    for (const Case& c : cases) {
+        for (const int uiLang : {English, Japanese}) {
+            SCOPED_TRACE(std::string(c.name) + (uiLang == English ? ", English" : ", Japanese"));
+            Environment env(uiLang);
+            const auto dialog = c.open(env);
+            const SettingsGrid& grid = dialog->grid();
+            // Widths as the table shows them.
+            auto* table = static_cast<QTableView*>(grid.table());
+            const auto widthOf = [table](int col) {
+                return col == 0 ? table->verticalHeader()->width() : table->columnWidth(col - 1);
+            };
+            const QFontMetrics metrics(grid.table()->font());
+            QFont boldFont = grid.table()->font();
+            boldFont.setBold(true);
+            const QFontMetrics bold(boldFont);
+            const int margin = 2 * dialog->style()->pixelMetric(QStyle::PM_HeaderMargin);
+            // A current row's label is bold.
+            for (int r = grid.fixedRows(); r < grid.rows(); ++r) {
+                const QString label = grid.textAt(r, 0);
+                EXPECT_GE(widthOf(0), bold.horizontalAdvance(label) + margin)
+                    << label.toStdString();
+            }
+            for (int h = 0; h < grid.fixedRows(); ++h) {
+                for (int col = 1; col < grid.cols(); ++col) {
+                    const auto span = grid.headingSpan(h, col);
+                    if (!span || span->firstRow != h || span->firstCol != col) {
+                        continue;
+                    }
+                    int width = 0;
+                    for (int k = span->firstCol; k <= span->lastCol; ++k) {
+                        width += widthOf(k);
+                    }
+                    const QString text = grid.textAt(h, col);
+                    EXPECT_GE(width, metrics.horizontalAdvance(text) + margin)
+                        << text.toStdString();
+                }
+            }
+            // The columns' own widths stay the least widths.
+            EXPECT_GE(widthOf(GridEditor::kFirstSettingCol),
+                      qRound(3000 * grid.logicalDpiX() / 1440.0));
+            EXPECT_GE(table->rowHeight(0), metrics.height());
+            EXPECT_LT(table->rowHeight(0), metrics.height() * 3 / 2) << "rows follow the font";
+        }
+    }
+}
+
+TEST(BUN_FrameworkTest, AtTheDefaultSizeMostInputPensShow) {
+    Environment env;
+    const auto dialog = openDialog<InputPenGrid>(env);
+    const SettingsGrid& grid = dialog->grid();
+    auto* table = static_cast<QTableView*>(grid.table());
+    EXPECT_GE(table->viewport()->height() / table->rowHeight(0), 8);
+}
+
+TEST(BUN_FrameworkTest, ASelectedColourCellStillShowsItsColour) {
+    Environment env;
+    env.image->penColor[1] = 0x0000FF00; // green
+    const auto dialog = openDialog<InputPenGrid>(env);
+    SettingsGrid& grid = dialog->grid();
+    clickCell(grid, 2, 0); // the whole row
+    ASSERT_EQ(grid.colSel(), In::kColumnCount - 1);
+    const QImage view = grid.cellViewport()->grab().toImage();
+    const QPoint centre = grid.cellRect(2, In::ColColor).center() * view.devicePixelRatio();
+    EXPECT_EQ(view.pixelColor(centre), QColor(0, 255, 0));
+}
+
+} // namespace
+
+// --- Screenshots -------------------------------------------------------------------------------
+
+namespace {
+
+// Not a check: with QUELD_SCREENSHOT_DIR set, saves the input pen and alarm grids as they open in
+// both languages (run again with QT_SCALE_FACTOR=2 for the "-x2" pictures).
+TEST(BUN_Screenshots, InputPenAndAlarmGrids) {
+    const QString folder = qEnvironmentVariable("QUELD_SCREENSHOT_DIR");
+    if (folder.isEmpty()) {
+        GTEST_SKIP() << "QUELD_SCREENSHOT_DIR is not set";
+    }
+    const QString scale = qEnvironmentVariable("QT_SCALE_FACTOR") == QStringLiteral("2")
+                              ? QStringLiteral("-x2")
+                              : QString();
+    for (const int uiLang : {English, Japanese}) {
+        const QString lang = uiLang == English ? QStringLiteral("en") : QStringLiteral("ja");
+        Environment env(uiLang);
+        const auto save = [&](QWidget& dialog, const char* name) {
+            dialog.activateWindow();
+            settle();
+            const QString file =
+                QStringLiteral("%1/%2-%3%4.png").arg(folder, QString::fromUtf8(name), lang, scale);
+            EXPECT_TRUE(dialog.grab().save(file)) << file.toStdString();
+        };
+        {
+            const auto dialog = openDialog<InputPenGrid>(env);
+            // A selected row shows how selected colour cells look.
+            clickCell(dialog->grid(), 2, 0);
+            save(*dialog, "input-pen-grid");
+        }
+        {
+            const auto dialog = openDialog<AlarmGrid>(env);
+            save(*dialog, "alarm-grid");
+        }
+    }
 }
 
 } // namespace

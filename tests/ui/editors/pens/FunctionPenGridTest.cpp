@@ -94,6 +94,9 @@ TEST_F(FunctionPenGridTest, TheLanguageColumnIsTheA3ConstantOfAnAnemoScopePen) {
     im().fnCalcType[1] = CalcAddSubtract;
     setNumberText(im().fnA3Text[1], "2.5");
     im().fnA3[1] = 2.5;
+    functionPen(2, CalcAnemoscope);
+    setNumberText(im().fnA3Text[2], "2.5");
+    im().fnA3[2] = 2.5;
     open();
     EXPECT_EQ(listItems(grid(), 1, Fn::ColLanguage),
               (QStringList{QStringLiteral("Eng"), QStringLiteral("Jpn")}));
@@ -105,11 +108,17 @@ TEST_F(FunctionPenGridTest, TheLanguageColumnIsTheA3ConstantOfAnAnemoScopePen) {
     EXPECT_EQ(numberText(im().fnA3Text[0]), "0.0");
     EXPECT_EQ(im().fnA3[0], 0.0);
 
-    // Another type shows 0 or 1 by its A3 value and ignores the edit.
+    // Another type shows 0 or 1 by its A3 value and ignores the edit, still showing its value.
     EXPECT_EQ(grid().textAt(2, Fn::ColLanguage), QStringLiteral("1"));
     ASSERT_TRUE(chooseInCell(grid(), 2, Fn::ColLanguage, QStringLiteral("Eng")));
     EXPECT_EQ(numberText(im().fnA3Text[1]), "2.5");
     EXPECT_EQ(im().fnA3[1], 2.5);
+    EXPECT_EQ(grid().shownTextAt(2, Fn::ColLanguage), QStringLiteral("Jpn"));
+
+    // Choosing the language already shown keeps the constant behind it.
+    ASSERT_TRUE(chooseInCell(grid(), 3, Fn::ColLanguage, QStringLiteral("Jpn")));
+    EXPECT_EQ(numberText(im().fnA3Text[2]), "2.5");
+    EXPECT_EQ(im().fnA3[2], 2.5);
 }
 
 TEST_F(FunctionPenGridTest, EachColumnKeepsOnlyTheCharactersOfItsClass) {
@@ -183,6 +192,19 @@ TEST_F(FunctionPenGridTest, TheInputPickerShowsAndStoresTheSource) {
     EXPECT_EQ(grid().textAt(1, Fn::ColInput2), QStringLiteral("*FUNC01"));
     EXPECT_EQ(defaultPrompter().modalCalls.size(), 3u);
     EXPECT_EQ(defaultPrompter().modalCalls[2].className, QStringLiteral("TagPicker"));
+}
+
+TEST_F(FunctionPenGridTest, ThePickersOkOnTheStoredSourceChangesNothing) {
+    // A pen number no editor writes (a damaged file): the picker selects nothing and its OK
+    // hands the source back.
+    im().fnInput1Pen[0] = 60;
+    im().fnInput1Prev[0] = 0;
+    open();
+    scriptPicker();
+    clickCell(grid(), 1, Fn::ColInput1);
+    ASSERT_EQ(defaultPrompter().modalCalls.size(), 1u);
+    EXPECT_EQ(im().fnInput1Pen[0], 60);
+    EXPECT_EQ(im().fnInput1Prev[0], 0);
 }
 
 TEST_F(FunctionPenGridTest, OkRefusesTheFirstFailingPenWithEachOfItsMessages) {

@@ -103,6 +103,9 @@ TEST_F(InputPenGridTest, TemperatureTypeRangesAreEmptyAndFollowTheType) {
     ASSERT_EQ(grid().col(), In::ColInputLow);
     ASSERT_TRUE(typeInCurrentCell(grid(), QStringLiteral("5")));
     EXPECT_EQ(numberText(im().inInputLowText[0]), "0");
+    EXPECT_EQ(grid().textAt(1, In::ColInputLow), QString()) << "the typed 5 was not stored";
+    ASSERT_EQ(grid().row(), 2) << "Enter goes down";
+    testsupport::pressKey(grid().table(), Qt::Key_Up);
     testsupport::pressKey(grid().table(), Qt::Key_Right);
     testsupport::pressKey(grid().table(), Qt::Key_Right);
     testsupport::pressKey(grid().table(), Qt::Key_Right);
