@@ -49,7 +49,7 @@ bool sameImage(const SettingImage& a, const SettingImage& b) {
 
 // --- Number texts ------------------------------------------------------------------------------
 
-TEST(BUN_FrameworkTest, ATypedNumberFillsSevenBytes) {
+TEST(GridEditorTest, ATypedNumberFillsSevenBytes) {
     char field[8] = {'9', '9', '9', '9', '9', '9', '9', 'x'};
     writeTypedNumber(field, "1234567");
     EXPECT_EQ(std::string(field, 8), std::string("123456\0x", 8))
@@ -58,7 +58,7 @@ TEST(BUN_FrameworkTest, ATypedNumberFillsSevenBytes) {
 
 // --- Opening -----------------------------------------------------------------------------------
 
-TEST(BUN_FrameworkTest, DialogsOpenInTheUiLanguage) {
+TEST(GridEditorTest, DialogsOpenInTheUiLanguage) {
     struct Case {
         const char* name;
         Open open;
@@ -104,7 +104,7 @@ TEST(BUN_FrameworkTest, DialogsOpenInTheUiLanguage) {
     }
 }
 
-TEST(BUN_FrameworkTest, PenCellsShowTheirColumnGroupOrTheirStoredColour) {
+TEST(GridEditorTest, PenCellsShowTheirColumnGroupOrTheirStoredColour) {
     struct Case {
         const char* name;
         Open open;
@@ -145,7 +145,7 @@ TEST(BUN_FrameworkTest, PenCellsShowTheirColumnGroupOrTheirStoredColour) {
 
 // --- Context menu, copy and paste --------------------------------------------------------------
 
-class BUN_CopyPasteTest : public ::testing::Test {
+class GridEditorCopyPasteTest : public ::testing::Test {
 protected:
     void SetUp() override {
         for (int p = 0; p < 13; ++p) {
@@ -168,7 +168,7 @@ protected:
     std::unique_ptr<MenuScripted<InputPenGrid>> dialog;
 };
 
-TEST_F(BUN_CopyPasteTest, MenuNeedsWholePenRowsAndPasteNeedsACopy) {
+TEST_F(GridEditorCopyPasteTest, MenuNeedsWholePenRowsAndPasteNeedsACopy) {
     const QStringList copyOnly{q("Copy")};
     const QStringList copyAndPaste{q("Copy"), q("Paste")};
 
@@ -200,7 +200,7 @@ TEST_F(BUN_CopyPasteTest, MenuNeedsWholePenRowsAndPasteNeedsACopy) {
     EXPECT_EQ(menuChoice(*again, 2, 2, ""), copyOnly);
 }
 
-TEST_F(BUN_CopyPasteTest, PasteReadsTheSourceRowsAtPasteTimeInAscendingOrder) {
+TEST_F(GridEditorCopyPasteTest, PasteReadsTheSourceRowsAtPasteTimeInAscendingOrder) {
     env.image->penEnable[0] = 1;
     env.image->penEnable[1] = 0;
     onRows(1, 3, "Copy");
@@ -215,7 +215,7 @@ TEST_F(BUN_CopyPasteTest, PasteReadsTheSourceRowsAtPasteTimeInAscendingOrder) {
     EXPECT_EQ(env.tag(4), "P5");
 }
 
-TEST_F(BUN_CopyPasteTest, RowsSelectedBottomToTopPasteNothing) {
+TEST_F(GridEditorCopyPasteTest, RowsSelectedBottomToTopPasteNothing) {
     onRows(3, 1, "Copy");
     EXPECT_EQ(dialog->copyRowCount(), -1);
     const EditImage before = *env.image;
@@ -223,7 +223,7 @@ TEST_F(BUN_CopyPasteTest, RowsSelectedBottomToTopPasteNothing) {
     EXPECT_TRUE(sameImage(before, *env.image));
 }
 
-TEST_F(BUN_CopyPasteTest, PasteOntoTheCopiedRowDoesNothingAndPasteCanBeRepeated) {
+TEST_F(GridEditorCopyPasteTest, PasteOntoTheCopiedRowDoesNothingAndPasteCanBeRepeated) {
     onRows(2, 2, "Copy");
     const EditImage before = *env.image;
     onRows(2, 2, "Paste");
@@ -236,7 +236,7 @@ TEST_F(BUN_CopyPasteTest, PasteOntoTheCopiedRowDoesNothingAndPasteCanBeRepeated)
     EXPECT_EQ(env.tag(4), "P5");
 }
 
-TEST_F(BUN_CopyPasteTest, PasteStopsAtTheLastPenRow) {
+TEST_F(GridEditorCopyPasteTest, PasteStopsAtTheLastPenRow) {
     const EditImage before = *env.image;
     onRows(1, 3, "Copy");
     onRows(12, 12, "Paste");
@@ -246,7 +246,7 @@ TEST_F(BUN_CopyPasteTest, PasteStopsAtTheLastPenRow) {
         << "pen 14 is no pen row";
 }
 
-TEST_F(BUN_CopyPasteTest, PasteCopiesTheTextsButNotTheirDoubles) {
+TEST_F(GridEditorCopyPasteTest, PasteCopiesTheTextsButNotTheirDoubles) {
     EditImage& im = *env.image;
     setNumberText(im.inInputLowText[0], "-5.5");
     im.inInputLow[0] = -5.5;
@@ -261,7 +261,7 @@ TEST_F(BUN_CopyPasteTest, PasteCopiesTheTextsButNotTheirDoubles) {
 
 // --- The editing cycle -------------------------------------------------------------------------
 
-TEST(BUN_FrameworkTest, TypedTextsAreStoredAndShownWithoutSpaces) {
+TEST(GridEditorTest, TypedTextsAreStoredAndShownWithoutSpaces) {
     struct Case {
         const char* name;
         Open open;
@@ -296,7 +296,7 @@ TEST(BUN_FrameworkTest, TypedTextsAreStoredAndShownWithoutSpaces) {
     }
 }
 
-TEST(BUN_FrameworkTest, AListCellStoresTheKeyOfTheChosenItem) {
+TEST(GridEditorTest, AListCellStoresTheKeyOfTheChosenItem) {
     struct Case {
         const char* name;
         Open open;
@@ -332,7 +332,7 @@ TEST(BUN_FrameworkTest, AListCellStoresTheKeyOfTheChosenItem) {
     }
 }
 
-TEST(BUN_FrameworkTest, AnOutOfRangeValueIsRefusedAndItsCellBecomesCurrentAgain) {
+TEST(GridEditorTest, AnOutOfRangeValueIsRefusedAndItsCellBecomesCurrentAgain) {
     struct Case {
         const char* name;
         Open open;
@@ -402,7 +402,7 @@ TEST(BUN_FrameworkTest, AnOutOfRangeValueIsRefusedAndItsCellBecomesCurrentAgain)
     }
 }
 
-TEST(BUN_FrameworkTest, TextsAreCutToTheirDeviceFields) {
+TEST(GridEditorTest, TextsAreCutToTheirDeviceFields) {
     struct Case {
         const char* name;
         Open open;
@@ -461,7 +461,7 @@ TEST(BUN_FrameworkTest, TextsAreCutToTheirDeviceFields) {
     }
 }
 
-TEST(BUN_FrameworkTest, ATagCountsDeviceCharactersNotBytes) {
+TEST(GridEditorTest, ATagCountsDeviceCharactersNotBytes) {
     Environment env(Japanese);
     const auto dialog = openDialog<InputPenGrid>(env);
     ASSERT_TRUE(typeInCell(dialog->grid(), 1, In::ColTag, q("入力入力入力入力")));
@@ -474,7 +474,7 @@ TEST(BUN_FrameworkTest, ATagCountsDeviceCharactersNotBytes) {
               QStringList{q("ﾀｸﾞ名は、8文字以内で入力して下さい。")});
 }
 
-TEST(BUN_FrameworkTest, ColourCellsOpenTheColourDialog) {
+TEST(GridEditorTest, ColourCellsOpenTheColourDialog) {
     struct Case {
         const char* name;
         Open open;
@@ -517,7 +517,7 @@ TEST(BUN_FrameworkTest, ColourCellsOpenTheColourDialog) {
 
 // --- OK and Cancel -----------------------------------------------------------------------------
 
-TEST(BUN_FrameworkTest, OpenersReportOkAndCancel) {
+TEST(GridEditorTest, OpenersReportOkAndCancel) {
     using OpenOn = std::function<bool(Environment&)>;
     const OpenOn openers[] = {
         [](Environment& e) { return InputPenGrid::openOn(*e.image, e.codec, e.codePage); },
@@ -559,7 +559,7 @@ void putUnits(char16_t* field, std::size_t size, std::u16string_view units) {
 // Kanji: an English UI shows them as code page bytes, which would not convert back to them.
 constexpr std::u16string_view kKanji = u"一二三四五六七八九十百千";
 
-TEST(BUN_FrameworkTest, AnUntouchedTextKeepsItsStoredUnits) {
+TEST(GridEditorTest, AnUntouchedTextKeepsItsStoredUnits) {
     struct Case {
         const char* name;
         Open open;
@@ -624,7 +624,7 @@ TEST(BUN_FrameworkTest, AnUntouchedTextKeepsItsStoredUnits) {
     EXPECT_EQ(numberText(env.image->penPlotLowText[0]), "-1000.0");
 }
 
-TEST(BUN_FrameworkTest, AnEditedTextIsStoredAsTyped) {
+TEST(GridEditorTest, AnEditedTextIsStoredAsTyped) {
     // The other side of keeping untouched texts: an edit of one still goes through.
     Environment env(English);
     putUnits(env.image->penTag[30], std::size(env.image->penTag[30]), kKanji);
@@ -640,7 +640,7 @@ TEST(BUN_FrameworkTest, AnEditedTextIsStoredAsTyped) {
 
 // --- Where the cursor goes ---------------------------------------------------------------------
 
-TEST(BUN_FrameworkTest, TheCursorStartsOnTheFirstTypedCellOfTheFirstRow) {
+TEST(GridEditorTest, TheCursorStartsOnTheFirstTypedCellOfTheFirstRow) {
     struct Case {
         const char* name;
         Open open;
@@ -676,7 +676,7 @@ TEST(BUN_FrameworkTest, TheCursorStartsOnTheFirstTypedCellOfTheFirstRow) {
 
 // --- Escape ------------------------------------------------------------------------------------
 
-TEST(BUN_FrameworkTest, EscapeEndsACellEditButNeverTheDialog) {
+TEST(GridEditorTest, EscapeEndsACellEditButNeverTheDialog) {
     const Open openers[] = {opener<InputPenGrid>(), opener<FunctionPenGrid>(), opener<AlarmGrid>()};
     for (const Open& open : openers) {
         Environment env;
@@ -710,7 +710,7 @@ TEST(BUN_FrameworkTest, EscapeEndsACellEditButNeverTheDialog) {
 
 // --- Cells that store nothing ------------------------------------------------------------------
 
-TEST(BUN_FrameworkTest, CellsThatStoreNothingTakeNoTypingWhereverTheCursorCameFrom) {
+TEST(GridEditorTest, CellsThatStoreNothingTakeNoTypingWhereverTheCursorCameFrom) {
     struct Case {
         const char* name;
         Open open;
@@ -756,7 +756,7 @@ TEST(BUN_FrameworkTest, CellsThatStoreNothingTakeNoTypingWhereverTheCursorCameFr
 
 // --- Keyboard ----------------------------------------------------------------------------------
 
-TEST(BUN_FrameworkTest, EnterF2OrSpaceOpenAPickerOrAColourDialog) {
+TEST(GridEditorTest, EnterF2OrSpaceOpenAPickerOrAColourDialog) {
     struct Case {
         const char* name;
         Open open;
@@ -801,7 +801,7 @@ TEST(BUN_FrameworkTest, EnterF2OrSpaceOpenAPickerOrAColourDialog) {
     }
 }
 
-TEST_F(BUN_CopyPasteTest, RowsAreCopiedAndPastedWithTheKeyboardAlone) {
+TEST_F(GridEditorCopyPasteTest, RowsAreCopiedAndPastedWithTheKeyboardAlone) {
     clickCell(grid(), 2, In::ColUnit);
     pressKey(grid(), Qt::Key_Space, Qt::ShiftModifier);
     pressKey(grid(), Qt::Key_Down, Qt::ShiftModifier);
@@ -827,7 +827,7 @@ TEST_F(BUN_CopyPasteTest, RowsAreCopiedAndPastedWithTheKeyboardAlone) {
     EXPECT_EQ(dialog->menus.size(), 2u);
 }
 
-TEST_F(BUN_CopyPasteTest, APasteLeavesThePastedRowsSelectedFromTheirFirstCell) {
+TEST_F(GridEditorCopyPasteTest, APasteLeavesThePastedRowsSelectedFromTheirFirstCell) {
     onRows(1, 2, "Copy");
     onRows(5, 5, "Paste");
     EXPECT_EQ((std::vector<int>{grid().row(), grid().col(), grid().rowSel(), grid().colSel()}),
@@ -842,7 +842,7 @@ TEST_F(BUN_CopyPasteTest, APasteLeavesThePastedRowsSelectedFromTheirFirstCell) {
     EXPECT_EQ(std::memcmp(before.penOnText, env.image->penOnText, sizeof before.penOnText), 0);
 }
 
-TEST_F(BUN_CopyPasteTest, APasteCarriesTheStoredUnitsOfItsTexts) {
+TEST_F(GridEditorCopyPasteTest, APasteCarriesTheStoredUnitsOfItsTexts) {
     putUnits(env.image->penTag[0], std::size(env.image->penTag[0]), kKanji);
     putUnits(env.image->penOnText[0], std::size(env.image->penOnText[0]), kKanji);
     onRows(1, 1, "Copy");
@@ -856,7 +856,7 @@ TEST_F(BUN_CopyPasteTest, APasteCarriesTheStoredUnitsOfItsTexts) {
 
 // --- A refused edit with a real message box ----------------------------------------------------
 
-TEST(BUN_FrameworkTest, ARefusedEditGoesBackToItsCellHoweverItEnded) {
+TEST(GridEditorTest, ARefusedEditGoesBackToItsCellHoweverItEnded) {
     struct Case {
         const char* name;
         Open open;
@@ -904,7 +904,7 @@ TEST(BUN_FrameworkTest, ARefusedEditGoesBackToItsCellHoweverItEnded) {
 
 // --- Layout ------------------------------------------------------------------------------------
 
-TEST(BUN_FrameworkTest, HeadingsAndRowLabelsFitTheirTextsInBothLanguages) {
+TEST(GridEditorTest, HeadingsAndRowLabelsFitTheirTextsInBothLanguages) {
     struct Case {
         const char* name;
         Open open;
@@ -960,7 +960,7 @@ TEST(BUN_FrameworkTest, HeadingsAndRowLabelsFitTheirTextsInBothLanguages) {
     }
 }
 
-TEST(BUN_FrameworkTest, AtTheDefaultSizeMostInputPensShow) {
+TEST(GridEditorTest, AtTheDefaultSizeMostInputPensShow) {
     Environment env;
     const auto dialog = openDialog<InputPenGrid>(env);
     const SettingsGrid& grid = dialog->grid();
@@ -968,7 +968,7 @@ TEST(BUN_FrameworkTest, AtTheDefaultSizeMostInputPensShow) {
     EXPECT_GE(table->viewport()->height() / table->rowHeight(0), 8);
 }
 
-TEST(BUN_FrameworkTest, ASelectedColourCellStillShowsItsColour) {
+TEST(GridEditorTest, ASelectedColourCellStillShowsItsColour) {
     Environment env;
     env.image->penColor[1] = 0x0000FF00; // green
     const auto dialog = openDialog<InputPenGrid>(env);
@@ -988,7 +988,7 @@ namespace {
 
 // Not a check: with QUELD_SCREENSHOT_DIR set, saves the input pen and alarm grids as they open in
 // both languages (run again with QT_SCALE_FACTOR=2 for the "-x2" pictures).
-TEST(BUN_Screenshots, InputPenAndAlarmGrids) {
+TEST(GridScreenshots, InputPenAndAlarmGrids) {
     const QString folder = qEnvironmentVariable("QUELD_SCREENSHOT_DIR");
     if (folder.isEmpty()) {
         GTEST_SKIP() << "QUELD_SCREENSHOT_DIR is not set";
