@@ -16,3 +16,11 @@ inline std::uint32_t colourRef(const QColor& colour) {
            (static_cast<std::uint32_t>(colour.green()) << 8) |
            (static_cast<std::uint32_t>(colour.blue()) << 16);
 }
+
+// Black or white, whichever reads on the background: a cell with a colour of its own must stay
+// readable whatever text colour the palette gives (light text on lavender in a dark theme).
+inline QColor textColourOn(const QColor& background) {
+    const int luma =
+        (299 * background.red() + 587 * background.green() + 114 * background.blue()) / 1000;
+    return luma >= 128 ? QColor(Qt::black) : QColor(Qt::white);
+}

@@ -480,7 +480,9 @@ QString SettingsGrid::shownTextAt(int row, int col) const {
 
 void SettingsGrid::setCellBackColor(std::uint32_t colourRef) {
     if (QTableWidgetItem* item = ensureItem(m_row, m_col)) {
-        item->setBackground(colourFromRef(colourRef));
+        const QColor back = colourFromRef(colourRef);
+        item->setBackground(back);
+        item->setForeground(textColourOn(back));
     }
 }
 

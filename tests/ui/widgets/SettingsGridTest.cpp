@@ -530,4 +530,29 @@ TEST_F(SettingsGridTest, BackgroundColourAndAlignmentActOnTheCurrentCell) {
     EXPECT_EQ(index.data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignCenter));
 }
 
+// A dark palette gives light text; a cell with a light colour of its own must still be readable.
+TEST_F(SettingsGridTest, ACellWithItsOwnColourGetsTextThatReadsOnIt) {
+    QPalette dark = grid->palette();
+    dark.setColor(QPalette::Text, Qt::white);
+    dark.setColor(QPalette::Base, QColor(30, 30, 30));
+    grid->setPalette(dark);
+    const struct {
+        std::uint32_t back;
+        QColor text;
+    } cases[] = {
+        {0x00FFE8E8, Qt::black}, // lavender
+        {0x00D4FFFF, Qt::black}, // light yellow
+        {0x00800000, Qt::white}, // dark blue
+        {0x00000000, Qt::white},
+    };
+    grid->setRow(3);
+    for (const auto& c : cases) {
+        grid->setCol(2);
+        grid->setCellBackColor(c.back);
+        const QModelIndex index = grid->table()->model()->index(1, 1);
+        EXPECT_EQ(index.data(Qt::ForegroundRole).value<QBrush>().color(), c.text)
+            << std::hex << c.back;
+    }
+}
+
 } // namespace

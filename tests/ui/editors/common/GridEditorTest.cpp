@@ -1016,6 +1016,20 @@ TEST(GridScreenshots, InputPenAndAlarmGrids) {
             const auto dialog = openDialog<AlarmGrid>(env);
             save(*dialog, "alarm-grid");
         }
+        if (scale.isEmpty()) {
+            // A dark theme: cells with a colour of their own keep readable text.
+            QPalette dark;
+            dark.setColor(QPalette::Window, QColor(45, 45, 48));
+            dark.setColor(QPalette::WindowText, Qt::white);
+            dark.setColor(QPalette::Base, QColor(30, 30, 30));
+            dark.setColor(QPalette::AlternateBase, QColor(45, 45, 48));
+            dark.setColor(QPalette::Text, Qt::white);
+            dark.setColor(QPalette::Button, QColor(45, 45, 48));
+            dark.setColor(QPalette::ButtonText, Qt::white);
+            const auto dialog = openDialog<InputPenGrid>(env);
+            dialog->setPalette(dark);
+            save(*dialog, "input-pen-grid-dark");
+        }
     }
 }
 
