@@ -5,6 +5,7 @@
 #include "core/record/ChoiceLists.h"
 #include "core/record/PenRules.h"
 #include "ui/editors/common/EditFilters.h"
+#include "ui/editors/common/ListPicker.h"
 #include "ui/editors/groups/OfferedPens.h"
 #include "ui/widgets/ChoiceListBox.h"
 #include "ui/widgets/ColourRef.h"
@@ -169,9 +170,10 @@ void CommentDialog::buildDialog() {
     connect(m_name, &QLineEdit::textEdited, this, &CommentDialog::OnChangeName);
     connect(m_commentEdit, &QLineEdit::textEdited, this, &CommentDialog::OnChangeComment);
     connect(m_threshold, &QLineEdit::textEdited, this, &CommentDialog::OnChangeThreshold);
-    connect(m_autoWrite, &QComboBox::activated, this, &CommentDialog::OnSelchangeAutoWrite);
-    connect(m_signalKind, &QComboBox::activated, this, &CommentDialog::OnSelchangeSignalKind);
-    connect(m_pen, &QComboBox::activated, this, &CommentDialog::OnSelchangePen);
+    // A pick of the entry shown changes nothing: it would store and reload the comment.
+    onNewChoice(m_autoWrite, this, [this] { OnSelchangeAutoWrite(); });
+    onNewChoice(m_signalKind, this, [this] { OnSelchangeSignalKind(); });
+    onNewChoice(m_pen, this, [this] { OnSelchangePen(); });
 }
 
 void CommentDialog::fillPenList() {

@@ -6,6 +6,7 @@
 #include "core/record/PenRules.h"
 #include "ui/editors/alarms/AlarmEditor.h"
 #include "ui/editors/common/EditFilters.h"
+#include "ui/editors/common/ListPicker.h"
 #include "ui/editors/common/PenMessages.h"
 #include "ui/editors/pens/GuidePictures.h"
 #include "ui/widgets/ChoiceListBox.h"
@@ -320,12 +321,13 @@ void PenEditor::buildDialog() {
     connect(m_alarm, &QPushButton::clicked, this, &PenEditor::OnAlarm);
     connect(m_colorChange, &QPushButton::clicked, this, &PenEditor::OnColorChange);
     connect(m_overviewChange, &QPushButton::clicked, this, &PenEditor::OnOverviewColorChange);
+    // A pick of the entry shown changes nothing: it would store, reload or put in new ranges.
     for (QComboBox* box : {m_enable, m_scaleMode, m_calcType}) {
-        connect(box, &QComboBox::activated, this, &PenEditor::OnSelchangeRelayout);
+        onNewChoice(box, this, [this] { OnSelchangeRelayout(); });
     }
-    connect(m_analogType, &QComboBox::activated, this, &PenEditor::OnSelchangeAnalogType);
+    onNewChoice(m_analogType, this, [this] { OnSelchangeAnalogType(); });
     for (QComboBox* box : {m_resetTime, m_resetTrigger, m_resetAnalog}) {
-        connect(box, &QComboBox::activated, this, &PenEditor::OnSelchangeReset);
+        onNewChoice(box, this, [this] { OnSelchangeReset(); });
     }
 
     const auto onEdit = [this](QLineEdit* edit, auto handler) {

@@ -10,6 +10,7 @@
 #include "support/ScriptedPrompter.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -62,7 +63,9 @@ protected:
     static QString label(const Dlg& d, int id) { return d.control<QLabel>(id)->text(); }
     static bool shown(const Dlg& d, int id) { return d.control(id)->isVisibleTo(&d); }
     static void click(const Dlg& d, int id) { button(d, id)->click(); }
+    // A user's choice, made in a later pass of the event loop than the dialog's own changes.
     static void choose(const Dlg& d, int id, int position) {
+        QCoreApplication::sendPostedEvents();
         QComboBox* box = combo(d, id);
         box->setCurrentIndex(position);
         emit box->activated(position);
@@ -200,6 +203,30 @@ TEST_F(CommentDlgTest, SignalKindSwitchKeepsThePositionInTheNewField) {
     EXPECT_TRUE(defaultPrompter().messages.empty());
     EXPECT_EQ(image.commentGroup[0].autoWrite[0], kNoWriteIn);
     EXPECT_FALSE(shown(*dlg, Dlg::IdSignalKind));
+}
+
+TEST_F(CommentDlgTest, PickingTheEntryShownAgainStoresNothing) {
+    // A discrete condition past its list shows "Up"; storing would make it 0.
+    setComment(0, 0, "Tank", kWriteIn, kDiscrete, "");
+    image.commentGroup[0].discreteCondition[0] = 5;
+    auto dlg = open();
+    retype(edit(*dlg, Dlg::IdName), QStringLiteral("Boiler"));
+    const EditImage before = image;
+    for (const int id : {Dlg::IdAutoWrite, Dlg::IdSignalKind, Dlg::IdPen}) {
+        SCOPED_TRACE(id);
+        choose(*dlg, id, combo(*dlg, id)->currentIndex());
+        EXPECT_EQ(std::memcmp(&image, &before, sizeof image), 0);
+        EXPECT_EQ(edit(*dlg, Dlg::IdName)->text(), QStringLiteral("Boiler"));
+    }
+
+    // A list the dialog set from code counts as shown: after the comment is cleared and typed
+    // anew, "Enable" is a change and brings the rule rows.
+    retype(edit(*dlg, Dlg::IdComment), QString());
+    retype(edit(*dlg, Dlg::IdComment), QStringLiteral("Again"));
+    ASSERT_EQ(combo(*dlg, Dlg::IdAutoWrite)->currentIndex(), kNoWriteIn);
+    choose(*dlg, Dlg::IdAutoWrite, kWriteIn);
+    EXPECT_TRUE(shown(*dlg, Dlg::IdSignalKind));
+    EXPECT_EQ(image.commentGroup[0].autoWrite[0], kWriteIn);
 }
 
 TEST_F(CommentDlgTest, TypingCutsAndFiltersAtOnce) {

@@ -12,8 +12,11 @@
 #include "support/QtPrinters.h"
 #include "ui/widgets/Dialog.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -59,10 +62,30 @@ inline bool shown(const Dialog& dialog, int id) {
     return w != nullptr && w->isVisibleTo(&dialog);
 }
 
+// A user acts in a later pass of the event loop than the changes the dialog made from code.
+inline void settle() {
+    QCoreApplication::sendPostedEvents();
+}
+
 // A user's choice: the selection changes and the list reports it.
 inline void choose(QComboBox* box, int index) {
+    settle();
     box->setCurrentIndex(index);
     emit box->activated(index);
+}
+
+// A choice made by clicking an entry in the list's open popup (the list's window must be shown).
+inline void clickEntry(QComboBox* box, int index) {
+    settle();
+    box->showPopup();
+    QAbstractItemView* view = box->view();
+    ASSERT_TRUE(view->isVisible());
+    // The popup ignores a release that comes as fast as a double click after it opened.
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    const QRect entry = view->visualRect(view->model()->index(index, box->modelColumn()));
+    QTest::mouseMove(view->viewport(), entry.center());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, entry.center());
+    EXPECT_FALSE(view->isVisible()) << "the popup closes on the click";
 }
 
 inline void chooseData(QComboBox* box, int value) {

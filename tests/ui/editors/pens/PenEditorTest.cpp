@@ -630,6 +630,64 @@ TEST(PenEditor, ChoosingAnAnalogTypePutsInItsDefaultRange) {
     EXPECT_TRUE(defaultPrompter().messages.empty());
 }
 
+TEST(PenEditor, PickingTheAnalogTypeShownAgainKeepsTheTypedRanges) {
+    Env env;
+    auto dlg = open(env, 0, [](SettingImage& im) { im.inAnalogType[0] = 0; }); // -12 to 12 V
+    dlg->show();
+    auto* type = ctl<QComboBox>(*dlg, P::IdAnalogType);
+    ASSERT_EQ(type->currentText(), u"-12 to 12 V"_s);
+    retype(ctl<QLineEdit>(*dlg, P::IdInputLow), u"123"_s);
+    const SettingImage before = env.image;
+
+    clickEntry(type, 0);
+    EXPECT_EQ(ctl<QLineEdit>(*dlg, P::IdInputLow)->text(), u"123"_s);
+    EXPECT_TRUE(sameBytes(env.image, before));
+    ctl<QPushButton>(*dlg, P::IdOk)->click();
+    ASSERT_EQ(dlg->result(), QDialog::Accepted);
+    EXPECT_EQ(numberText(env.image.inInputLowText[0]), "123");
+    EXPECT_EQ(numberText(env.image.inInputHighText[0]), numberText(before.inInputHighText[0]));
+
+    // Another entry still brings its default ranges.
+    auto again = open(env, 0);
+    again->show();
+    clickEntry(ctl<QComboBox>(*again, P::IdAnalogType), 3); // -1000 to 1000 mV
+    EXPECT_EQ(numberText(env.image.inInputLowText[0]), "0");
+    EXPECT_EQ(ctl<QLineEdit>(*again, P::IdInputLow)->text(), u"0"_s);
+}
+
+TEST(PenEditor, PickingTheEntryShownAgainRunsNoChangeHandler) {
+    const auto peakDaily =
+        functionPen(CalcPeakMax, [](SettingImage& im) { im.fnResetTime[0] = kResetTime24Hours; });
+    const auto fValue = functionPen(CalcFValue, [](SettingImage& im) { im.fnResetAnalog[0] = 1; });
+    struct Case {
+        const char* name;
+        int pen;
+        ::Setup setup;
+        int list;
+    };
+    const Case cases[] = {
+        {"Enable/Disable", 0, {}, P::IdEnable},
+        {"Normal/Logarithmic", 0, {}, P::IdScaleMode},
+        {"analog type", 0, {}, P::IdAnalogType},
+        {"calculation type", kFn1, functionPen(CalcAddSubtract), P::IdCalcType},
+        {"Reset (by time)", kFn1, peakDaily, P::IdResetTime},
+        {"Reset(Trigger)", kFn1, fValue, P::IdResetTrigger},
+        {"Reset(Analog)", kFn1, fValue, P::IdResetAnalog},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Env env;
+        auto dlg = open(env, c.pen, c.setup);
+        // Typed but not stored: a handler's store would put it into the record.
+        retype(ctl<QLineEdit>(*dlg, P::IdPlotLow), u"-7"_s);
+        const SettingImage before = env.image;
+        auto* list = ctl<QComboBox>(*dlg, c.list);
+        choose(list, list->currentIndex());
+        EXPECT_TRUE(sameBytes(env.image, before));
+        EXPECT_EQ(ctl<QLineEdit>(*dlg, P::IdPlotLow)->text(), u"-7"_s);
+    }
+}
+
 TEST(PenEditor, ADisabledPenKeepsItsSettings) {
     Env env;
     auto dlg = open(env, 1);
