@@ -744,7 +744,7 @@ TEST(PenEditor, TimeConstantIsStoredInTwoDecimalsAndNeverPastItsField) {
         auto dlg = open(env, kFn1, functionPen(CalcAddSubtract, [](SettingImage& im) {
                             setNumberText(im.fnTimeConstText[0], "-99999");
                         }));
-        choose(ctl<QComboBox>(*dlg, P::IdEnable), 1);
+        choose(ctl<QComboBox>(*dlg, P::IdScaleMode), ScaleLog1); // stores without checks
         // Cut at the field's end: eight bytes, nothing written past them.
         EXPECT_EQ(numberText(env.image.fnTimeConstText[0]), "-99999.0");
         EXPECT_EQ(env.image.fnTimeConstText[1][0], '1'); // the next pen's text is untouched
