@@ -254,6 +254,15 @@ void AlarmEditor::setLocalText(QLineEdit* edit, std::string_view local) {
     edit->setText(m_codePage.toUi(local));
 }
 
+template <std::size_t N>
+void AlarmEditor::storeText(char16_t (&field)[N], const QLineEdit* edit) const {
+    // A message that still shows what the field holds keeps its units: what it shows need not
+    // convert back to them (Japanese device text in another code page, for one).
+    if (edit->text() != m_codePage.toUi(m_codec.readField(field))) {
+        m_codec.writeField(field, localText(edit));
+    }
+}
+
 QLineEdit* AlarmEditor::integerField(int field) const {
     return field >= 1 && field <= kIntegerFields ? m_discDelay[static_cast<std::size_t>(field - 1)]
                                                  : nullptr;
@@ -353,7 +362,7 @@ int AlarmEditor::StorePen(bool) {
     alarm.alarmOutput = m_relayOutput->isChecked() ? 1 : 0;
     for (int k = 0; k < kMessages; ++k) {
         alarm.transitionOutput[k] = m_messageOutputs[k]->isChecked() ? 1 : 0;
-        m_codec.writeField(alarm.transitionMessage[k], localText(m_messages[k]));
+        storeText(alarm.transitionMessage[k], m_messages[k]);
     }
     for (int i = 0; i < kZones; ++i) {
         alarm.zoneColor[i] = m_colours[i];
@@ -365,7 +374,7 @@ int AlarmEditor::StorePen(bool) {
         alarm.discDelaySec[r] = delay;
         alarm.discColor[r] = m_colours[kZones + r];
         alarm.discMessageOutput[r] = m_discMessageOutput[r]->isChecked() ? 1 : 0;
-        m_codec.writeField(alarm.discMessage[r], localText(m_discMessages[r]));
+        storeText(alarm.discMessage[r], m_discMessages[r]);
     }
     if (m_normalState->currentIndex() >= 0) {
         alarm.discNormalState = m_normalState->currentIndex();

@@ -937,6 +937,14 @@ int PenEditor::checkFunctionPen() {
     return 0;
 }
 
+template <std::size_t N> void PenEditor::storeText(char16_t (&field)[N], const QLineEdit* edit) {
+    // A text that still shows what the field holds keeps its units: what it shows need not
+    // convert back to them (Japanese device text in another code page, for one).
+    if (edit->text() != m_codePage.toUi(m_codec.readField(field))) {
+        m_codec.writeField(field, localText(edit));
+    }
+}
+
 template <std::size_t N>
 void PenEditor::storeNumber(char (&text)[N], double& value, const QLineEdit* edit) {
     setNumberText(text, localText(edit));
@@ -957,8 +965,8 @@ int PenEditor::StorePen(bool skipChecks) {
     };
 
     storeIndex(m_enable, im.penEnable[p]);
-    m_codec.writeField(im.penTag[p], localText(m_tag));
-    m_codec.writeField(im.penUnit[p], localText(m_unit));
+    storeText(im.penTag[p], m_tag);
+    storeText(im.penUnit[p], m_unit);
     im.penColor[p] = m_color;
     storeIndex(m_line, im.penLineThickness[p]);
     storeIndex(m_decimal, im.penDecimalPlace[p]);
@@ -995,8 +1003,8 @@ int PenEditor::StorePen(bool skipChecks) {
         im.penLogPlotExp[p] = m_logExp->currentIndex() + kLogPlotExpMin;
     }
     im.penOverviewColor[p] = m_overviewColor;
-    m_codec.writeField(im.penOffText[p], localText(m_offText));
-    m_codec.writeField(im.penOnText[p], localText(m_onText));
+    storeText(im.penOffText[p], m_offText);
+    storeText(im.penOnText[p], m_onText);
 
     if (!isInputPen()) {
         const int f = fnIndex();

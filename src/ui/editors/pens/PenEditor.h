@@ -234,6 +234,8 @@ private:
     int checkInputPen();
     int checkFunctionPen();
 
+    // Writes a device text field from its edit unless the edit still shows what the field holds.
+    template <std::size_t N> void storeText(char16_t (&field)[N], const QLineEdit* edit);
     template <std::size_t N> void storeNumber(char (&text)[N], double& value, const QLineEdit* e);
 
     EditImage& m_image;

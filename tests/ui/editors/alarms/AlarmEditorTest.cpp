@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -126,6 +127,46 @@ TEST(AlarmEditor, LoadShowsTheRecordAndAStoreGivesItBack) {
     click(*d, A::IdOk);
     EXPECT_EQ(d->result(), QDialog::Accepted);
     EXPECT_TRUE(sameBytes(disc.image, discBefore));
+}
+
+TEST(AlarmEditor, MessagesNotEditedKeepTheirUnitsAndEditedOnesAreStored) {
+    // Japanese device text in an English UI: shown as code-page bytes that do not convert back.
+    constexpr char16_t kKanji[] = u"一二三四五六七八九十";
+    Env env(English);
+    for (const int p : {0, 12}) {
+        env.image.penEnable[p] = 1;
+        PenAlarm& alarm = env.image.penAlarm[p];
+        for (auto& message : alarm.transitionMessage) {
+            std::copy(std::begin(kKanji), std::end(kKanji), message);
+        }
+        for (auto& message : alarm.discMessage) {
+            std::copy(std::begin(kKanji), std::end(kKanji), message);
+        }
+    }
+    const SettingImage before = env.image;
+    const auto messagesKept = [&](int p) {
+        const PenAlarm& now = env.image.penAlarm[p];
+        const PenAlarm& was = before.penAlarm[p];
+        return std::memcmp(now.transitionMessage, was.transitionMessage,
+                           sizeof now.transitionMessage) == 0 &&
+               std::memcmp(now.discMessage, was.discMessage, sizeof now.discMessage) == 0;
+    };
+
+    auto dlg = open(env, 0);
+    click(*dlg, A::IdSwitch); // to function pen 1 and back
+    click(*dlg, A::IdSwitch);
+    for (int n = 0; n < 12; ++n) {
+        click(*dlg, A::IdNext); // through the discrete input pen 13
+    }
+    click(*dlg, A::IdOk);
+    EXPECT_TRUE(messagesKept(0));
+    EXPECT_TRUE(messagesKept(12));
+
+    auto again = open(env, 0);
+    retype(edit(*again, A::IdMessage + 2), u"HIGH"_s);
+    click(*again, A::IdOk);
+    EXPECT_EQ(env.codec.readField(env.image.penAlarm[0].transitionMessage[2]), "HIGH");
+    EXPECT_EQ(std::memcmp(env.image.penAlarm[0].transitionMessage[3], kKanji, sizeof kKanji), 0);
 }
 
 TEST(AlarmEditor, AnalogSettingsAreStoredAsTheirFields) {

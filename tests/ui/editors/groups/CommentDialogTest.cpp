@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -227,6 +228,43 @@ TEST_F(CommentDlgTest, PickingTheEntryShownAgainStoresNothing) {
     choose(*dlg, Dlg::IdAutoWrite, kWriteIn);
     EXPECT_TRUE(shown(*dlg, Dlg::IdSignalKind));
     EXPECT_EQ(image.commentGroup[0].autoWrite[0], kWriteIn);
+}
+
+TEST_F(CommentDlgTest, TextsNotEditedKeepTheirUnitsAndEditedOnesAreStored) {
+    // Japanese device text in an English UI: shown as code-page bytes that do not convert back.
+    constexpr char16_t kKanji[] = u"一二三四五六七八九十";
+    for (CommentGroup& grp : image.commentGroup) {
+        std::copy(std::begin(kKanji), std::end(kKanji), grp.name);
+        for (auto& comment : grp.comment) {
+            std::copy(std::begin(kKanji), std::end(kKanji), comment);
+        }
+    }
+    const EditImage before = image;
+    const auto textsKept = [&] {
+        for (int g = 0; g < kCommentGroups; ++g) {
+            const CommentGroup& now = image.commentGroup[g];
+            const CommentGroup& was = before.commentGroup[g];
+            if (std::memcmp(now.name, was.name, sizeof now.name) != 0 ||
+                std::memcmp(now.comment, was.comment, sizeof now.comment) != 0) {
+                return false;
+            }
+        }
+        return true;
+    };
+
+    auto dlg = open();
+    click(*dlg, Dlg::IdNextComment);
+    click(*dlg, Dlg::IdNextGroup);
+    click(*dlg, Dlg::IdPrevGroup);
+    click(*dlg, Dlg::IdOk);
+    ASSERT_TRUE(dlg->okPressed());
+    EXPECT_TRUE(textsKept());
+
+    auto again = open();
+    retype(edit(*again, Dlg::IdComment), QStringLiteral("Pump on"));
+    click(*again, Dlg::IdOk);
+    EXPECT_EQ(codec.readField(image.commentGroup[0].comment[0]), "Pump on");
+    EXPECT_EQ(std::memcmp(image.commentGroup[0].name, kKanji, sizeof kKanji), 0);
 }
 
 TEST_F(CommentDlgTest, TypingCutsAndFiltersAtOnce) {

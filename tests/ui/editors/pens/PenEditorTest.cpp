@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <set>
@@ -686,6 +687,46 @@ TEST(PenEditor, PickingTheEntryShownAgainRunsNoChangeHandler) {
         EXPECT_TRUE(sameBytes(env.image, before));
         EXPECT_EQ(ctl<QLineEdit>(*dlg, P::IdPlotLow)->text(), u"-7"_s);
     }
+}
+
+TEST(PenEditor, TextsNotEditedKeepTheirUnitsAndEditedOnesAreStored) {
+    // Japanese device text in an English UI: shown as code-page bytes that do not convert back.
+    constexpr int kFn7 = kFn1 + 6;
+    constexpr char16_t kKanji[] = u"一二三四五六七八";
+    Env env(English);
+    SettingImage& im = env.image;
+    std::copy(std::begin(kKanji), std::end(kKanji), im.penTag[kFn7]);
+    std::copy_n(kKanji, 4, im.penUnit[kFn7]);
+    std::copy_n(kKanji, 5, im.penOffText[kFn7]);
+    std::copy_n(kKanji + 3, 5, im.penOnText[kFn7]);
+    im.penEnable[kFn7] = 1;
+    std::copy(std::begin(kKanji), std::end(kKanji), im.penTag[0]);
+    const SettingImage before = im;
+
+    auto dlg = open(env, kFn1);
+    for (int n = 0; n < 7; ++n) {
+        ctl<QPushButton>(*dlg, P::IdNext)->click();
+    }
+    ASSERT_EQ(dlg->currentPen(), kFn1 + 7);
+    ctl<QPushButton>(*dlg, P::IdOk)->click();
+    ASSERT_EQ(dlg->result(), QDialog::Accepted);
+    // (Number values of empty texts are stored as 0 by rule; the texts are what must stay.)
+    const auto sameField = [&](const auto& now, const auto& was) {
+        return std::memcmp(&now, &was, sizeof now) == 0;
+    };
+    EXPECT_TRUE(sameField(im.penTag, before.penTag));
+    EXPECT_TRUE(sameField(im.penUnit, before.penUnit));
+    EXPECT_TRUE(sameField(im.penOffText, before.penOffText));
+    EXPECT_TRUE(sameField(im.penOnText, before.penOnText));
+
+    // A store without checks (a list change) keeps them too; an edited text is stored.
+    auto first = open(env, 0);
+    choose(ctl<QComboBox>(*first, P::IdScaleMode), ScaleLog1);
+    EXPECT_TRUE(std::equal(std::begin(kKanji), std::end(kKanji), im.penTag[0]));
+    typeAtEnd(ctl<QLineEdit>(*first, P::IdUnit), u"X"_s);
+    ctl<QPushButton>(*first, P::IdOk)->click();
+    EXPECT_EQ(env.codec.readField(im.penUnit[0]), env.codec.readField(before.penUnit[0]) + "X");
+    EXPECT_TRUE(std::equal(std::begin(kKanji), std::end(kKanji), im.penTag[0]));
 }
 
 TEST(PenEditor, ADisabledPenKeepsItsSettings) {
