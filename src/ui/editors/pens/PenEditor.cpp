@@ -19,7 +19,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -289,8 +288,7 @@ void PenEditor::buildDialog() {
     top->addWidget(detail);
 
     // Guide picture below the detail area
-    m_guide = makeLabel(IdGuide, {});
-    m_guide->setFixedSize(GuidePictures::kWidth, GuidePictures::kHeight);
+    m_guide = reg(IdGuide, new GuidePictures::View(this));
     top->addWidget(m_guide, 0, Qt::AlignRight);
 
     // Buttons
@@ -794,7 +792,7 @@ void PenEditor::UpdateLayout() {
     m_a3->setVisible(uses("A3"));
     m_initial->setVisible(fn && hasInitialValue(type));
 
-    m_guide->setPixmap(QPixmap::fromImage(GuidePictures::picture(guidePictureNumber(), uiLang())));
+    m_guide->setPicture(guidePictureNumber(), uiLang());
     update();
 }
 

@@ -16,6 +16,9 @@
 #include <string_view>
 
 class ColourSwatch;
+namespace GuidePictures {
+class View;
+}
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -253,7 +256,7 @@ private:
     QPushButton* m_ok = nullptr;
     QPushButton* m_cancel = nullptr;
     QPushButton* m_alarm = nullptr;
-    QLabel* m_guide = nullptr;
+    GuidePictures::View* m_guide = nullptr;
 
     QLabel* m_enableLabel = nullptr;
     QComboBox* m_enable = nullptr;

@@ -8,6 +8,7 @@
 #include "ui/widgets/ColourSwatch.h"
 
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 
@@ -727,6 +728,23 @@ TEST(PenEditor, TextsNotEditedKeepTheirUnitsAndEditedOnesAreStored) {
     ctl<QPushButton>(*first, P::IdOk)->click();
     EXPECT_EQ(env.codec.readField(im.penUnit[0]), env.codec.readField(before.penUnit[0]) + "X");
     EXPECT_TRUE(std::equal(std::begin(kKanji), std::end(kKanji), im.penTag[0]));
+}
+
+TEST(PenEditor, TheGuidePictureIsDrawnAtThePixelRatioItIsShownAt) {
+    Env env;
+    auto dlg = open(env, kFn1, functionPen(CalcDivide));
+    QWidget* guide = dlg->control(P::IdGuide);
+    ASSERT_NE(guide, nullptr);
+    ASSERT_EQ(guide->size(), QSize(GuidePictures::kWidth, GuidePictures::kHeight));
+    for (const qreal ratio : {1.0, 2.0}) {
+        SCOPED_TRACE(ratio);
+        QImage shown(guide->size() * ratio, QImage::Format_RGB32);
+        shown.setDevicePixelRatio(ratio);
+        guide->render(&shown);
+        // Every device pixel as the picture drawn for that ratio, none scaled up.
+        EXPECT_EQ(shown, GuidePictures::picture(calculationPicture(CalcDivide), English, ratio)
+                             .convertToFormat(QImage::Format_RGB32));
+    }
 }
 
 TEST(PenEditor, ADisabledPenKeepsItsSettings) {
