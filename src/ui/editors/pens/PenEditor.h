@@ -14,6 +14,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class ColourSwatch;
 namespace GuidePictures {
@@ -212,6 +213,7 @@ public slots:
 private:
     void buildDialog();
     void fillFixedLists();
+    void fixTextWidths();
     void moveTo(int pen);
     void storeReloadLayout();
 
@@ -273,6 +275,8 @@ private:
     QComboBox* m_decimal = nullptr;
 
     std::array<QLabel*, kRowCount> m_rowLabels{};
+    // The controls of a row, one set per kind of content, all on the row's spot.
+    std::vector<QWidget*> m_faces;
 
     QComboBox* m_analogType = nullptr;
     QLineEdit* m_inputLow = nullptr;

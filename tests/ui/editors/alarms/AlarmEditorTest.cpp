@@ -5,6 +5,7 @@
 #include "ui/editors/pens/PenEditorFixture.h"
 #include "ui/widgets/ColourSwatch.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
 
 using namespace pentest;
 using namespace Qt::StringLiterals;
@@ -167,6 +169,47 @@ TEST(AlarmEditor, MessagesNotEditedKeepTheirUnitsAndEditedOnesAreStored) {
     click(*again, A::IdOk);
     EXPECT_EQ(env.codec.readField(env.image.penAlarm[0].transitionMessage[2]), "HIGH");
     EXPECT_EQ(std::memcmp(env.image.penAlarm[0].transitionMessage[3], kKanji, sizeof kKanji), 0);
+}
+
+TEST(AlarmEditor, EveryControlAndButtonKeepsItsPlaceWhateverThePenShows) {
+    constexpr char16_t kKanjiUnit[] = u"一二三四";
+    for (const int lang : {English, Japanese}) {
+        SCOPED_TRACE(lang);
+        Env env(lang);
+        SettingImage& im = env.image;
+        for (int p = kInputPenSlots; p < kInputPenSlots + kFunctionPensInUse; ++p) {
+            im.penEnable[p] = 1;
+            im.fnCalcType[p - kInputPenSlots] =
+                p % 2 == 0 ? CalcAnd : CalcDivide; // ON/OFF pens too
+        }
+        im.penEnable[3] = 0;
+        im.penEnable[12] = 1; // the discrete input
+        env.codec.writeField(im.penUnit[1], "WWWW");
+        std::copy(std::begin(kKanjiUnit), std::end(kKanjiUnit), im.penUnit[2]);
+        auto dlg = open(env, 0);
+        dlg->show();
+        PlaceKeeper keeper;
+        const auto look = [&] {
+            QApplication::processEvents();
+            keeper.check(placesOf(*dlg, {{A::IdOk, A::IdCancel},
+                                         {A::IdPrev, A::IdOnOffGroup},
+                                         {A::IdSetpointLabel, A::IdZoneSwatch + A::kZones},
+                                         {A::IdHeading, A::IdDiscMessage + A::kDiscStates}}),
+                         "pen " + std::to_string(dlg->currentPen()));
+        };
+        look();
+        saveScreenshot(*dlg, "alarm-editor", lang);
+        for (int n = 0; n < 12; ++n) {
+            click(*dlg, A::IdNext);
+            look();
+        }
+        click(*dlg, A::IdSwitch);
+        look();
+        for (int n = 0; n < 11; ++n) {
+            click(*dlg, A::IdPrev);
+            look();
+        }
+    }
 }
 
 TEST(AlarmEditor, AnalogSettingsAreStoredAsTheirFields) {

@@ -7,15 +7,19 @@
 #include "ui/editors/pens/PenEditorFixture.h"
 #include "ui/widgets/ColourSwatch.h"
 
+#include <QDir>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
+#include <string>
 
 using namespace pentest;
 using namespace Qt::StringLiterals;
@@ -304,6 +308,67 @@ TEST(PenEditor, JapaneseUiReplacesTheTextsAsTheDialogOpens) {
     ctl<QPushButton>(*dlg, P::IdSwitch)->click();
     EXPECT_EQ(ctl<QPushButton>(*dlg, P::IdSwitch)->text(), q("入力"));
     EXPECT_EQ(ctl<QLabel>(*dlg, P::IdPenCaption)->text(), q("演算 1"));
+}
+
+TEST(PenEditor, EveryRowAndButtonKeepsItsPlaceWhateverThePenShows) {
+    constexpr char16_t kKanjiTag[] = u"一二三四五六七八";
+    for (const int lang : {English, Japanese}) {
+        SCOPED_TRACE(lang);
+        PlaceKeeper keeper;
+        // Two walks through every pen: the function pens compute types 0 to 11, then 4 to 15.
+        for (const int firstType : {0, 4}) {
+            Env env(lang);
+            SettingImage& im = env.image;
+            enableFunctionPens(im);
+            im.inAnalogType[1] = 9;  // thermocouple
+            im.inAnalogType[2] = 20; // RTD
+            im.penScaleMode[3] = ScaleLog2;
+            im.penEnable[4] = 0;
+            im.penEnable[12] = 1; // the discrete input
+            // Long tags, which the input lists show.
+            env.setTag(5, "WWWWWWWW");
+            std::copy(std::begin(kKanjiTag), std::end(kKanjiTag), im.penTag[6]);
+            for (int f = 0; f < kFunctionPensInUse; ++f) {
+                im.fnCalcType[f] = (firstType + f) % kCalcTypeCount;
+                im.fnResetTime[f] = f % 2 == 0 ? kResetTime24Hours : 0;
+                im.fnResetAnalog[f] = f % 2;
+                im.penScaleMode[kFn1 + f] = f % 3 == 0 ? ScaleLog1 : ScaleNormal;
+            }
+            im.penEnable[kFn1 + 11] = 0;
+            auto dlg = open(env, 0);
+            dlg->show();
+            const auto look = [&] {
+                QApplication::processEvents();
+                keeper.check(placesOf(*dlg, {{P::IdOk, P::IdCancel},
+                                             {P::IdPrev, P::IdGuide},
+                                             {P::IdEnableLabel, P::IdDecimal},
+                                             {P::IdRowLabel, P::IdRowLabel + P::kRowCount - 1},
+                                             {P::IdAnalogType, P::IdOnText},
+                                             {P::IdCalcType, P::IdInitial}}),
+                             "pen " + std::to_string(dlg->currentPen()) + " from type " +
+                                 std::to_string(firstType));
+            };
+            look();
+            for (int n = 0; n < 12; ++n) {
+                ctl<QPushButton>(*dlg, P::IdNext)->click();
+                look();
+            }
+            ctl<QPushButton>(*dlg, P::IdSwitch)->click(); // to function pen 12, then back
+            look();
+            for (int n = 0; n < 11; ++n) {
+                ctl<QPushButton>(*dlg, P::IdPrev)->click();
+                look();
+            }
+            ASSERT_EQ(dlg->currentPen(), kFn1);
+            if (firstType == 0) {
+                // A function pen with both columns and its guide picture.
+                for (int n = 0; n < CalcDivide; ++n) {
+                    ctl<QPushButton>(*dlg, P::IdNext)->click();
+                }
+                saveScreenshot(*dlg, "pen-editor", lang);
+            }
+        }
+    }
 }
 
 TEST(PenEditor, EnglishCaptionNamesTheKindAndTheNumber) {
