@@ -333,7 +333,7 @@ void OnlineProgressDlg::reject() {
 
 OnlineRunner::OnlineRunner(QWidget* parent, int uiLang, const LocalCodePage& codePage,
                            LinkOptions options)
-    : m_parent(parent), m_uiLang(uiLang), m_codePage(codePage), m_options(std::move(options)) {}
+    : m_parent(parent), m_uiLang(uiLang), m_codePage(codePage), m_options(options) {}
 
 LinkOutcome OnlineRunner::run(LinkOperation operation, SettingImage& image,
                               const std::function<void()>& reload) {

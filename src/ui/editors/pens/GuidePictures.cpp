@@ -540,8 +540,7 @@ QImage picture(int number, int uiLang, qreal devicePixelRatio) {
     if (found != cache.constEnd()) {
         return *found;
     }
-    const QImage image =
-        number == kBanner ? drawBanner(ratio) : drawCalculation(number - 1, lang, ratio);
+    QImage image = number == kBanner ? drawBanner(ratio) : drawCalculation(number - 1, lang, ratio);
     cache.insert(key, image);
     return image;
 }
