@@ -8,9 +8,11 @@
 #include <QCursor>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMutexLocker>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QThread>
 #include <QVBoxLayout>
 
@@ -76,14 +78,27 @@ Label operationTitle(LinkOperation operation) {
 constexpr Label kCommunicating{"QUELD (%1) と通信中...", "Communicating with QUELD at %1 ..."};
 // %1 the block on its way, %2 the number of blocks.
 constexpr Label kBlockOf{"ブロック %1 / %2", "Block %1 of %2"};
+constexpr Label kCancelling{"キャンセルしています...", "Cancelling..."};
+constexpr Label kWriteBegun{"書き込みを開始したため、キャンセルできません。",
+                            "Writing has begun: it cannot be cancelled."};
+
+bool isWrite(LinkOperation operation) {
+    return operation == LinkOperation::WriteAll || operation == LinkOperation::WriteRuntime;
+}
 
 // The exchange's requests, handed from its worker thread to the window on the UI thread.
+// After a Cancel they decline what the exchange asks, so that it ends at its next question
+// without sending anything more.
 class UiLinkCallbacks : public LinkCallbacks {
 public:
-    UiLinkCallbacks(OnlineProgressDlg& window, PasswordHandshake& handshake)
-        : m_window(window), m_handshake(handshake) {}
+    UiLinkCallbacks(OnlineProgressDlg& window, PasswordHandshake& handshake, LinkCancel& cancel,
+                    LinkOperation operation)
+        : m_window(window), m_handshake(handshake), m_cancel(cancel), m_operation(operation) {}
 
     std::optional<QByteArray> password() override {
+        if (m_cancel.requested()) {
+            return std::nullopt;
+        }
         m_handshake.begin();
         OnlineProgressDlg* window = &m_window;
         QMetaObject::invokeMethod(
@@ -92,6 +107,9 @@ public:
     }
 
     bool confirmWriteAll(const QString& question) override {
+        if (m_cancel.requested()) {
+            return false;
+        }
         bool confirmed = false;
         OnlineProgressDlg* window = &m_window;
         QMetaObject::invokeMethod(
@@ -101,6 +119,10 @@ public:
     }
 
     void progress(int done, int count) override {
+        // The first block of a write goes out next: from here on the write is not cancelled.
+        if (done == 0 && isWrite(m_operation)) {
+            m_cancel.commit();
+        }
         OnlineProgressDlg* window = &m_window;
         QMetaObject::invokeMethod(
             window, [window, done, count] { window->showProgress(done, count); },
@@ -110,6 +132,8 @@ public:
 private:
     OnlineProgressDlg& m_window;
     PasswordHandshake& m_handshake;
+    LinkCancel& m_cancel;
+    LinkOperation m_operation;
 };
 
 } // namespace
@@ -169,12 +193,25 @@ void PasswordHandshake::settle(PasswordState state) {
     m_changed.wakeAll();
 }
 
+// --- LinkCancel ---------------------------------------------------------------------------------
+
+bool LinkCancel::request() {
+    int expected = Open;
+    return m_state.compare_exchange_strong(expected, Requested) || expected == Requested;
+}
+
+bool LinkCancel::commit() {
+    int expected = Open;
+    return m_state.compare_exchange_strong(expected, Committed) || expected == Committed;
+}
+
 // --- OnlineProgressDlg --------------------------------------------------------------------------
 
 OnlineProgressDlg::OnlineProgressDlg(int uiLang, const LocalCodePage& codePage,
-                                     PasswordHandshake& handshake, LinkOperation operation,
-                                     const QString& address, QWidget* parent)
-    : Dialog(uiLang, parent), m_codePage(codePage), m_handshake(handshake) {
+                                     PasswordHandshake& handshake, LinkCancel& cancel,
+                                     LinkOperation operation, const QString& address,
+                                     QWidget* parent)
+    : Dialog(uiLang, parent), m_codePage(codePage), m_handshake(handshake), m_cancel(cancel) {
     const Label title = operationTitle(operation);
     setWindowTitle(utf8(title.en));
     setJapaneseTitle(utf8(title.ja));
@@ -189,11 +226,37 @@ OnlineProgressDlg::OnlineProgressDlg(int uiLang, const LocalCodePage& codePage,
     m_bar->setRange(0, 0); // busy until the first block
     m_bar->setTextVisible(false);
 
+    m_note = makeLabel(IdNoteLabel, {});
+    m_note->setWordWrap(true);
+    m_cancelButton = makeButton(IdCancel, {"ｷｬﾝｾﾙ", "Cancel"});
+
     auto* column = new QVBoxLayout(this);
     column->addWidget(m_action);
     column->addWidget(m_blocks);
     column->addWidget(m_bar);
+    column->addWidget(m_note);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_cancelButton);
+    column->addLayout(buttons);
     setMinimumWidth(320);
+    // The note's room is there from the start, so the window does not grow when it appears.
+    m_note->setMinimumHeight(m_note->fontMetrics().lineSpacing() * 2);
+
+    connect(m_cancelButton, &QPushButton::clicked, this, &OnlineProgressDlg::OnCancel);
+}
+
+void OnlineProgressDlg::OnCancel() {
+    if (!m_running || !m_cancel.request()) {
+        return;
+    }
+    m_cancelButton->setEnabled(false);
+    m_action->setText(text(kCancelling));
+}
+
+void OnlineProgressDlg::showCommitted() {
+    m_cancelButton->setEnabled(false);
+    m_note->setText(text(kWriteBegun));
 }
 
 void OnlineProgressDlg::OnCommand(int id) {
@@ -203,9 +266,14 @@ void OnlineProgressDlg::OnCommand(int id) {
 }
 
 void OnlineProgressDlg::OnPasswordCommand() {
+    if (m_cancel.requested()) {
+        m_handshake.cancel();
+        return;
+    }
     ArrowCursor arrow;
     PasswordDialog prompt(uiLang(), m_codePage, this);
-    if (prompt.runModal() == QDialog::Accepted) {
+    // A Cancel in this window while the prompt is up is a Cancel of the prompt too.
+    if (prompt.runModal() == QDialog::Accepted && !m_cancel.requested()) {
         std::string typed = prompt.password();
         m_handshake.enter(typed);
         wipe(typed);
@@ -216,12 +284,24 @@ void OnlineProgressDlg::OnPasswordCommand() {
 }
 
 bool OnlineProgressDlg::askWriteAll(const QString& question) {
+    if (m_cancel.requested()) {
+        return false;
+    }
     ArrowCursor arrow;
-    return Prompter::instance().message(this, question, MessageButtons::OkCancel,
-                                        MessageIcon::Information) == Answer::Ok;
+    const bool confirmed = Prompter::instance().message(this, question, MessageButtons::OkCancel,
+                                                        MessageIcon::Information) == Answer::Ok;
+    // The blocks follow at once: a write confirmed is a write begun.
+    if (!confirmed || !m_cancel.commit()) {
+        return false;
+    }
+    showCommitted();
+    return true;
 }
 
 void OnlineProgressDlg::showProgress(int done, int count) {
+    if (m_cancel.committed()) {
+        showCommitted();
+    }
     m_bar->setRange(0, count);
     m_bar->setValue(done);
     // The block on its way; the last one once all have arrived.
@@ -242,7 +322,9 @@ void OnlineProgressDlg::finish() {
 }
 
 void OnlineProgressDlg::reject() {
-    if (!m_running) {
+    if (m_running) {
+        OnCancel();
+    } else {
         Dialog::reject();
     }
 }
@@ -251,7 +333,7 @@ void OnlineProgressDlg::reject() {
 
 OnlineRunner::OnlineRunner(QWidget* parent, int uiLang, const LocalCodePage& codePage,
                            LinkOptions options)
-    : m_parent(parent), m_uiLang(uiLang), m_codePage(codePage), m_options(std::move(options)) {}
+    : m_parent(parent), m_uiLang(uiLang), m_codePage(codePage), m_options(options) {}
 
 LinkOutcome OnlineRunner::run(LinkOperation operation, SettingImage& image,
                               const std::function<void()>& reload) {
@@ -264,13 +346,14 @@ LinkOutcome OnlineRunner::run(LinkOperation operation, SettingImage& image,
     }
 
     PasswordHandshake handshake;
+    LinkCancel cancel;
     LinkOutcome outcome;
     {
         WaitCursor wait;
-        OnlineProgressDlg window(m_uiLang, m_codePage, handshake, operation,
+        OnlineProgressDlg window(m_uiLang, m_codePage, handshake, cancel, operation,
                                  linkAddressText(octets), m_parent);
         window.setProgressObserver(m_progressObserver);
-        UiLinkCallbacks callbacks(window, handshake);
+        UiLinkCallbacks callbacks(window, handshake, cancel, operation);
         const std::unique_ptr<QThread> worker(QThread::create([&] {
             outcome = LinkExchange(callbacks, m_uiLang, m_options).run(operation, *source);
         }));
@@ -281,6 +364,15 @@ LinkOutcome OnlineRunner::run(LinkOperation operation, SettingImage& image,
         window.exec();
         worker->wait();
         handshake.clear();
+    }
+
+    // A cancelled exchange says nothing and a cancelled read takes nothing over; an operation the
+    // recorder carried out before the Cancel could stop it is reported as done.
+    m_cancelled = cancel.requested();
+    if (m_cancelled &&
+        (outcome.result != LinkResult::Success || operation == LinkOperation::Read)) {
+        outcome.received.reset();
+        outcome.message = {};
     }
 
     if (outcome.result == LinkResult::Success && outcome.received) {

@@ -13,12 +13,14 @@
 #include <QWaitCondition>
 
 #include <array>
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <string>
 
 class QLabel;
 class QProgressBar;
+class QPushButton;
 
 class LocalCodePage;
 
@@ -67,15 +69,39 @@ private:
     std::array<char, kPasswordBytes + 1> m_linkPassword{};
 };
 
-// The modal window shown while an exchange runs: what is being done, and "Block n of m". It also
-// handles the commands the exchange sends to the UI thread.
+// Whether the user may still end an exchange: until a write sends its first block. Both threads
+// move it on: the window's Cancel asks, the write's start commits, and only the first of them
+// counts, so a write is never cancelled half way nor started after a Cancel was granted.
+class LinkCancel {
+public:
+    // Open -> Requested; false once the write has begun.
+    bool request();
+    // Open -> Committed; false when a Cancel came first.
+    bool commit();
+    bool requested() const { return m_state.load() == Requested; }
+    bool committed() const { return m_state.load() == Committed; }
+
+private:
+    enum State : int { Open, Requested, Committed };
+    std::atomic<int> m_state{Open};
+};
+
+// The modal window shown while an exchange runs: what is being done, "Block n of m", and Cancel
+// until a write has begun. It also handles the commands the exchange sends to the UI thread.
 class OnlineProgressDlg : public Dialog {
     Q_OBJECT
 public:
-    enum : int { IdActionLabel = 1001, IdBlockLabel = 1002, IdProgressBar = 1003 };
+    enum : int {
+        IdCancel = 2,
+        IdActionLabel = 1001,
+        IdBlockLabel = 1002,
+        IdProgressBar = 1003,
+        IdNoteLabel = 1004,
+    };
 
     OnlineProgressDlg(int uiLang, const LocalCodePage& codePage, PasswordHandshake& handshake,
-                      LinkOperation operation, const QString& address, QWidget* parent = nullptr);
+                      LinkCancel& cancel, LinkOperation operation, const QString& address,
+                      QWidget* parent = nullptr);
 
     // Commands from the exchange; PasswordCommand runs the prompt and settles the handshake.
     void OnCommand(int id);
@@ -85,6 +111,8 @@ public:
     void showProgress(int done, int count);
     // The exchange is over: the window closes.
     void finish();
+    // Cancel: the exchange is asked to end without changing anything, unless a write has begun.
+    void OnCancel();
 
     QString blockText() const;
     void setProgressObserver(std::function<void(OnlineProgressDlg&, int, int)> observer) {
@@ -92,15 +120,21 @@ public:
     }
 
 public slots:
-    // Neither Escape nor the close box ends the window while the exchange runs.
+    // Escape is Cancel; the window itself closes only when the exchange is over.
     void reject() override;
 
 private:
+    // Once a write has begun: Cancel is off, and the window says why.
+    void showCommitted();
+
     const LocalCodePage& m_codePage;
     PasswordHandshake& m_handshake;
+    LinkCancel& m_cancel;
     QLabel* m_action = nullptr;
     QLabel* m_blocks = nullptr;
     QProgressBar* m_bar = nullptr;
+    QLabel* m_note = nullptr;
+    QPushButton* m_cancelButton = nullptr;
     std::function<void(OnlineProgressDlg&, int, int)> m_progressObserver;
     bool m_running = true;
 };
@@ -115,8 +149,12 @@ public:
     // its outcome. A successful Read replaces `image` with the received record (which keeps the
     // address it was read from) and calls `reload` before the success message; any other outcome
     // leaves `image` unchanged. Returns the outcome without the received record.
+    // After the window's Cancel nothing is shown and a Read changes nothing; only an operation
+    // that the recorder carried out all the same (it could not be stopped in time) is reported.
     LinkOutcome run(LinkOperation operation, SettingImage& image,
                     const std::function<void()>& reload = {});
+    // Whether the last run was cancelled in its window.
+    bool cancelled() const { return m_cancelled; }
 
     // Called on the UI thread after the window showed a progress step.
     void
@@ -130,6 +168,7 @@ private:
     const LocalCodePage& m_codePage;
     LinkOptions m_options;
     std::function<void(OnlineProgressDlg&, int, int)> m_progressObserver;
+    bool m_cancelled = false;
 };
 
 // The one-call form for the online buttons.

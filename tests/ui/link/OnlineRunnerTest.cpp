@@ -9,15 +9,18 @@
 #include "support/QtPrinters.h"
 #include "support/ScriptedPrompter.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTcpServer>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include "support/ImagePatterns.h"
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -76,19 +79,26 @@ protected:
         port = recorder->port();
     }
 
-    LinkOutcome run(LinkOperation operation, int uiLang = English) {
+    using Observer = std::function<void(OnlineProgressDlg&, int done, int count)>;
+
+    LinkOutcome run(LinkOperation operation, int uiLang = English, const Observer& also = {}) {
         LinkOptions options;
         options.port = port;
         options.receiveTimeoutMs = 500;
         OnlineRunner runner(nullptr, uiLang, codePage, options);
-        runner.setProgressObserver([this](OnlineProgressDlg& window, int done, int count) {
+        runner.setProgressObserver([this, also](OnlineProgressDlg& window, int done, int count) {
             progress.emplace_back(done, count);
             lastBlockText = window.blockText();
+            if (also) {
+                also(window, done, count);
+            }
         });
-        return runner.run(operation, local, [this] {
+        LinkOutcome outcome = runner.run(operation, local, [this] {
             ++reloads;
             messagesAtReload = prompter.messages.size();
         });
+        cancelled = runner.cancelled();
+        return outcome;
     }
 
     // The requests after the password enquiry.
@@ -105,7 +115,12 @@ protected:
     QString lastBlockText;
     int reloads = 0;
     std::size_t messagesAtReload = 0;
+    bool cancelled = false;
 };
+
+QPushButton* cancelButton(const OnlineProgressDlg& window) {
+    return window.control<QPushButton>(OnlineProgressDlg::IdCancel);
+}
 
 void expectOnlyMessage(const testsupport::ScriptedPrompter& prompter, const char* text,
                        MessageIcon icon) {
@@ -223,6 +238,114 @@ TEST_F(OnlineRunnerTest, WriteAllConfirmedSendsTheWholeImage) {
     EXPECT_TRUE(sameImage(local, before)) << "a write leaves the program's image alone";
     EXPECT_EQ(progress.back(), std::make_pair(82, 82));
     EXPECT_EQ(reloads, 0);
+}
+
+TEST_F(OnlineRunnerTest, CancelEndsAReadWithoutAWordAndChangesNothing) {
+    // By its button or by Escape, while the blocks come in.
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Escape" : "button");
+        prompter.reset();
+        progress.clear();
+        const SettingImage before = local;
+        bool wasEnabled = false;
+        const LinkOutcome outcome =
+            run(LinkOperation::Read, English, [&](OnlineProgressDlg& window, int done, int) {
+                if (done != 1) {
+                    return;
+                }
+                wasEnabled = cancelButton(window)->isEnabled();
+                if (escape) {
+                    QTest::keyClick(&window, Qt::Key_Escape);
+                } else {
+                    cancelButton(window)->click();
+                }
+                EXPECT_FALSE(cancelButton(window)->isEnabled()) << "asked once";
+            });
+        EXPECT_TRUE(wasEnabled);
+        EXPECT_TRUE(cancelled);
+        EXPECT_EQ(outcome.message.kind, LinkMessageKind::None);
+        EXPECT_TRUE(prompter.messages.empty())
+            << prompter.messageTexts().join(u" | "_s).toStdString();
+        EXPECT_TRUE(sameImage(local, before));
+        EXPECT_EQ(reloads, 0);
+    }
+}
+
+TEST_F(OnlineRunnerTest, CancelBeforeTheCommandOrTheFirstBlockSendsNothing) {
+    // The Cancel comes while the exchange waits for the password, before anything is sent.
+    startRecorder({.password = "abc"});
+    for (const LinkOperation operation : {LinkOperation::RemoteStart, LinkOperation::RemoteStop,
+                                          LinkOperation::WriteRuntime, LinkOperation::WriteAll}) {
+        SCOPED_TRACE(static_cast<int>(operation));
+        prompter.reset();
+        recorder->clearRequests();
+        recorder->setState(operation == LinkOperation::RemoteStop ? RecorderState::Recording
+                                                                  : RecorderState::Normal);
+        prompter.modal([](QDialog& prompt) {
+            auto* window = qobject_cast<OnlineProgressDlg*>(prompt.parentWidget());
+            if (window == nullptr) {
+                ADD_FAILURE() << "the prompt belongs to the progress window";
+                return int(QDialog::Rejected);
+            }
+            cancelButton(*window)->click();
+            // Even a password given after it does not bring the exchange back.
+            testsupport::typeText(prompt.findChild<QLineEdit*>(), u"abc"_s);
+            return int(QDialog::Accepted);
+        });
+        const LinkOutcome outcome = run(operation);
+        EXPECT_TRUE(cancelled);
+        EXPECT_TRUE(prompter.messages.empty())
+            << prompter.messageTexts().join(u" | "_s).toStdString();
+        EXPECT_EQ(outcome.message.kind, LinkMessageKind::None);
+        EXPECT_EQ(recorder->requests(), QList<QByteArray>{"58QK:PE:"}) << "no password, no more";
+        EXPECT_EQ(recorder->state(), operation == LinkOperation::RemoteStop
+                                         ? RecorderState::Recording
+                                         : RecorderState::Normal);
+        EXPECT_TRUE(sameImage(recorder->image(), onRecorder));
+    }
+}
+
+TEST_F(OnlineRunnerTest, OnceAWriteHasBegunCancelIsOffAndTheWindowSaysSo) {
+    for (const LinkOperation operation : {LinkOperation::WriteAll, LinkOperation::WriteRuntime}) {
+        SCOPED_TRACE(static_cast<int>(operation));
+        prompter.reset();
+        progress.clear();
+        recorder->setImage(onRecorder);
+        prompter.answer(Answer::Ok); // the WriteAll question
+        int checked = 0;
+        const LinkOutcome outcome =
+            run(operation, English, [&](OnlineProgressDlg& window, int done, int) {
+                if (done != 0 && done != 1) {
+                    return;
+                }
+                ++checked;
+                EXPECT_FALSE(cancelButton(window)->isEnabled()) << "block " << done;
+                EXPECT_EQ(window.control<QLabel>(OnlineProgressDlg::IdNoteLabel)->text(),
+                          u"Writing has begun: it cannot be cancelled."_s);
+                QTest::keyClick(&window, Qt::Key_Escape); // no way round it
+            });
+        EXPECT_EQ(checked, 2);
+        EXPECT_FALSE(cancelled);
+        EXPECT_EQ(outcome.result, LinkResult::Success);
+        EXPECT_EQ(prompter.messages.back().text, u"Write successful!"_s);
+        const std::size_t length =
+            operation == LinkOperation::WriteAll ? kSettingImageSize : kRuntimePartSize;
+        EXPECT_TRUE(sameBytes(recorder->image(), local, 0, length));
+    }
+}
+
+TEST_F(OnlineRunnerTest, JapaneseCancelAndNote) {
+    prompter.answer(Answer::Ok);
+    QString cancelText;
+    QString note;
+    run(LinkOperation::WriteAll, Japanese, [&](OnlineProgressDlg& window, int done, int) {
+        if (done == 1) {
+            cancelText = cancelButton(window)->text();
+            note = window.control<QLabel>(OnlineProgressDlg::IdNoteLabel)->text();
+        }
+    });
+    EXPECT_EQ(cancelText, u"ｷｬﾝｾﾙ"_s);
+    EXPECT_EQ(note, u"書き込みを開始したため、キャンセルできません。"_s);
 }
 
 struct OutcomeCase {

@@ -69,11 +69,13 @@ void AlarmEditor::buildDialog() {
     setWindowTitle(QStringLiteral("Alarm setting(Individual)"));
     setJapaneseTitle(QString::fromUtf8("ｱﾗｰﾑ設定（個別）"));
     auto* top = new QVBoxLayout(this);
+    // Sized once for the larger face: the two faces share one spot, and nothing moves whichever
+    // one the pen shows (or neither, for a disabled pen).
+    top->setSizeConstraint(QLayout::SetFixedSize);
 
     auto* nav = new QHBoxLayout;
     m_prev = makeButton(IdPrev, {"", "<"});
     m_caption = makeLabel(IdPenCaption, {});
-    m_caption->setMinimumWidth(110);
     m_caption->setAlignment(Qt::AlignCenter);
     m_next = makeButton(IdNext, {"", ">"});
     m_switch = makeButton(IdSwitch, {"", "Function"});
@@ -86,6 +88,9 @@ void AlarmEditor::buildDialog() {
     nav->addWidget(m_switch);
     nav->addStretch();
     top->addLayout(nav);
+    auto* faces = new QGridLayout;
+    faces->setContentsMargins(0, 0, 0, 0);
+    top->addLayout(faces);
 
     // Analog face
     m_analogGroup = reg(IdAnalogGroup, new QWidget(this));
@@ -159,7 +164,7 @@ void AlarmEditor::buildDialog() {
         messages->addLayout(cell, 1 + k / kSetpoints, 1 + k % kSetpoints);
     }
     messages->setColumnStretch(1 + kSetpoints, 1);
-    top->addWidget(m_analogGroup);
+    faces->addWidget(m_analogGroup, 0, 0, Qt::AlignLeft | Qt::AlignTop);
 
     // ON/OFF face
     m_onOffGroup = reg(IdOnOffGroup, new QWidget(this));
@@ -199,8 +204,7 @@ void AlarmEditor::buildDialog() {
     fillOptionList(m_normalState, ChoiceList::DiscNormalState, uiLang());
     og->addWidget(m_normalState, 3, 1, 1, 2, Qt::AlignLeft);
     og->setColumnStretch(6, 1);
-    top->addWidget(m_onOffGroup);
-    top->addStretch();
+    faces->addWidget(m_onOffGroup, 0, 0, Qt::AlignLeft | Qt::AlignTop);
 
     auto* buttons = new QHBoxLayout;
     m_ok = makeButton(IdOk, {"", "OK"});
@@ -212,6 +216,30 @@ void AlarmEditor::buildDialog() {
     buttons->addWidget(m_ok);
     buttons->addWidget(m_cancel);
     top->addLayout(buttons);
+
+    applyLanguage(); // the texts of the language before anything is measured
+    // The unit labels hold any unit (four double-width characters at most).
+    const int unitWidth =
+        fontMetrics().horizontalAdvance(QString(static_cast<qsizetype>(2 * kUnitChars), u'W'));
+    m_setpointUnit->setFixedWidth(unitWidth);
+    m_deadbandUnit->setFixedWidth(unitWidth);
+    // The caption and the switch name either kind of pen: as wide as the wider of the two.
+    int captionWidth = 0;
+    int switchWidth = 0;
+    for (const Label& kind : {kInputWord, kFunctionWord}) {
+        captionWidth = std::max(captionWidth, fontMetrics().horizontalAdvance(
+                                                  QStringLiteral("%1 %2").arg(text(kind)).arg(24)));
+        m_switch->setText(text(kind));
+        switchWidth = std::max(switchWidth, m_switch->sizeHint().width());
+    }
+    m_caption->setFixedWidth(std::max(110, captionWidth + 16));
+    m_switch->setFixedWidth(switchWidth);
+    // A hidden face or control keeps its room, so nothing else moves.
+    for (QWidget* w : findChildren<QWidget*>()) {
+        QSizePolicy policy = w->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(policy);
+    }
 
     connect(m_prev, &QPushButton::clicked, this, &AlarmEditor::OnPrev);
     connect(m_next, &QPushButton::clicked, this, &AlarmEditor::OnNext);
@@ -252,6 +280,15 @@ std::string AlarmEditor::localText(const QLineEdit* edit) const {
 
 void AlarmEditor::setLocalText(QLineEdit* edit, std::string_view local) {
     edit->setText(m_codePage.toUi(local));
+}
+
+template <std::size_t N>
+void AlarmEditor::storeText(char16_t (&field)[N], const QLineEdit* edit) const {
+    // A message that still shows what the field holds keeps its units: what it shows need not
+    // convert back to them (Japanese device text in another code page, for one).
+    if (edit->text() != m_codePage.toUi(m_codec.readField(field))) {
+        m_codec.writeField(field, localText(edit));
+    }
 }
 
 QLineEdit* AlarmEditor::integerField(int field) const {
@@ -353,7 +390,7 @@ int AlarmEditor::StorePen(bool) {
     alarm.alarmOutput = m_relayOutput->isChecked() ? 1 : 0;
     for (int k = 0; k < kMessages; ++k) {
         alarm.transitionOutput[k] = m_messageOutputs[k]->isChecked() ? 1 : 0;
-        m_codec.writeField(alarm.transitionMessage[k], localText(m_messages[k]));
+        storeText(alarm.transitionMessage[k], m_messages[k]);
     }
     for (int i = 0; i < kZones; ++i) {
         alarm.zoneColor[i] = m_colours[i];
@@ -365,7 +402,7 @@ int AlarmEditor::StorePen(bool) {
         alarm.discDelaySec[r] = delay;
         alarm.discColor[r] = m_colours[kZones + r];
         alarm.discMessageOutput[r] = m_discMessageOutput[r]->isChecked() ? 1 : 0;
-        m_codec.writeField(alarm.discMessage[r], localText(m_discMessages[r]));
+        storeText(alarm.discMessage[r], m_discMessages[r]);
     }
     if (m_normalState->currentIndex() >= 0) {
         alarm.discNormalState = m_normalState->currentIndex();

@@ -123,6 +123,8 @@ private:
     void moveTo(int pen);
     std::string localText(const QLineEdit* edit) const;
     void setLocalText(QLineEdit* edit, std::string_view local);
+    // Writes a device text field from its edit unless the edit still shows what the field holds.
+    template <std::size_t N> void storeText(char16_t (&field)[N], const QLineEdit* edit) const;
     QLineEdit* integerField(int field) const;
     QLineEdit* numberField(int field) const;
     QLineEdit* textField(int field) const;

@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <memory>
+
 ListPicker::ListPicker(int uiLang, Label title, QWidget* parent) : Dialog(uiLang, parent) {
     setWindowTitle(utf8(title.en));
     setJapaneseTitle(utf8(title.ja));
@@ -23,4 +25,20 @@ ListPicker::ListPicker(int uiLang, Label title, QWidget* parent) : Dialog(uiLang
 
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void onNewChoice(QComboBox* box, QObject* context, std::function<void()> handler) {
+    const auto shown = std::make_shared<int>(box->currentIndex());
+    // A user's pick changes the index and reports it at once, before this queued update runs.
+    QObject::connect(
+        box, &QComboBox::currentIndexChanged, box, [box, shown] { *shown = box->currentIndex(); },
+        Qt::QueuedConnection);
+    QObject::connect(box, &QComboBox::activated, context,
+                     [box, shown, handler = std::move(handler)](int index) {
+                         const bool changed = index != *shown;
+                         if (changed) {
+                             handler();
+                         }
+                         *shown = box->currentIndex();
+                     });
 }

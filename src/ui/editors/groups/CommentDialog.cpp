@@ -5,6 +5,7 @@
 #include "core/record/ChoiceLists.h"
 #include "core/record/PenRules.h"
 #include "ui/editors/common/EditFilters.h"
+#include "ui/editors/common/ListPicker.h"
 #include "ui/editors/groups/OfferedPens.h"
 #include "ui/widgets/ChoiceListBox.h"
 #include "ui/widgets/ColourRef.h"
@@ -169,9 +170,10 @@ void CommentDialog::buildDialog() {
     connect(m_name, &QLineEdit::textEdited, this, &CommentDialog::OnChangeName);
     connect(m_commentEdit, &QLineEdit::textEdited, this, &CommentDialog::OnChangeComment);
     connect(m_threshold, &QLineEdit::textEdited, this, &CommentDialog::OnChangeThreshold);
-    connect(m_autoWrite, &QComboBox::activated, this, &CommentDialog::OnSelchangeAutoWrite);
-    connect(m_signalKind, &QComboBox::activated, this, &CommentDialog::OnSelchangeSignalKind);
-    connect(m_pen, &QComboBox::activated, this, &CommentDialog::OnSelchangePen);
+    // A pick of the entry shown changes nothing: it would store and reload the comment.
+    onNewChoice(m_autoWrite, this, [this] { OnSelchangeAutoWrite(); });
+    onNewChoice(m_signalKind, this, [this] { OnSelchangeSignalKind(); });
+    onNewChoice(m_pen, this, [this] { OnSelchangePen(); });
 }
 
 void CommentDialog::fillPenList() {
@@ -195,6 +197,10 @@ std::string CommentDialog::localText(const QLineEdit* edit) const {
     return m_codePage.fromUi(edit->text());
 }
 
+QString CommentDialog::shownName(const CommentGroup& grp) const {
+    return m_codePage.toUi(m_codec.toLocalText(grp.name, kCommentGroupNameChars));
+}
+
 void CommentDialog::LoadComment() {
     const CommentGroup& grp = group();
     const int j = commentIndex();
@@ -203,7 +209,7 @@ void CommentDialog::LoadComment() {
 
     m_groupLabel->setText(text({"ｸﾞﾙｰﾌﾟ", "Group"}) + QString::number(m_group));
     m_commentLabel->setText(text({"ｺﾒﾝﾄ", "Comment"}) + QString::number(m_comment));
-    m_name->setText(m_codePage.toUi(m_codec.toLocalText(grp.name, kCommentGroupNameChars)));
+    m_name->setText(shownName(grp));
     m_color = grp.color;
     m_swatch->setColour(m_color);
     const std::string comment = m_codec.readField(grp.comment[j]);
@@ -250,10 +256,16 @@ int CommentDialog::StoreComment(bool skipChecks) {
 
     m_image.commentDirectInput = positionOr(m_directInput, m_image.commentDirectInput);
 
-    std::fill(std::begin(grp.name), std::end(grp.name), u'\0');
-    m_codec.writeUnits(grp.name, kCommentGroupNameChars, localText(m_name));
+    // A text that still shows what the field holds keeps its units: what it shows need not
+    // convert back to them (Japanese device text in another code page, for one).
+    if (m_name->text() != shownName(grp)) {
+        std::fill(std::begin(grp.name), std::end(grp.name), u'\0');
+        m_codec.writeUnits(grp.name, kCommentGroupNameChars, localText(m_name));
+    }
     grp.color = m_color;
-    m_codec.writeField(grp.comment[j], localText(m_commentEdit));
+    if (m_commentEdit->text() != m_codePage.toUi(m_codec.readField(grp.comment[j]))) {
+        m_codec.writeField(grp.comment[j], localText(m_commentEdit));
+    }
 
     grp.autoWrite[j] = static_cast<std::uint8_t>(autoWrite & 0xFF);
     grp.signalKind[j] = signalKind;

@@ -108,6 +108,7 @@ private:
     int commentIndex() const { return m_comment - 1; }
 
     std::string localText(const QLineEdit* edit) const;
+    QString shownName(const CommentGroup& grp) const;
     // Cuts an edit to n device characters, keeping the cursor after the same characters, also
     // when characters the device lacks are dropped before it.
     void cutToDevice(QLineEdit* edit, std::size_t n);

@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QHash>
 #include <QLinearGradient>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStringList>
@@ -98,7 +99,7 @@ const std::vector<Guide>& guides() {
         // 9 Analog accumulation
         {{X1},
          Content::Accumulation,
-         {{"Y = ∫ X1 dt", "Y = ∫ X1 dt"}, {"ﾘｾｯﾄで 0 に戻る", "returns on reset"}},
+         {{"Y = ∫ X1 dt", "Y = ∫ X1 dt"}, {"ﾘｾｯﾄで 0 に戻る", "returns to 0 on reset"}},
          true},
         // 10 F value calculation
         {{X1, {"ﾘｾｯﾄ(ﾄﾘｶﾞ)", "Reset(Trigg)"}, {"ﾘｾｯﾄ X2(ｱﾅﾛｸﾞ)", "Reset X2(Analog)"}},
@@ -177,13 +178,20 @@ void drawBlock(QPainter& p, const Block& b, QPointF topLeft) {
     p.restore();
 }
 
+// A fraction's bar reaches a little past its terms; the room beside it keeps the bar clear of
+// the signs before and after it.
+constexpr double kBarOverhang = 3;
+constexpr double kFractionSpace = 5;
+
 // One formula line: rich text pieces and fractions side by side, centred on `centerY`.
 struct Piece {
     Block top;
     Block bottom; // empty doc for plain text
     bool fraction = false;
     double width() const {
-        return fraction ? std::max(top.size.width(), bottom.size.width()) + 6 : top.size.width();
+        return fraction ? std::max(top.size.width(), bottom.size.width()) + 2 * kBarOverhang +
+                              2 * kFractionSpace
+                        : top.size.width();
     }
     double height() const {
         return fraction ? top.size.height() + bottom.size.height() + 3 : top.size.height();
@@ -242,7 +250,8 @@ void drawLine(QPainter& p, const std::vector<Piece>& pieces, double left, double
                       QPointF(x + (w - piece.top.size.width()) / 2,
                               centerY - 1.5 - piece.top.size.height()));
             p.setPen(QPen(kInk, 1));
-            p.drawLine(QPointF(x + 1, centerY), QPointF(x + w - 1, centerY));
+            p.drawLine(QPointF(x + kFractionSpace, centerY),
+                       QPointF(x + w - kFractionSpace, centerY));
             drawBlock(p, piece.bottom,
                       QPointF(x + (w - piece.bottom.size.width()) / 2, centerY + 1.5));
         }
@@ -399,14 +408,22 @@ void drawCompass(QPainter& p, QPointF c, double r) {
     p.fillPath(needle, QColor(0xC0, 0x30, 0x30));
 }
 
-QImage drawBanner() {
-    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+// A picture's canvas: kWidth x kHeight logical pixels at the pixel ratio.
+QImage canvas(qreal ratio) {
+    QImage image(static_cast<int>(std::ceil(kWidth * ratio)),
+                 static_cast<int>(std::ceil(kHeight * ratio)), QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    return image;
+}
+
+QImage drawBanner(qreal ratio) {
+    QImage image = canvas(ratio);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     QLinearGradient background(0, 0, kWidth, kHeight);
     background.setColorAt(0, QColor(0xE4, 0xEC, 0xF6));
     background.setColorAt(1, QColor(0xF8, 0xFB, 0xFF));
-    p.fillRect(image.rect(), background);
+    p.fillRect(QRectF(0, 0, kWidth, kHeight), background);
     // A faint chart: grid and two traces.
     p.setPen(QPen(QColor(0xC8, 0xD4, 0xE4), 1));
     for (int x = 0; x < kWidth; x += 25) {
@@ -437,9 +454,9 @@ QImage drawBanner() {
     return image;
 }
 
-QImage drawCalculation(int type, int uiLang) {
+QImage drawCalculation(int type, int uiLang, qreal ratio) {
     const Guide& guide = guides()[static_cast<std::size_t>(type)];
-    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    QImage image = canvas(ratio);
     image.fill(Qt::white);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
@@ -510,21 +527,44 @@ QImage drawCalculation(int type, int uiLang) {
 
 } // namespace
 
-QImage picture(int number, int uiLang) {
-    static QHash<int, QImage> cache;
+QImage picture(int number, int uiLang, qreal devicePixelRatio) {
+    static QHash<QString, QImage> cache;
     if (number <= kBanner || number >= kPictureCount) {
         number = kBanner;
     }
+    const qreal ratio = devicePixelRatio > 0 ? devicePixelRatio : 1.0;
     // The banner is the same in both languages.
     const int lang = number == kBanner || uiLang != Japanese ? English : Japanese;
-    const int key = number * 2 + lang;
+    const QString key = QStringLiteral("%1/%2/%3").arg(number).arg(lang).arg(ratio);
     const auto found = cache.constFind(key);
     if (found != cache.constEnd()) {
         return *found;
     }
-    const QImage image = number == kBanner ? drawBanner() : drawCalculation(number - 1, lang);
+    QImage image = number == kBanner ? drawBanner(ratio) : drawCalculation(number - 1, lang, ratio);
     cache.insert(key, image);
     return image;
+}
+
+View::View(QWidget* parent) : QWidget(parent) {
+    setFixedSize(kWidth, kHeight);
+}
+
+void View::setPicture(int number, int uiLang) {
+    if (number != m_number || uiLang != m_uiLang) {
+        m_number = number;
+        m_uiLang = uiLang;
+        update();
+    }
+}
+
+void View::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    // The device really painted on: the screen's backing store, or an image the widget is
+    // rendered into.
+    const QPaintDevice* target =
+        p.paintEngine() != nullptr ? p.paintEngine()->paintDevice() : nullptr;
+    const qreal ratio = target != nullptr ? target->devicePixelRatioF() : devicePixelRatioF();
+    p.drawImage(QPointF(0, 0), picture(m_number, m_uiLang, ratio));
 }
 
 } // namespace GuidePictures

@@ -7,6 +7,7 @@
 #include "core/record/SettingImage.h"
 
 #include <QImage>
+#include <QWidget>
 
 namespace GuidePictures {
 
@@ -20,7 +21,25 @@ constexpr int calculationPicture(int calcType) {
 constexpr int kPictureCount = calculationPicture(kCalcTypeCount);
 
 // The picture of number 0..16 for the UI language (0 Japanese); another number gives the banner.
-// Pictures are drawn once per number and language and then kept.
-QImage picture(int number, int uiLang);
+// It is drawn for the device pixel ratio given (kWidth x kHeight logical pixels, so many times as
+// many device pixels), so that it stays sharp on a scaled screen; each is drawn once and kept.
+QImage picture(int number, int uiLang, qreal devicePixelRatio = 1.0);
+
+// Shows one picture, drawn for the pixel ratio of whatever it is painted on.
+class View : public QWidget {
+    Q_OBJECT
+public:
+    explicit View(QWidget* parent = nullptr);
+
+    void setPicture(int number, int uiLang);
+    int number() const { return m_number; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    int m_number = kBanner;
+    int m_uiLang = 0;
+};
 
 } // namespace GuidePictures

@@ -6,6 +6,7 @@
 #include "core/record/PenRules.h"
 #include "ui/editors/alarms/AlarmEditor.h"
 #include "ui/editors/common/EditFilters.h"
+#include "ui/editors/common/ListPicker.h"
 #include "ui/editors/common/PenMessages.h"
 #include "ui/editors/pens/GuidePictures.h"
 #include "ui/widgets/ChoiceListBox.h"
@@ -18,7 +19,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -46,6 +46,60 @@ constexpr int kAnemoscopeJapanese = 1;
 constexpr Label kPlotLowName{"プロット範囲(L)", "Plot range (L)"};
 constexpr Label kPlotHighName{"プロット範囲(H)", "Plot range (H)"};
 constexpr Label kScaleShiftName{"バイアス", "Scale shift"};
+
+// The kinds of pen, in the caption and on the switch.
+constexpr Label kInputKind{"入力", "Input"};
+constexpr Label kFunctionKind{"演算", "Function"};
+
+// The texts of the detail rows; every one of them fits the label columns.
+constexpr Label kAnalogTypeRow{"ｱﾅﾛｸﾞﾀｲﾌﾟ", "Analog type"};
+constexpr Label kFunctionRow{"演算種別", "Function"};
+constexpr Label kInputRangeRow{"入力ﾚﾝｼﾞ(L,H)", "Input range (L,H)"};
+constexpr Label kUsableRangeRow{"測定範囲(L,H)", "Usable range(L,H)"};
+constexpr Label kEngRangeRow{"スケール(L,H)", "Eng. range (L,H)"};
+constexpr Label kOffTextRow{"ｵﾌ時表示名", "OFF Display descrip."};
+constexpr Label kOnTextRow{"ｵﾝ時表示名", "ON Display descrip."};
+constexpr Label kPlotRangeRow{"プロット範囲(L,H)", "Plot range (L,H)"};
+constexpr Label kScaleShiftRow{"バイアス", "Scale shift"};
+constexpr Label kScaleModeRow{"通常／対数", "Normal/Logarithmic"};
+constexpr Label kExpScaleRow{"指数桁", "Exp. scale"};
+constexpr Label kLogExpRow{"対数プロット範囲", "Log. exp."};
+constexpr Label kSquareRootRow{"開平", "Square root"};
+constexpr Label kOverviewRow{"ＯＶグラフ表示色", "Overview color"};
+constexpr Label kCjcRow{"冷接点補償ＳＷ", "CJC SW"};
+constexpr Label kBurnoutRow{"バーンアウトタイプ", "Barnout type"};
+constexpr Label kInput1Row{"入力１(X1)", "Input1 (X1)"};
+constexpr Label kInput2Row{"入力２(X2)", "Input2 (X2)"};
+constexpr Label kK1Row{"係数１(K1)", "Coefficient1 (K1)"};
+constexpr Label kK2Row{"係数２(K2)", "Coefficient2 (K2)"};
+constexpr Label kA1Row{"定数１(A1)", "Constant1 (A1)"};
+constexpr Label kA2Row{"定数２(A2)", "Constant2 (A2)"};
+constexpr Label kA3Row{"定数３(A3)", "Constant3 (A3)"};
+constexpr Label kSamplesRow{"ｻﾝﾌﾟﾘﾝｸﾞ数", "Samples"};
+constexpr Label kTimeConstRow{"時定数", "Time constant"};
+constexpr Label kResetRow{"ﾘｾｯﾄ条件", "Reset"};
+constexpr Label kResetHourRow{"ﾘｾｯﾄ時間", "Time"};
+constexpr Label kSumScaleRow{"積算単位", "Sum scale"};
+constexpr Label kLowEndCutoutRow{"ﾄﾞﾛｯﾌﾟｱｳﾄ (A3)", "Low-end cutout (A3)"};
+constexpr Label kResetTriggerRow{"ﾘｾｯﾄ条件(ﾄﾘｶﾞ)", "Reset(Trigger)"};
+constexpr Label kResetAnalogRow{"ﾘｾｯﾄ条件(ｱﾅﾛｸﾞ)", "Reset(Analog)"};
+constexpr Label kLimitRow{"条件値", "Limit"};
+constexpr Label kDeadbandRow{"不感帯", "Deadband"};
+constexpr Label kRefTempRow{"基準温度(T0)", "Ref temp(T0)"};
+constexpr Label kZValueRow{"Ｚ値(Z)", "Z value(Z)"};
+constexpr Label kIntervalRow{"収録周期(ST)", "Storing interval(ST)"};
+constexpr Label kInitialRow{"初期値", "Initial Value"};
+constexpr Label kLanguageRow{"表示言語", ""}; // shown in the Japanese UI only
+constexpr const Label* kRowTexts[] = {
+    &kAnalogTypeRow,  &kFunctionRow,  &kInputRangeRow, &kUsableRangeRow,  &kEngRangeRow,
+    &kOffTextRow,     &kOnTextRow,    &kPlotRangeRow,  &kScaleShiftRow,   &kScaleModeRow,
+    &kExpScaleRow,    &kLogExpRow,    &kSquareRootRow, &kOverviewRow,     &kCjcRow,
+    &kBurnoutRow,     &kInput1Row,    &kInput2Row,     &kK1Row,           &kK2Row,
+    &kA1Row,          &kA2Row,        &kA3Row,         &kSamplesRow,      &kTimeConstRow,
+    &kResetRow,       &kResetHourRow, &kSumScaleRow,   &kLowEndCutoutRow, &kResetTriggerRow,
+    &kResetAnalogRow, &kLimitRow,     &kDeadbandRow,   &kRefTempRow,      &kZValueRow,
+    &kIntervalRow,    &kInitialRow,   &kLanguageRow,
+};
 
 // Selects position `value`, or nothing when the list does not offer it.
 void selectIndex(QComboBox* box, int value) {
@@ -91,12 +145,13 @@ void PenEditor::buildDialog() {
     setJapaneseTitle(QString::fromUtf8("ﾍﾟﾝ設定（個別）"));
 
     auto* top = new QVBoxLayout(this);
+    // Sized once for the largest face: every control keeps its place whatever the pen shows.
+    top->setSizeConstraint(QLayout::SetFixedSize);
 
     // Navigation
     auto* nav = new QHBoxLayout;
     m_prev = makeButton(IdPrev, {"", "<"});
     m_caption = makeLabel(IdPenCaption, {});
-    m_caption->setMinimumWidth(110);
     m_caption->setAlignment(Qt::AlignCenter);
     m_next = makeButton(IdNext, {"", ">"});
     m_switch = makeButton(IdSwitch, {"", "Function"});
@@ -158,23 +213,21 @@ void PenEditor::buildDialog() {
     top->addWidget(common);
 
     // Detail setting: the left column holds the type, the two range rows, limit, deadband and
-    // initial value, then the scale rows; the right one the operands.
+    // initial value, then the scale rows; the right one the operands. A row holds one face of
+    // controls at a time, all faces on the same spot, so a row looks the same whichever it shows.
     auto* detail = makeGroup(IdDetailGroup, {"詳細設定", "Detail setting"});
     auto* dg = new QGridLayout(detail);
-    std::array<QHBoxLayout*, kRowCount> rows{};
     static constexpr int leftOrder[] = {RowType,      RowInputRange, RowEngRange,  RowLimit,
                                         RowDeadband,  RowInitial,    RowPlotRange, RowScaleShift,
                                         RowScaleMode, RowExpScale,   RowLogExp,    RowSquareRoot,
                                         RowOverview};
     constexpr int kFirstRightRow = RowInput1;
     constexpr int kRightRowCount = 10;
+    std::array<std::pair<int, int>, kRowCount> cells{}; // grid row and value column of a row
     auto placeRow = [&](int r, int gridRow, int column) {
         m_rowLabels[r] = makeLabel(IdRowLabel + r, {}, detail);
-        m_rowLabels[r]->setMinimumWidth(150);
-        rows[r] = new QHBoxLayout;
-        rows[r]->setSpacing(4);
         dg->addWidget(m_rowLabels[r], gridRow, column);
-        dg->addLayout(rows[r], gridRow, column + 1);
+        cells[static_cast<std::size_t>(r)] = {gridRow, column + 1};
     };
     for (int i = 0; i < static_cast<int>(std::size(leftOrder)); ++i) {
         placeRow(leftOrder[i], i, 0);
@@ -182,20 +235,43 @@ void PenEditor::buildDialog() {
     for (int i = 0; i < kRightRowCount; ++i) {
         placeRow(kFirstRightRow + i, i, 2);
     }
+    // The label columns are as wide as the longest row text of the language.
+    int labelWidth = 0;
+    for (const Label* rowText : kRowTexts) {
+        labelWidth = std::max(labelWidth, fontMetrics().horizontalAdvance(text(*rowText)));
+    }
+    for (QLabel* label : m_rowLabels) {
+        if (label != nullptr) {
+            label->setMinimumWidth(labelWidth + 8);
+        }
+    }
     dg->setColumnMinimumWidth(1, 260);
     dg->setColumnStretch(1, 1);
     dg->setColumnStretch(3, 1);
     for (int i = 0; i < static_cast<int>(std::size(leftOrder)); ++i) {
-        dg->setRowMinimumHeight(i, rowHeight); // hidden rows keep their place
+        dg->setRowMinimumHeight(i, rowHeight);
     }
 
-    auto add = [&](int r, QWidget* w) { rows[r]->addWidget(w); };
+    // One face: controls side by side at the left of their row's cell.
+    auto face = [&](int r, std::initializer_list<QWidget*> controls) {
+        auto* box = new QWidget(detail);
+        auto* line = new QHBoxLayout(box);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(r == RowOverview ? 0 : 4);
+        for (QWidget* w : controls) {
+            line->addWidget(w);
+        }
+        line->addStretch();
+        const auto [gridRow, column] = cells[static_cast<std::size_t>(r)];
+        dg->addWidget(box, gridRow, column, Qt::AlignLeft | Qt::AlignVCenter);
+        m_faces.push_back(box);
+    };
     m_analogType = reg(IdAnalogType, new QComboBox(detail));
     m_analogType->setMinimumWidth(170);
     m_calcType = reg(IdCalcType, new QComboBox(detail));
     m_calcType->setMinimumWidth(170);
-    add(RowType, m_analogType);
-    add(RowType, m_calcType);
+    face(RowType, {m_analogType});
+    face(RowType, {m_calcType});
 
     m_inputLow = reg(IdInputLow, numberEdit(detail));
     m_inputHigh = reg(IdInputHigh, numberEdit(detail));
@@ -205,91 +281,86 @@ void PenEditor::buildDialog() {
     m_resetTime = reg(IdResetTime, new QComboBox(detail));
     m_resetDi = reg(IdResetDi, new QComboBox(detail));
     m_resetTrigger = reg(IdResetTrigger, new QComboBox(detail));
-    add(RowInputRange, m_inputLow);
-    add(RowInputRange, m_inputHigh);
-    add(RowOffText, m_offText);
-    add(RowSamples, m_samples);
-    add(RowTimeConst, m_timeConst);
-    add(RowReset, m_resetTime);
-    add(RowReset, m_resetDi);
-    add(RowResetTrigger, m_resetTrigger);
+    face(RowInputRange, {m_inputLow, m_inputHigh});
+    face(RowOffText, {m_offText});
+    face(RowSamples, {m_samples});
+    face(RowTimeConst, {m_timeConst});
+    face(RowReset, {m_resetTime, m_resetDi});
+    face(RowResetTrigger, {m_resetTrigger});
     m_engLow = reg(IdEngLow, numberEdit(detail));
     m_engHigh = reg(IdEngHigh, numberEdit(detail));
     m_onText = reg(IdOnText, numberEdit(detail, 80));
     m_resetHour = reg(IdResetHour, numberEdit(detail, 40));
     m_resetAnalog = reg(IdResetAnalog, new QComboBox(detail));
-    add(RowEngRange, m_engLow);
-    add(RowEngRange, m_engHigh);
-    add(RowOnText, m_onText);
-    add(RowResetHour, m_resetHour);
-    add(RowResetAnalog, m_resetAnalog);
+    face(RowEngRange, {m_engLow, m_engHigh});
+    face(RowOnText, {m_onText});
+    face(RowResetHour, {m_resetHour});
+    face(RowResetAnalog, {m_resetAnalog});
     m_plotLow = reg(IdPlotLow, numberEdit(detail));
     m_plotHigh = reg(IdPlotHigh, numberEdit(detail));
-    add(RowPlotRange, m_plotLow);
-    add(RowPlotRange, m_plotHigh);
+    face(RowPlotRange, {m_plotLow, m_plotHigh});
     m_scaleShift = reg(IdScaleShift, numberEdit(detail, 50));
-    add(RowScaleShift, m_scaleShift);
+    face(RowScaleShift, {m_scaleShift});
     m_scaleMode = reg(IdScaleMode, new QComboBox(detail));
-    add(RowScaleMode, m_scaleMode);
+    face(RowScaleMode, {m_scaleMode});
     m_expScale = reg(IdExpScale, new QComboBox(detail));
-    add(RowExpScale, m_expScale);
+    face(RowExpScale, {m_expScale});
     m_logExp = reg(IdLogExp, new QComboBox(detail));
-    add(RowLogExp, m_logExp);
+    face(RowLogExp, {m_logExp});
     m_squareRoot = reg(IdSquareRoot, new QComboBox(detail));
-    add(RowSquareRoot, m_squareRoot);
+    face(RowSquareRoot, {m_squareRoot});
     m_overviewSwatch = reg(IdOverviewSwatch, new ColourSwatch(detail));
     // Auto-default as the colour's Change button.
     m_overviewChange = reg(IdOverviewChange, new QPushButton(QStringLiteral("Change"), detail));
     setJapaneseText(m_overviewChange, QString::fromUtf8("変更"));
-    rows[RowOverview]->setSpacing(0);
-    add(RowOverview, m_overviewSwatch);
-    add(RowOverview, m_overviewChange);
+    face(RowOverview, {m_overviewSwatch, m_overviewChange});
 
+    // The input lists hold tags of any pen: as wide as the longest ("*" and eight double-width
+    // characters) whatever the tags are.
+    constexpr int kInputListChars = 2 * kTagChars + 1;
     m_cjc = reg(IdCjc, new QComboBox(detail));
     m_input1 = reg(IdInput1, new QComboBox(detail));
-    m_input1->setMinimumWidth(140);
-    add(RowCjc, m_cjc);
-    add(RowInput1, m_input1);
     m_burnout = reg(IdBurnout, new QComboBox(detail));
     m_input2 = reg(IdInput2, new QComboBox(detail));
-    m_input2->setMinimumWidth(140);
+    for (QComboBox* list : {m_input1, m_input2}) {
+        list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        list->setMinimumContentsLength(kInputListChars);
+    }
+    face(RowCjc, {m_cjc});
+    face(RowInput1, {m_input1});
     m_sumScale = reg(IdSumScale, new QComboBox(detail));
-    add(RowBurnout, m_burnout);
-    add(RowInput2, m_input2);
-    add(RowSumScale, m_sumScale);
+    face(RowBurnout, {m_burnout});
+    face(RowInput2, {m_input2});
+    face(RowSumScale, {m_sumScale});
     m_k1 = reg(IdK1, numberEdit(detail));
     m_refTemp = reg(IdRefTemp, numberEdit(detail));
-    add(RowK1, m_k1);
-    add(RowRefTemp, m_refTemp);
+    face(RowK1, {m_k1});
+    face(RowRefTemp, {m_refTemp});
     m_k2 = reg(IdK2, numberEdit(detail));
     m_zValue = reg(IdZValue, numberEdit(detail));
-    add(RowK2, m_k2);
-    add(RowZValue, m_zValue);
+    face(RowK2, {m_k2});
+    face(RowZValue, {m_zValue});
     m_a1 = reg(IdA1, numberEdit(detail));
     m_interval = reg(IdInterval, numberEdit(detail, 90));
     m_interval->setReadOnly(true);
-    add(RowA1, m_a1);
-    add(RowInterval, m_interval);
+    face(RowA1, {m_a1});
+    face(RowInterval, {m_interval});
     m_a2 = reg(IdA2, numberEdit(detail));
-    add(RowA2, m_a2);
+    face(RowA2, {m_a2});
     m_a3 = reg(IdA3, numberEdit(detail));
-    add(RowA3, m_a3);
+    face(RowA3, {m_a3});
     m_language = reg(IdLanguage, new QComboBox(detail));
-    add(RowLanguage, m_language);
+    face(RowLanguage, {m_language});
     m_limit = reg(IdLimit, numberEdit(detail));
-    add(RowLimit, m_limit);
+    face(RowLimit, {m_limit});
     m_deadband = reg(IdDeadband, numberEdit(detail));
-    add(RowDeadband, m_deadband);
+    face(RowDeadband, {m_deadband});
     m_initial = reg(IdInitial, numberEdit(detail));
-    add(RowInitial, m_initial);
-    for (QHBoxLayout* row : rows) {
-        row->addStretch();
-    }
+    face(RowInitial, {m_initial});
     top->addWidget(detail);
 
     // Guide picture below the detail area
-    m_guide = makeLabel(IdGuide, {});
-    m_guide->setFixedSize(GuidePictures::kWidth, GuidePictures::kHeight);
+    m_guide = reg(IdGuide, new GuidePictures::View(this));
     top->addWidget(m_guide, 0, Qt::AlignRight);
 
     // Buttons
@@ -305,11 +376,22 @@ void PenEditor::buildDialog() {
     buttons->addWidget(m_cancel);
     top->addLayout(buttons);
 
+    // The texts of the language before anything is measured.
+    applyLanguage();
+
     // Swatches: 61 pixels wide, one pixel less high than their button.
     const int swatchHeight = m_colorChange->sizeHint().height() - 1;
     for (ColourSwatch* s : {m_colorSwatch, m_overviewSwatch}) {
         s->setFixedSize(61, swatchHeight);
     }
+
+    // A hidden control keeps its room, so the rows around it stay where they are.
+    for (QWidget* w : findChildren<QWidget*>()) {
+        QSizePolicy policy = w->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(policy);
+    }
+    fixTextWidths();
 
     // Wiring
     connect(m_prev, &QPushButton::clicked, this, &PenEditor::OnPrev);
@@ -320,12 +402,13 @@ void PenEditor::buildDialog() {
     connect(m_alarm, &QPushButton::clicked, this, &PenEditor::OnAlarm);
     connect(m_colorChange, &QPushButton::clicked, this, &PenEditor::OnColorChange);
     connect(m_overviewChange, &QPushButton::clicked, this, &PenEditor::OnOverviewColorChange);
+    // A pick of the entry shown changes nothing: it would store, reload or put in new ranges.
     for (QComboBox* box : {m_enable, m_scaleMode, m_calcType}) {
-        connect(box, &QComboBox::activated, this, &PenEditor::OnSelchangeRelayout);
+        onNewChoice(box, this, [this] { OnSelchangeRelayout(); });
     }
-    connect(m_analogType, &QComboBox::activated, this, &PenEditor::OnSelchangeAnalogType);
+    onNewChoice(m_analogType, this, [this] { OnSelchangeAnalogType(); });
     for (QComboBox* box : {m_resetTime, m_resetTrigger, m_resetAnalog}) {
-        connect(box, &QComboBox::activated, this, &PenEditor::OnSelchangeReset);
+        onNewChoice(box, this, [this] { OnSelchangeReset(); });
     }
 
     const auto onEdit = [this](QLineEdit* edit, auto handler) {
@@ -360,6 +443,21 @@ void PenEditor::buildDialog() {
             EditFilters::limitChars(numberField(field), kNumberChars);
         });
     }
+}
+
+void PenEditor::fixTextWidths() {
+    // The caption and the switch name either kind of pen: as wide as the wider of the two.
+    constexpr Label kinds[] = {kInputKind, kFunctionKind};
+    int captionWidth = 0;
+    int switchWidth = 0;
+    for (const Label& kind : kinds) {
+        captionWidth = std::max(captionWidth, fontMetrics().horizontalAdvance(
+                                                  QStringLiteral("%1 %2").arg(text(kind)).arg(24)));
+        m_switch->setText(text(kind));
+        switchWidth = std::max(switchWidth, m_switch->sizeHint().width());
+    }
+    m_caption->setFixedWidth(std::max(110, captionWidth + 16));
+    m_switch->setFixedWidth(switchWidth);
 }
 
 void PenEditor::fillFixedLists() {
@@ -479,11 +577,10 @@ void PenEditor::LoadPen() {
     const int p = m_pen;
     const bool input = isInputPen();
 
-    constexpr Label kInput{"入力", "Input"};
-    constexpr Label kFunction{"演算", "Function"};
-    m_switch->setText(text(input ? kFunction : kInput));
-    m_caption->setText(
-        QStringLiteral("%1 %2").arg(text(input ? kInput : kFunction)).arg(p % kInputPenSlots + 1));
+    m_switch->setText(text(input ? kFunctionKind : kInputKind));
+    m_caption->setText(QStringLiteral("%1 %2")
+                           .arg(text(input ? kInputKind : kFunctionKind))
+                           .arg(p % kInputPenSlots + 1));
 
     selectIndex(m_enable, im.penEnable[p]);
     selectIndex(m_line, im.penLineThickness[p]);
@@ -639,27 +736,27 @@ void PenEditor::UpdateLayout() {
     labelEnabled.fill(true);
     const auto set = [&](int r, Label label) { texts[static_cast<std::size_t>(r)] = text(label); };
     const auto setScaleRows = [&] {
-        set(RowPlotRange, {"プロット範囲(L,H)", "Plot range (L,H)"});
-        set(RowScaleShift, {"バイアス", "Scale shift"});
-        set(RowScaleMode, {"通常／対数", "Normal/Logarithmic"});
-        set(RowExpScale, {"指数桁", "Exp. scale"});
-        set(RowLogExp, {"対数プロット範囲", "Log. exp."});
-        set(RowOverview, {"ＯＶグラフ表示色", "Overview color"});
+        set(RowPlotRange, kPlotRangeRow);
+        set(RowScaleShift, kScaleShiftRow);
+        set(RowScaleMode, kScaleModeRow);
+        set(RowExpScale, kExpScaleRow);
+        set(RowLogExp, kLogExpRow);
+        set(RowOverview, kOverviewRow);
     };
     const auto setOnOffRows = [&] {
-        set(RowOffText, {"ｵﾌ時表示名", "OFF Display descrip."});
-        set(RowOnText, {"ｵﾝ時表示名", "ON Display descrip."});
+        set(RowOffText, kOffTextRow);
+        set(RowOnText, kOnTextRow);
     };
     if (enabled && input && !onOff) {
-        set(RowType, {"ｱﾅﾛｸﾞﾀｲﾌﾟ", "Analog type"});
-        set(RowInputRange, {"入力ﾚﾝｼﾞ(L,H)", "Input range (L,H)"});
-        set(RowEngRange, {"スケール(L,H)", "Eng. range (L,H)"});
+        set(RowType, kAnalogTypeRow);
+        set(RowInputRange, kInputRangeRow);
+        set(RowEngRange, kEngRangeRow);
         setScaleRows();
-        set(RowSquareRoot, {"開平", "Square root"});
-        set(RowCjc, {"冷接点補償ＳＷ", "CJC SW"});
-        set(RowBurnout, {"バーンアウトタイプ", "Barnout type"});
+        set(RowSquareRoot, kSquareRootRow);
+        set(RowCjc, kCjcRow);
+        set(RowBurnout, kBurnoutRow);
         if (temperature) {
-            set(RowInputRange, {"測定範囲(L,H)", "Usable range(L,H)"});
+            set(RowInputRange, kUsableRangeRow);
             labelEnabled[RowInputRange] = false;
             texts[RowEngRange].clear();
         }
@@ -668,7 +765,7 @@ void PenEditor::UpdateLayout() {
     } else if (enabled && input) {
         setOnOffRows();
     } else if (enabled) {
-        set(RowType, {"演算種別", "Function"});
+        set(RowType, kFunctionRow);
         if (onOff) {
             setOnOffRows();
         } else {
@@ -677,16 +774,12 @@ void PenEditor::UpdateLayout() {
         struct Operand {
             const char* name;
             int row;
-            Label label;
+            const Label& label;
         };
         static constexpr Operand operands[] = {
-            {"X1", RowInput1, {"入力１(X1)", "Input1 (X1)"}},
-            {"X2", RowInput2, {"入力２(X2)", "Input2 (X2)"}},
-            {"K1", RowK1, {"係数１(K1)", "Coefficient1 (K1)"}},
-            {"K2", RowK2, {"係数２(K2)", "Coefficient2 (K2)"}},
-            {"A1", RowA1, {"定数１(A1)", "Constant1 (A1)"}},
-            {"A2", RowA2, {"定数２(A2)", "Constant2 (A2)"}},
-            {"A3", RowA3, {"定数３(A3)", "Constant3 (A3)"}},
+            {"X1", RowInput1, kInput1Row}, {"X2", RowInput2, kInput2Row}, {"K1", RowK1, kK1Row},
+            {"K2", RowK2, kK2Row},         {"A1", RowA1, kA1Row},         {"A2", RowA2, kA2Row},
+            {"A3", RowA3, kA3Row},
         };
         for (const Operand& operand : operands) {
             if (usesOperand(im, f, operand.name)) {
@@ -694,42 +787,42 @@ void PenEditor::UpdateLayout() {
             }
         }
         if (hasInitialValue(type)) {
-            set(RowInitial, {"初期値", "Initial Value"});
+            set(RowInitial, kInitialRow);
         }
         switch (type) {
         case CalcMovingAverage:
-            set(RowSamples, {"ｻﾝﾌﾟﾘﾝｸﾞ数", "Samples"});
+            set(RowSamples, kSamplesRow);
             break;
         case CalcFirstOrderLag:
-            set(RowTimeConst, {"時定数", "Time constant"});
+            set(RowTimeConst, kTimeConstRow);
             break;
         case CalcPeakMax:
         case CalcPeakMin:
         case CalcAnalogSum:
-            set(RowReset, {"ﾘｾｯﾄ条件", "Reset"});
+            set(RowReset, kResetRow);
             if (im.fnResetTime[f] == kResetTime24Hours) {
-                set(RowResetHour, {"ﾘｾｯﾄ時間", "Time"});
+                set(RowResetHour, kResetHourRow);
             }
             if (type == CalcAnalogSum) {
-                set(RowSumScale, {"積算単位", "Sum scale"});
-                set(RowA3, {"ﾄﾞﾛｯﾌﾟｱｳﾄ (A3)", "Low-end cutout (A3)"});
+                set(RowSumScale, kSumScaleRow);
+                set(RowA3, kLowEndCutoutRow);
             }
             break;
         case CalcFValue:
-            set(RowResetTrigger, {"ﾘｾｯﾄ条件(ﾄﾘｶﾞ)", "Reset(Trigger)"});
-            set(RowResetAnalog, {"ﾘｾｯﾄ条件(ｱﾅﾛｸﾞ)", "Reset(Analog)"});
+            set(RowResetTrigger, kResetTriggerRow);
+            set(RowResetAnalog, kResetAnalogRow);
             if (im.fnResetAnalog[f] != 0) {
-                set(RowLimit, {"条件値", "Limit"});
-                set(RowDeadband, {"不感帯", "Deadband"});
+                set(RowLimit, kLimitRow);
+                set(RowDeadband, kDeadbandRow);
             }
-            set(RowRefTemp, {"基準温度(T0)", "Ref temp(T0)"});
-            set(RowZValue, {"Ｚ値(Z)", "Z value(Z)"});
-            set(RowInterval, {"収録周期(ST)", "Storing interval(ST)"});
+            set(RowRefTemp, kRefTempRow);
+            set(RowZValue, kZValueRow);
+            set(RowInterval, kIntervalRow);
             labelEnabled[RowInterval] = false;
             break;
         case CalcAnemoscope:
             if (japanese()) {
-                texts[RowLanguage] = QString::fromUtf8("表示言語");
+                set(RowLanguage, kLanguageRow);
             }
             break;
         default:
@@ -792,7 +885,14 @@ void PenEditor::UpdateLayout() {
     m_a3->setVisible(uses("A3"));
     m_initial->setVisible(fn && hasInitialValue(type));
 
-    m_guide->setPixmap(QPixmap::fromImage(GuidePictures::picture(guidePictureNumber(), uiLang())));
+    // A face shows while one of its controls does.
+    for (QWidget* face : m_faces) {
+        const QList<QWidget*> controls = face->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        face->setVisible(std::any_of(controls.begin(), controls.end(),
+                                     [face](const QWidget* w) { return w->isVisibleTo(face); }));
+    }
+
+    m_guide->setPicture(guidePictureNumber(), uiLang());
     update();
 }
 
@@ -870,7 +970,7 @@ int PenEditor::checkFunctionPen() {
     const int type = calcTypeShown();
     const bool enabled = m_image.penEnable[m_pen] == 1;
 
-    if (!requireSet(m_samples, {"ｻﾝﾌﾟﾘﾝｸﾞ数", "Samples"})) {
+    if (!requireSet(m_samples, kSamplesRow)) {
         return 1;
     }
     const int samples = leadingInt(localText(m_samples));
@@ -881,7 +981,7 @@ int PenEditor::checkFunctionPen() {
         }
         m_samples->setText(QString::number(kSamplesMin));
     }
-    if (!requireSet(m_timeConst, {"時定数", "Time constant"})) {
+    if (!requireSet(m_timeConst, kTimeConstRow)) {
         return 1;
     }
     const double timeConst = decimalValue(fixed2(decimalValue(localText(m_timeConst))));
@@ -899,7 +999,7 @@ int PenEditor::checkFunctionPen() {
             return 1;
         }
     }
-    if (type == CalcFValue && !requireSet(m_limit, {"条件値", "Limit"})) {
+    if (type == CalcFValue && !requireSet(m_limit, kLimitRow)) {
         return 1;
     }
     if (!requireSet(m_plotLow, kPlotLowName) || !requireSet(m_plotHigh, kPlotHighName) ||
@@ -935,6 +1035,14 @@ int PenEditor::checkFunctionPen() {
     return 0;
 }
 
+template <std::size_t N> void PenEditor::storeText(char16_t (&field)[N], const QLineEdit* edit) {
+    // A text that still shows what the field holds keeps its units: what it shows need not
+    // convert back to them (Japanese device text in another code page, for one).
+    if (edit->text() != m_codePage.toUi(m_codec.readField(field))) {
+        m_codec.writeField(field, localText(edit));
+    }
+}
+
 template <std::size_t N>
 void PenEditor::storeNumber(char (&text)[N], double& value, const QLineEdit* edit) {
     setNumberText(text, localText(edit));
@@ -955,8 +1063,8 @@ int PenEditor::StorePen(bool skipChecks) {
     };
 
     storeIndex(m_enable, im.penEnable[p]);
-    m_codec.writeField(im.penTag[p], localText(m_tag));
-    m_codec.writeField(im.penUnit[p], localText(m_unit));
+    storeText(im.penTag[p], m_tag);
+    storeText(im.penUnit[p], m_unit);
     im.penColor[p] = m_color;
     storeIndex(m_line, im.penLineThickness[p]);
     storeIndex(m_decimal, im.penDecimalPlace[p]);
@@ -993,8 +1101,8 @@ int PenEditor::StorePen(bool skipChecks) {
         im.penLogPlotExp[p] = m_logExp->currentIndex() + kLogPlotExpMin;
     }
     im.penOverviewColor[p] = m_overviewColor;
-    m_codec.writeField(im.penOffText[p], localText(m_offText));
-    m_codec.writeField(im.penOnText[p], localText(m_onText));
+    storeText(im.penOffText[p], m_offText);
+    storeText(im.penOnText[p], m_onText);
 
     if (!isInputPen()) {
         const int f = fnIndex();

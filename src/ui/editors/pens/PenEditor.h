@@ -14,8 +14,12 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class ColourSwatch;
+namespace GuidePictures {
+class View;
+}
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -209,6 +213,7 @@ public slots:
 private:
     void buildDialog();
     void fillFixedLists();
+    void fixTextWidths();
     void moveTo(int pen);
     void storeReloadLayout();
 
@@ -234,6 +239,8 @@ private:
     int checkInputPen();
     int checkFunctionPen();
 
+    // Writes a device text field from its edit unless the edit still shows what the field holds.
+    template <std::size_t N> void storeText(char16_t (&field)[N], const QLineEdit* edit);
     template <std::size_t N> void storeNumber(char (&text)[N], double& value, const QLineEdit* e);
 
     EditImage& m_image;
@@ -251,7 +258,7 @@ private:
     QPushButton* m_ok = nullptr;
     QPushButton* m_cancel = nullptr;
     QPushButton* m_alarm = nullptr;
-    QLabel* m_guide = nullptr;
+    GuidePictures::View* m_guide = nullptr;
 
     QLabel* m_enableLabel = nullptr;
     QComboBox* m_enable = nullptr;
@@ -268,6 +275,8 @@ private:
     QComboBox* m_decimal = nullptr;
 
     std::array<QLabel*, kRowCount> m_rowLabels{};
+    // The controls of a row, one set per kind of content, all on the row's spot.
+    std::vector<QWidget*> m_faces;
 
     QComboBox* m_analogType = nullptr;
     QLineEdit* m_inputLow = nullptr;

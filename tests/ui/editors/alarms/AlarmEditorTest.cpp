@@ -5,13 +5,16 @@
 #include "ui/editors/pens/PenEditorFixture.h"
 #include "ui/widgets/ColourSwatch.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
 
 using namespace pentest;
 using namespace Qt::StringLiterals;
@@ -126,6 +129,87 @@ TEST(AlarmEditor, LoadShowsTheRecordAndAStoreGivesItBack) {
     click(*d, A::IdOk);
     EXPECT_EQ(d->result(), QDialog::Accepted);
     EXPECT_TRUE(sameBytes(disc.image, discBefore));
+}
+
+TEST(AlarmEditor, MessagesNotEditedKeepTheirUnitsAndEditedOnesAreStored) {
+    // Japanese device text in an English UI: shown as code-page bytes that do not convert back.
+    constexpr char16_t kKanji[] = u"一二三四五六七八九十";
+    Env env(English);
+    for (const int p : {0, 12}) {
+        env.image.penEnable[p] = 1;
+        PenAlarm& alarm = env.image.penAlarm[p];
+        for (auto& message : alarm.transitionMessage) {
+            std::copy(std::begin(kKanji), std::end(kKanji), message);
+        }
+        for (auto& message : alarm.discMessage) {
+            std::copy(std::begin(kKanji), std::end(kKanji), message);
+        }
+    }
+    const SettingImage before = env.image;
+    const auto messagesKept = [&](int p) {
+        const PenAlarm& now = env.image.penAlarm[p];
+        const PenAlarm& was = before.penAlarm[p];
+        return std::memcmp(now.transitionMessage, was.transitionMessage,
+                           sizeof now.transitionMessage) == 0 &&
+               std::memcmp(now.discMessage, was.discMessage, sizeof now.discMessage) == 0;
+    };
+
+    auto dlg = open(env, 0);
+    click(*dlg, A::IdSwitch); // to function pen 1 and back
+    click(*dlg, A::IdSwitch);
+    for (int n = 0; n < 12; ++n) {
+        click(*dlg, A::IdNext); // through the discrete input pen 13
+    }
+    click(*dlg, A::IdOk);
+    EXPECT_TRUE(messagesKept(0));
+    EXPECT_TRUE(messagesKept(12));
+
+    auto again = open(env, 0);
+    retype(edit(*again, A::IdMessage + 2), u"HIGH"_s);
+    click(*again, A::IdOk);
+    EXPECT_EQ(env.codec.readField(env.image.penAlarm[0].transitionMessage[2]), "HIGH");
+    EXPECT_EQ(std::memcmp(env.image.penAlarm[0].transitionMessage[3], kKanji, sizeof kKanji), 0);
+}
+
+TEST(AlarmEditor, EveryControlAndButtonKeepsItsPlaceWhateverThePenShows) {
+    constexpr char16_t kKanjiUnit[] = u"一二三四";
+    for (const int lang : {English, Japanese}) {
+        SCOPED_TRACE(lang);
+        Env env(lang);
+        SettingImage& im = env.image;
+        for (int p = kInputPenSlots; p < kInputPenSlots + kFunctionPensInUse; ++p) {
+            im.penEnable[p] = 1;
+            im.fnCalcType[p - kInputPenSlots] =
+                p % 2 == 0 ? CalcAnd : CalcDivide; // ON/OFF pens too
+        }
+        im.penEnable[3] = 0;
+        im.penEnable[12] = 1; // the discrete input
+        env.codec.writeField(im.penUnit[1], "WWWW");
+        std::copy(std::begin(kKanjiUnit), std::end(kKanjiUnit), im.penUnit[2]);
+        auto dlg = open(env, 0);
+        dlg->show();
+        PlaceKeeper keeper;
+        const auto look = [&] {
+            QApplication::processEvents();
+            keeper.check(placesOf(*dlg, {{A::IdOk, A::IdCancel},
+                                         {A::IdPrev, A::IdOnOffGroup},
+                                         {A::IdSetpointLabel, A::IdZoneSwatch + A::kZones},
+                                         {A::IdHeading, A::IdDiscMessage + A::kDiscStates}}),
+                         "pen " + std::to_string(dlg->currentPen()));
+        };
+        look();
+        saveScreenshot(*dlg, "alarm-editor", lang);
+        for (int n = 0; n < 12; ++n) {
+            click(*dlg, A::IdNext);
+            look();
+        }
+        click(*dlg, A::IdSwitch);
+        look();
+        for (int n = 0; n < 11; ++n) {
+            click(*dlg, A::IdPrev);
+            look();
+        }
+    }
 }
 
 TEST(AlarmEditor, AnalogSettingsAreStoredAsTheirFields) {

@@ -10,6 +10,7 @@
 #include "support/ScriptedPrompter.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -62,7 +64,9 @@ protected:
     static QString label(const Dlg& d, int id) { return d.control<QLabel>(id)->text(); }
     static bool shown(const Dlg& d, int id) { return d.control(id)->isVisibleTo(&d); }
     static void click(const Dlg& d, int id) { button(d, id)->click(); }
+    // A user's choice, made in a later pass of the event loop than the dialog's own changes.
     static void choose(const Dlg& d, int id, int position) {
+        QCoreApplication::sendPostedEvents();
         QComboBox* box = combo(d, id);
         box->setCurrentIndex(position);
         emit box->activated(position);
@@ -200,6 +204,67 @@ TEST_F(CommentDlgTest, SignalKindSwitchKeepsThePositionInTheNewField) {
     EXPECT_TRUE(defaultPrompter().messages.empty());
     EXPECT_EQ(image.commentGroup[0].autoWrite[0], kNoWriteIn);
     EXPECT_FALSE(shown(*dlg, Dlg::IdSignalKind));
+}
+
+TEST_F(CommentDlgTest, PickingTheEntryShownAgainStoresNothing) {
+    // A discrete condition past its list shows "Up"; storing would make it 0.
+    setComment(0, 0, "Tank", kWriteIn, kDiscrete, "");
+    image.commentGroup[0].discreteCondition[0] = 5;
+    auto dlg = open();
+    retype(edit(*dlg, Dlg::IdName), QStringLiteral("Boiler"));
+    const EditImage before = image;
+    for (const int id : {Dlg::IdAutoWrite, Dlg::IdSignalKind, Dlg::IdPen}) {
+        SCOPED_TRACE(id);
+        choose(*dlg, id, combo(*dlg, id)->currentIndex());
+        EXPECT_EQ(std::memcmp(&image, &before, sizeof image), 0);
+        EXPECT_EQ(edit(*dlg, Dlg::IdName)->text(), QStringLiteral("Boiler"));
+    }
+
+    // A list the dialog set from code counts as shown: after the comment is cleared and typed
+    // anew, "Enable" is a change and brings the rule rows.
+    retype(edit(*dlg, Dlg::IdComment), QString());
+    retype(edit(*dlg, Dlg::IdComment), QStringLiteral("Again"));
+    ASSERT_EQ(combo(*dlg, Dlg::IdAutoWrite)->currentIndex(), kNoWriteIn);
+    choose(*dlg, Dlg::IdAutoWrite, kWriteIn);
+    EXPECT_TRUE(shown(*dlg, Dlg::IdSignalKind));
+    EXPECT_EQ(image.commentGroup[0].autoWrite[0], kWriteIn);
+}
+
+TEST_F(CommentDlgTest, TextsNotEditedKeepTheirUnitsAndEditedOnesAreStored) {
+    // Japanese device text in an English UI: shown as code-page bytes that do not convert back.
+    constexpr char16_t kKanji[] = u"一二三四五六七八九十";
+    for (CommentGroup& grp : image.commentGroup) {
+        std::copy(std::begin(kKanji), std::end(kKanji), grp.name);
+        for (auto& comment : grp.comment) {
+            std::copy(std::begin(kKanji), std::end(kKanji), comment);
+        }
+    }
+    const EditImage before = image;
+    const auto textsKept = [&] {
+        for (int g = 0; g < kCommentGroups; ++g) {
+            const CommentGroup& now = image.commentGroup[g];
+            const CommentGroup& was = before.commentGroup[g];
+            if (std::memcmp(now.name, was.name, sizeof now.name) != 0 ||
+                std::memcmp(now.comment, was.comment, sizeof now.comment) != 0) {
+                return false;
+            }
+        }
+        return true;
+    };
+
+    auto dlg = open();
+    click(*dlg, Dlg::IdNextComment);
+    click(*dlg, Dlg::IdNextGroup);
+    click(*dlg, Dlg::IdPrevGroup);
+    click(*dlg, Dlg::IdOk);
+    ASSERT_TRUE(dlg->okPressed());
+    EXPECT_TRUE(textsKept());
+
+    auto again = open();
+    retype(edit(*again, Dlg::IdComment), QStringLiteral("Pump on"));
+    click(*again, Dlg::IdOk);
+    EXPECT_EQ(codec.readField(image.commentGroup[0].comment[0]), "Pump on");
+    EXPECT_EQ(std::memcmp(image.commentGroup[0].name, kKanji, sizeof kKanji), 0);
 }
 
 TEST_F(CommentDlgTest, TypingCutsAndFiltersAtOnce) {

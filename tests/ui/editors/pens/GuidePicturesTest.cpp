@@ -4,6 +4,7 @@
 #include "core/record/PenRules.h"
 
 #include <QDir>
+#include <QImage>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -24,29 +25,82 @@ int distinctColours(const QImage& image) {
 }
 
 // Set QUELD_GUIDE_PICTURE_DIR to a folder to look at the pictures.
-TEST(PenEditor_GuidePictures, EveryPictureIsDrawnInBothLanguagesAtItsSize) {
+TEST(PenEditor_GuidePictures, EveryPictureIsDrawnInBothLanguagesAtItsSizeAndPixelRatio) {
     const QString saveDir = qEnvironmentVariable("QUELD_GUIDE_PICTURE_DIR");
-    for (int n = 0; n < GuidePictures::kPictureCount; ++n) {
-        for (const int lang : {Japanese, English}) {
-            SCOPED_TRACE(testing::Message() << "picture " << n << " language " << lang);
-            const QImage image = GuidePictures::picture(n, lang);
-            EXPECT_EQ(image.size(), QSize(GuidePictures::kWidth, GuidePictures::kHeight));
-            EXPECT_GT(distinctColours(image), 8); // something is drawn
-            if (!saveDir.isEmpty()) {
-                QDir().mkpath(saveDir);
-                image.save(QDir(saveDir).filePath(
-                    QStringLiteral("guide%1_%2.png")
-                        .arg(n, 2, 10, QLatin1Char('0'))
-                        .arg(lang == Japanese ? QStringLiteral("ja") : QStringLiteral("en"))));
+    for (const qreal ratio : {1.0, 2.0}) {
+        for (int n = 0; n < GuidePictures::kPictureCount; ++n) {
+            for (const int lang : {Japanese, English}) {
+                SCOPED_TRACE(testing::Message()
+                             << "picture " << n << " language " << lang << " ratio " << ratio);
+                const QImage image = GuidePictures::picture(n, lang, ratio);
+                EXPECT_EQ(image.size(),
+                          QSize(GuidePictures::kWidth, GuidePictures::kHeight) * ratio);
+                EXPECT_EQ(image.devicePixelRatio(), ratio);
+                EXPECT_GT(distinctColours(image), 8); // something is drawn
+                if (!saveDir.isEmpty()) {
+                    QDir().mkpath(saveDir);
+                    image.save(QDir(saveDir).filePath(
+                        QStringLiteral("guide%1_%2%3.png")
+                            .arg(n, 2, 10, QLatin1Char('0'))
+                            .arg(lang == Japanese ? QStringLiteral("ja") : QStringLiteral("en"))
+                            .arg(ratio == 1.0 ? QString() : QStringLiteral("-x2"))));
+                }
             }
+            // The calculation pictures name their type in the language; the banner is shared.
+            EXPECT_EQ(GuidePictures::picture(n, Japanese, ratio) ==
+                          GuidePictures::picture(n, English, ratio),
+                      n == GuidePictures::kBanner)
+                << n;
         }
-        // The calculation pictures name their type in the language; the banner is shared.
-        EXPECT_EQ(GuidePictures::picture(n, Japanese) == GuidePictures::picture(n, English),
-                  n == GuidePictures::kBanner)
-            << n;
     }
     EXPECT_EQ(GuidePictures::picture(99, English),
               GuidePictures::picture(GuidePictures::kBanner, Japanese));
+}
+
+bool isInk(const QImage& image, int x, int y) {
+    return qGray(image.pixel(x, y)) < 200;
+}
+
+// A fraction bar is the longest dark run of one row inside the box; nothing beside it may
+// touch it: rows two pixels above and below the bar stay clear of ink along it, and for three
+// pixels past either end no ink comes near its row.
+TEST(PenEditor_GuidePictures, AFractionBarStandsClearOfTheSignsBesideIt) {
+    for (const int type : {CalcDivide, CalcMovingAverage, CalcFirstOrderLag}) {
+        for (const int lang : {Japanese, English}) {
+            SCOPED_TRACE(testing::Message() << "type " << type << " language " << lang);
+            const QImage image =
+                GuidePictures::picture(GuidePictures::calculationPicture(type), lang)
+                    .convertToFormat(QImage::Format_RGB32);
+            int barY = -1;
+            int barLeft = 0;
+            int barRight = -1;
+            for (int y = 20; y < 65; ++y) {
+                for (int x = 170; x < 460;) {
+                    int end = x;
+                    while (end < 460 && isInk(image, end, y)) {
+                        ++end;
+                    }
+                    if (end - x > barRight - barLeft) {
+                        barY = y;
+                        barLeft = x;
+                        barRight = end;
+                    }
+                    x = end + 1;
+                }
+            }
+            ASSERT_GT(barRight - barLeft, 20) << "no fraction bar";
+            for (int x = barLeft + 1; x < barRight - 1; ++x) {
+                EXPECT_FALSE(isInk(image, x, barY - 2) || isInk(image, x, barY + 2))
+                    << "ink against the bar at x " << x;
+            }
+            for (int dy = -4; dy <= 4; ++dy) {
+                for (int d = 1; d <= 3; ++d) {
+                    EXPECT_FALSE(isInk(image, barLeft - d, barY + dy)) << "before, row " << dy;
+                    EXPECT_FALSE(isInk(image, barRight - 1 + d, barY + dy)) << "after, row " << dy;
+                }
+            }
+        }
+    }
 }
 
 TEST(PenEditor_EditRules, NavigationTargets) {

@@ -7,13 +7,19 @@
 #include "ui/editors/pens/PenEditorFixture.h"
 #include "ui/widgets/ColourSwatch.h"
 
+#include <QDir>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
 
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
+#include <string>
 
 using namespace pentest;
 using namespace Qt::StringLiterals;
@@ -302,6 +308,67 @@ TEST(PenEditor, JapaneseUiReplacesTheTextsAsTheDialogOpens) {
     ctl<QPushButton>(*dlg, P::IdSwitch)->click();
     EXPECT_EQ(ctl<QPushButton>(*dlg, P::IdSwitch)->text(), q("入力"));
     EXPECT_EQ(ctl<QLabel>(*dlg, P::IdPenCaption)->text(), q("演算 1"));
+}
+
+TEST(PenEditor, EveryRowAndButtonKeepsItsPlaceWhateverThePenShows) {
+    constexpr char16_t kKanjiTag[] = u"一二三四五六七八";
+    for (const int lang : {English, Japanese}) {
+        SCOPED_TRACE(lang);
+        PlaceKeeper keeper;
+        // Two walks through every pen: the function pens compute types 0 to 11, then 4 to 15.
+        for (const int firstType : {0, 4}) {
+            Env env(lang);
+            SettingImage& im = env.image;
+            enableFunctionPens(im);
+            im.inAnalogType[1] = 9;  // thermocouple
+            im.inAnalogType[2] = 20; // RTD
+            im.penScaleMode[3] = ScaleLog2;
+            im.penEnable[4] = 0;
+            im.penEnable[12] = 1; // the discrete input
+            // Long tags, which the input lists show.
+            env.setTag(5, "WWWWWWWW");
+            std::copy(std::begin(kKanjiTag), std::end(kKanjiTag), im.penTag[6]);
+            for (int f = 0; f < kFunctionPensInUse; ++f) {
+                im.fnCalcType[f] = (firstType + f) % kCalcTypeCount;
+                im.fnResetTime[f] = f % 2 == 0 ? kResetTime24Hours : 0;
+                im.fnResetAnalog[f] = f % 2;
+                im.penScaleMode[kFn1 + f] = f % 3 == 0 ? ScaleLog1 : ScaleNormal;
+            }
+            im.penEnable[kFn1 + 11] = 0;
+            auto dlg = open(env, 0);
+            dlg->show();
+            const auto look = [&] {
+                QApplication::processEvents();
+                keeper.check(placesOf(*dlg, {{P::IdOk, P::IdCancel},
+                                             {P::IdPrev, P::IdGuide},
+                                             {P::IdEnableLabel, P::IdDecimal},
+                                             {P::IdRowLabel, P::IdRowLabel + P::kRowCount - 1},
+                                             {P::IdAnalogType, P::IdOnText},
+                                             {P::IdCalcType, P::IdInitial}}),
+                             "pen " + std::to_string(dlg->currentPen()) + " from type " +
+                                 std::to_string(firstType));
+            };
+            look();
+            for (int n = 0; n < 12; ++n) {
+                ctl<QPushButton>(*dlg, P::IdNext)->click();
+                look();
+            }
+            ctl<QPushButton>(*dlg, P::IdSwitch)->click(); // to function pen 12, then back
+            look();
+            for (int n = 0; n < 11; ++n) {
+                ctl<QPushButton>(*dlg, P::IdPrev)->click();
+                look();
+            }
+            ASSERT_EQ(dlg->currentPen(), kFn1);
+            if (firstType == 0) {
+                // A function pen with both columns and its guide picture.
+                for (int n = 0; n < CalcDivide; ++n) {
+                    ctl<QPushButton>(*dlg, P::IdNext)->click();
+                }
+                saveScreenshot(*dlg, "pen-editor", lang);
+            }
+        }
+    }
 }
 
 TEST(PenEditor, EnglishCaptionNamesTheKindAndTheNumber) {
@@ -630,6 +697,121 @@ TEST(PenEditor, ChoosingAnAnalogTypePutsInItsDefaultRange) {
     EXPECT_TRUE(defaultPrompter().messages.empty());
 }
 
+TEST(PenEditor, PickingTheAnalogTypeShownAgainKeepsTheTypedRanges) {
+    Env env;
+    auto dlg = open(env, 0, [](SettingImage& im) { im.inAnalogType[0] = 0; }); // -12 to 12 V
+    dlg->show();
+    auto* type = ctl<QComboBox>(*dlg, P::IdAnalogType);
+    ASSERT_EQ(type->currentText(), u"-12 to 12 V"_s);
+    retype(ctl<QLineEdit>(*dlg, P::IdInputLow), u"123"_s);
+    const SettingImage before = env.image;
+
+    clickEntry(type, 0);
+    EXPECT_EQ(ctl<QLineEdit>(*dlg, P::IdInputLow)->text(), u"123"_s);
+    EXPECT_TRUE(sameBytes(env.image, before));
+    ctl<QPushButton>(*dlg, P::IdOk)->click();
+    ASSERT_EQ(dlg->result(), QDialog::Accepted);
+    EXPECT_EQ(numberText(env.image.inInputLowText[0]), "123");
+    EXPECT_EQ(numberText(env.image.inInputHighText[0]), numberText(before.inInputHighText[0]));
+
+    // Another entry still brings its default ranges.
+    auto again = open(env, 0);
+    again->show();
+    clickEntry(ctl<QComboBox>(*again, P::IdAnalogType), 3); // -1000 to 1000 mV
+    EXPECT_EQ(numberText(env.image.inInputLowText[0]), "0");
+    EXPECT_EQ(ctl<QLineEdit>(*again, P::IdInputLow)->text(), u"0"_s);
+}
+
+TEST(PenEditor, PickingTheEntryShownAgainRunsNoChangeHandler) {
+    const auto peakDaily =
+        functionPen(CalcPeakMax, [](SettingImage& im) { im.fnResetTime[0] = kResetTime24Hours; });
+    const auto fValue = functionPen(CalcFValue, [](SettingImage& im) { im.fnResetAnalog[0] = 1; });
+    struct Case {
+        const char* name;
+        int pen;
+        ::Setup setup;
+        int list;
+    };
+    const Case cases[] = {
+        {"Enable/Disable", 0, {}, P::IdEnable},
+        {"Normal/Logarithmic", 0, {}, P::IdScaleMode},
+        {"analog type", 0, {}, P::IdAnalogType},
+        {"calculation type", kFn1, functionPen(CalcAddSubtract), P::IdCalcType},
+        {"Reset (by time)", kFn1, peakDaily, P::IdResetTime},
+        {"Reset(Trigger)", kFn1, fValue, P::IdResetTrigger},
+        {"Reset(Analog)", kFn1, fValue, P::IdResetAnalog},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Env env;
+        auto dlg = open(env, c.pen, c.setup);
+        // Typed but not stored: a handler's store would put it into the record.
+        retype(ctl<QLineEdit>(*dlg, P::IdPlotLow), u"-7"_s);
+        const SettingImage before = env.image;
+        auto* list = ctl<QComboBox>(*dlg, c.list);
+        choose(list, list->currentIndex());
+        EXPECT_TRUE(sameBytes(env.image, before));
+        EXPECT_EQ(ctl<QLineEdit>(*dlg, P::IdPlotLow)->text(), u"-7"_s);
+    }
+}
+
+TEST(PenEditor, TextsNotEditedKeepTheirUnitsAndEditedOnesAreStored) {
+    // Japanese device text in an English UI: shown as code-page bytes that do not convert back.
+    constexpr int kFn7 = kFn1 + 6;
+    constexpr char16_t kKanji[] = u"一二三四五六七八";
+    Env env(English);
+    SettingImage& im = env.image;
+    std::copy(std::begin(kKanji), std::end(kKanji), im.penTag[kFn7]);
+    std::copy_n(kKanji, 4, im.penUnit[kFn7]);
+    std::copy_n(kKanji, 5, im.penOffText[kFn7]);
+    std::copy_n(kKanji + 3, 5, im.penOnText[kFn7]);
+    im.penEnable[kFn7] = 1;
+    std::copy(std::begin(kKanji), std::end(kKanji), im.penTag[0]);
+    const SettingImage before = im;
+
+    auto dlg = open(env, kFn1);
+    for (int n = 0; n < 7; ++n) {
+        ctl<QPushButton>(*dlg, P::IdNext)->click();
+    }
+    ASSERT_EQ(dlg->currentPen(), kFn1 + 7);
+    ctl<QPushButton>(*dlg, P::IdOk)->click();
+    ASSERT_EQ(dlg->result(), QDialog::Accepted);
+    // (Number values of empty texts are stored as 0 by rule; the texts are what must stay.)
+    const auto sameField = [&](const auto& now, const auto& was) {
+        return std::memcmp(&now, &was, sizeof now) == 0;
+    };
+    EXPECT_TRUE(sameField(im.penTag, before.penTag));
+    EXPECT_TRUE(sameField(im.penUnit, before.penUnit));
+    EXPECT_TRUE(sameField(im.penOffText, before.penOffText));
+    EXPECT_TRUE(sameField(im.penOnText, before.penOnText));
+
+    // A store without checks (a list change) keeps them too; an edited text is stored.
+    auto first = open(env, 0);
+    choose(ctl<QComboBox>(*first, P::IdScaleMode), ScaleLog1);
+    EXPECT_TRUE(std::equal(std::begin(kKanji), std::end(kKanji), im.penTag[0]));
+    typeAtEnd(ctl<QLineEdit>(*first, P::IdUnit), u"X"_s);
+    ctl<QPushButton>(*first, P::IdOk)->click();
+    EXPECT_EQ(env.codec.readField(im.penUnit[0]), env.codec.readField(before.penUnit[0]) + "X");
+    EXPECT_TRUE(std::equal(std::begin(kKanji), std::end(kKanji), im.penTag[0]));
+}
+
+TEST(PenEditor, TheGuidePictureIsDrawnAtThePixelRatioItIsShownAt) {
+    Env env;
+    auto dlg = open(env, kFn1, functionPen(CalcDivide));
+    QWidget* guide = dlg->control(P::IdGuide);
+    ASSERT_NE(guide, nullptr);
+    ASSERT_EQ(guide->size(), QSize(GuidePictures::kWidth, GuidePictures::kHeight));
+    for (const qreal ratio : {1.0, 2.0}) {
+        SCOPED_TRACE(ratio);
+        QImage shown(guide->size() * ratio, QImage::Format_RGB32);
+        shown.setDevicePixelRatio(ratio);
+        guide->render(&shown);
+        // Every device pixel as the picture drawn for that ratio, none scaled up.
+        EXPECT_EQ(shown, GuidePictures::picture(calculationPicture(CalcDivide), English, ratio)
+                             .convertToFormat(QImage::Format_RGB32));
+    }
+}
+
 TEST(PenEditor, ADisabledPenKeepsItsSettings) {
     Env env;
     auto dlg = open(env, 1);
@@ -686,7 +868,7 @@ TEST(PenEditor, TimeConstantIsStoredInTwoDecimalsAndNeverPastItsField) {
         auto dlg = open(env, kFn1, functionPen(CalcAddSubtract, [](SettingImage& im) {
                             setNumberText(im.fnTimeConstText[0], "-99999");
                         }));
-        choose(ctl<QComboBox>(*dlg, P::IdEnable), 1);
+        choose(ctl<QComboBox>(*dlg, P::IdScaleMode), ScaleLog1); // stores without checks
         // Cut at the field's end: eight bytes, nothing written past them.
         EXPECT_EQ(numberText(env.image.fnTimeConstText[0]), "-99999.0");
         EXPECT_EQ(env.image.fnTimeConstText[1][0], '1'); // the next pen's text is untouched
