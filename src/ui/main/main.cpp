@@ -2,11 +2,9 @@
 
 #include <QApplication>
 
-#include <chrono>
 #include <cstdio>
 
 int main(int argc, char** argv) {
-    const auto started = std::chrono::steady_clock::now();
     QApplication application(argc, argv);
 
     QString error;
@@ -16,7 +14,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "queldbld: %s\n", qPrintable(error));
         return 2;
     }
-    options->started = started;
 
     Application app(*options);
     app.InitInstance();
