@@ -8,6 +8,7 @@
 #include "ui/widgets/SettingsGrid.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QTableWidget>
 
 #include <benchmark/benchmark.h>
@@ -134,75 +135,105 @@ void BM_AlarmGridFill(benchmark::State& state) {
 }
 BENCHMARK(BM_AlarmGridFill)->ArgName("uiLang")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
-// What the alarm grid's pen cells show for one set of settings: the text of each cell, or its
-// colour where the cell is a colour.
+// What one pen cell of the alarm grid shows for one set of settings: its text, or its colour where
+// the cell is a colour.
 struct CellContent {
     QString text;
     std::optional<QColor> colour;
 };
 
-std::vector<CellContent> shownCells(const SettingsGrid& grid, const std::vector<bool>& colourCell) {
-    std::vector<CellContent> cells;
-    std::size_t i = 0;
-    for (int r = grid.fixedRows(); r < grid.rows(); ++r) {
-        for (int c = grid.fixedCols(); c < grid.cols(); ++c, ++i) {
-            const std::optional<std::uint32_t> ref = grid.backColorAt(r, c);
-            cells.push_back({grid.shownTextAt(r, c), colourCell[i] && ref
-                                                         ? std::optional(colourFromRef(*ref))
-                                                         : std::nullopt});
+// What a plain table needs to stand in for the alarm grid's pen cells: the view's geometry (it
+// decides which changed items cost a repaint region), the cells' set-up roles (alignment, the
+// column groups' colours) and what the cells show for each of the two sets of settings.
+struct GridCopy {
+    int rows = 0;
+    int cols = 0;
+    double gridCells = 0;
+    QSize viewport;
+    std::vector<int> widths;
+    std::vector<int> heights;
+    std::vector<QTableWidgetItem> setUp;
+    std::array<std::vector<CellContent>, 2> contents;
+};
+
+GridCopy copyOfAlarmGrid(Environment& env) {
+    GridCopy copy;
+    AlarmGrid dialog(*env.image, env.codec, env.codePage);
+    dialog.show();
+    QCoreApplication::processEvents();
+    const SettingsGrid& grid = dialog.grid();
+    copy.rows = grid.rows() - grid.fixedRows();
+    copy.cols = grid.cols() - grid.fixedCols();
+    copy.gridCells = static_cast<double>(grid.rows() * grid.cols());
+    const auto* view = qobject_cast<const QTableView*>(grid.table());
+    copy.viewport = view->viewport()->size();
+    for (int c = 0; c < copy.cols; ++c) {
+        copy.widths.push_back(view->columnWidth(c));
+    }
+    for (int r = 0; r < copy.rows; ++r) {
+        copy.heights.push_back(view->rowHeight(r));
+        for (int c = 0; c < copy.cols; ++c) {
+            const QModelIndex index = view->model()->index(r, c);
+            QTableWidgetItem& item = copy.setUp.emplace_back();
+            item.setFlags(index.flags());
+            for (const int role : {Qt::TextAlignmentRole, Qt::BackgroundRole}) {
+                if (const QVariant value = index.data(role); value.isValid()) {
+                    item.setData(role, value);
+                }
+            }
         }
     }
-    return cells;
+    const auto colours = [&grid] {
+        std::vector<std::optional<std::uint32_t>> all;
+        for (int r = grid.fixedRows(); r < grid.rows(); ++r) {
+            for (int c = grid.fixedCols(); c < grid.cols(); ++c) {
+                all.push_back(grid.backColorAt(r, c));
+            }
+        }
+        return all;
+    };
+    std::array<std::vector<std::optional<std::uint32_t>>, 2> colour;
+    for (int v : {1, 0}) {
+        *env.image = env.variants[static_cast<std::size_t>(v)];
+        dialog.FillCells(-1, -1);
+        colour[static_cast<std::size_t>(v)] = colours();
+        std::vector<CellContent>& cells = copy.contents[static_cast<std::size_t>(v)];
+        for (int r = grid.fixedRows(); r < grid.rows(); ++r) {
+            for (int c = grid.fixedCols(); c < grid.cols(); ++c) {
+                cells.push_back({grid.shownTextAt(r, c), std::nullopt});
+            }
+        }
+    }
+    // The colour cells are those whose colour follows the settings.
+    for (std::size_t i = 0; i < colour[0].size(); ++i) {
+        if (colour[0][i] != colour[1][i]) {
+            for (std::size_t v = 0; v < 2; ++v) {
+                copy.contents[v][i].colour = colourFromRef(colour[v][i].value_or(0));
+            }
+        }
+    }
+    return copy;
 }
 
 // The yardstick of BM_AlarmGridFill: a plain QTableWidget of the same pen cells, shown at the
 // same size, its items refilled with the same texts and colours in turn.
 void BM_PlainTableFill(benchmark::State& state) {
     Environment env(languageIdOf(state));
-    std::array<std::vector<CellContent>, 2> contents;
-    int rows = 0;
-    int cols = 0;
-    QSize size;
-    double gridCells = 0;
-    {
-        AlarmGrid dialog(*env.image, env.codec, env.codePage);
-        const SettingsGrid& grid = dialog.grid();
-        rows = grid.rows() - grid.fixedRows();
-        cols = grid.cols() - grid.fixedCols();
-        size = grid.size();
-        gridCells = static_cast<double>(grid.rows() * grid.cols());
-        // The colour cells are those whose colour follows the settings.
-        std::vector<std::optional<std::uint32_t>> first;
-        for (int r = grid.fixedRows(); r < grid.rows(); ++r) {
-            for (int c = grid.fixedCols(); c < grid.cols(); ++c) {
-                first.push_back(grid.backColorAt(r, c));
-            }
-        }
-        *env.image = env.variants[1];
-        dialog.FillCells(-1, -1);
-        std::vector<bool> colourCell;
-        std::size_t i = 0;
-        for (int r = grid.fixedRows(); r < grid.rows(); ++r) {
-            for (int c = grid.fixedCols(); c < grid.cols(); ++c, ++i) {
-                colourCell.push_back(grid.backColorAt(r, c) != first[i]);
-            }
-        }
-        contents[1] = shownCells(grid, colourCell);
-        *env.image = env.variants[0];
-        dialog.FillCells(-1, -1);
-        contents[0] = shownCells(grid, colourCell);
-    }
-
-    QTableWidget table(rows, cols);
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < cols; ++c) {
-            table.setItem(r, c, new QTableWidgetItem);
+    const GridCopy copy = copyOfAlarmGrid(env);
+    QTableWidget table(copy.rows, copy.cols);
+    for (int r = 0; r < copy.rows; ++r) {
+        table.setRowHeight(r, copy.heights[static_cast<std::size_t>(r)]);
+        for (int c = 0; c < copy.cols; ++c) {
+            table.setItem(r, c, copy.setUp[static_cast<std::size_t>(r * copy.cols + c)].clone());
         }
     }
-    const auto fill = [&](const std::vector<CellContent>& cells) {
+    for (int c = 0; c < copy.cols; ++c) {
+        table.setColumnWidth(c, copy.widths[static_cast<std::size_t>(c)]);
+    }
+    const auto fill = [&table, &copy](const std::vector<CellContent>& cells) {
         std::size_t i = 0;
-        for (int r = 0; r < rows; ++r) {
-            for (int c = 0; c < cols; ++c, ++i) {
+        for (int r = 0; r < copy.rows; ++r) {
+            for (int c = 0; c < copy.cols; ++c, ++i) {
                 QTableWidgetItem* item = table.item(r, c);
                 if (cells[i].colour) {
                     item->setBackground(*cells[i].colour);
@@ -212,18 +243,19 @@ void BM_PlainTableFill(benchmark::State& state) {
             }
         }
     };
-    fill(contents[0]);
-    table.resize(size);
+    fill(copy.contents[0]);
     table.show();
+    QCoreApplication::processEvents();
+    table.resize(table.size() + copy.viewport - table.viewport()->size());
     QCoreApplication::processEvents();
     std::size_t pass = 0;
     for (auto _ : state) {
-        fill(contents[++pass % 2]);
+        fill(copy.contents[++pass % 2]);
     }
     // Counted as the alarm grid counts its cells, so that the rates compare.
-    state.counters["cells"] = gridCells;
+    state.counters["cells"] = copy.gridCells;
     state.counters["cells/s"] = benchmark::Counter(
-        gridCells * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+        copy.gridCells * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_PlainTableFill)->ArgName("uiLang")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
