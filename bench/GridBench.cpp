@@ -8,13 +8,13 @@
 #include "ui/widgets/SettingsGrid.h"
 
 #include <QApplication>
-#include <QHeaderView>
 #include <QTableWidget>
 
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -77,9 +77,7 @@ struct Environment {
     DeviceText codec;
     LocalCodePage codePage;
     std::unique_ptr<EditImage> image = std::make_unique<EditImage>();
-    std::unique_ptr<std::array<EditImage, 2>> storage =
-        std::make_unique<std::array<EditImage, 2>>();
-    std::array<EditImage, 2>& variants = *storage;
+    std::vector<EditImage> variants = std::vector<EditImage>(2);
 };
 
 void setCounters(benchmark::State& state, const AlarmGrid& dialog) {
