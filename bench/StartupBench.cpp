@@ -1,6 +1,7 @@
 // How fast the main window appears: building it (lists, factory values, loading, layout) until it
 // is shown and painted, one reload as every change handler runs it, and the whole program from
-// process start to its painted window. Runs offscreen.
+// process start to its painted window beside a plain dialog of the same composition. Runs
+// offscreen.
 
 #include "ui/main/MainWindow.h"
 
@@ -61,22 +62,43 @@ BENCHMARK(BM_LoadSettingsUpdateLayout)
     ->Arg(0)
     ->Unit(benchmark::kMicrosecond);
 
-#ifdef QUELDBLD_EXE
-// The program itself, from process start until `--measure-startup` has seen its window painted.
-void BM_ProgramStartToPaintedWindow(benchmark::State& state) {
+#if defined(QUELDBLD_EXE) && defined(QUELD_PLAIN_DIALOG_EXE)
+// Runs a program that prints the time from its creation to its first paint and ends: the wall time
+// of the whole run is the benchmark's, the mean of what the program saw itself is "toPaintMs".
+void runToFirstPaint(benchmark::State& state, const QString& program) {
     const QStringList arguments = {QStringLiteral("--measure-startup"),
                                    QStringLiteral("--language-id"),
                                    QString::number(languageIdOf(state))};
+    double paintedMs = 0;
     for (auto _ : state) {
-        QProcess program;
-        program.start(QStringLiteral(QUELDBLD_EXE), arguments);
-        if (!program.waitForFinished(10000) || program.exitCode() != 0) {
-            state.SkipWithError("queldbld did not start and end");
+        QProcess process;
+        process.start(program, arguments);
+        if (!process.waitForFinished(10000) || process.exitCode() != 0) {
+            state.SkipWithError("the program did not start and end");
             break;
         }
+        const QByteArray out = process.readAllStandardOutput();
+        paintedMs += out.mid(out.indexOf(':') + 1).trimmed().split(' ').value(0).toDouble();
     }
+    state.counters["toPaintMs"] = benchmark::Counter(paintedMs, benchmark::Counter::kAvgIterations);
+}
+
+// The program itself, from process start until `--measure-startup` has seen its window painted.
+void BM_ProgramStartToPaintedWindow(benchmark::State& state) {
+    runToFirstPaint(state, QStringLiteral(QUELDBLD_EXE));
 }
 BENCHMARK(BM_ProgramStartToPaintedWindow)
+    ->ArgName("uiLang")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The yardstick: a plain Qt Widgets dialog of the same composition, measured the same way.
+void BM_PlainDialogStartToPaintedWindow(benchmark::State& state) {
+    runToFirstPaint(state, QStringLiteral(QUELD_PLAIN_DIALOG_EXE));
+}
+BENCHMARK(BM_PlainDialogStartToPaintedWindow)
     ->ArgName("uiLang")
     ->Arg(1)
     ->Arg(0)

@@ -1,7 +1,8 @@
 #pragma once
 
 // UI text to and from local text: bytes in the code page the system language implies (932 for
-// Japanese, 949 Korean, 936 Simplified Chinese, 950 Traditional Chinese, otherwise 1252).
+// Japanese, 949 Korean, 936 Simplified Chinese, 950 Traditional Chinese, otherwise 1252). Safe to
+// use from several threads at once.
 
 #include "core/platform/Locale.h"
 
@@ -25,8 +26,13 @@ public:
     QString toUi(std::string_view local) const;
 
 private:
+    struct Converters;
+    template <class Work> auto withConverters(Work&& work) const;
+
     int m_codePage;
     QByteArray m_name;
+    // Opened once, on first need, and shared by the threads that convert (behind a lock).
+    std::unique_ptr<Converters> m_converters;
 };
 
 int codePageFor(const Locale& locale);

@@ -1,5 +1,6 @@
 #include "ui/main/Application.h"
 
+#include "core/platform/ProcessClock.h"
 #include "core/platform/Profile.h"
 #include "core/platform/SingleInstance.h"
 #include "ui/main/EditorHooks.h"
@@ -8,7 +9,6 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QFileInfo>
 #include <QLibraryInfo>
@@ -26,11 +26,6 @@ namespace {
 constexpr int kSingleInstanceWaitMs = 100;
 // The exit status when another copy was running or the picture could not be saved.
 constexpr int kFailureExit = 1;
-
-double msSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-        .count();
-}
 
 // Notices the first paint of the window and calls back once painting has finished.
 class FirstPaint : public QObject {
@@ -183,19 +178,9 @@ int Application::runMainWindow() {
         });
     } else if (m_options.measureStartup) {
         new FirstPaint(&dlg, [this, &dlg] {
-            m_startupMs = msSince(m_options.started);
-            // The cost of one reload as the change handlers run it.
-            constexpr int kRounds = 50;
-            QElapsedTimer timer;
-            timer.start();
-            for (int i = 0; i < kRounds; ++i) {
-                dlg.LoadSettings();
-                dlg.UpdateLayout();
-            }
-            const double reloadMs = static_cast<double>(timer.nsecsElapsed()) / 1e6 / kRounds;
-            std::printf("startup to window shown and painted: %.1f ms\n"
-                        "LoadSettings + UpdateLayout: %.3f ms\n",
-                        *m_startupMs, reloadMs);
+            // From the process's creation, so that loading the program counts too.
+            m_startupMs = msSinceProcessStart();
+            std::printf("startup to window shown and painted: %.1f ms\n", *m_startupMs);
             std::fflush(stdout);
             dlg.done(QDialog::Accepted);
         });

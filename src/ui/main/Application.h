@@ -11,7 +11,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -33,7 +32,6 @@ public:
         QString openPath;
         // Where the single-instance lock lives; the platform's default folder when empty.
         QString lockFolder;
-        std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
     };
 
     // Reads the command line (the program's name first). nullopt, with the text for the user in
@@ -58,7 +56,8 @@ public:
     bool toolkitTranslated() const { return m_toolkitTranslated; }
     // False when a picture was asked for and could not be saved.
     bool grabSaved() const { return m_grabSaved; }
-    // The milliseconds from the start to the window shown and painted (measuring runs only).
+    // The milliseconds from the process's creation to the window shown and painted (measuring runs
+    // only).
     std::optional<double> startupMs() const { return m_startupMs; }
 
     // Steps of the start-up sequence, public so that they can be checked one by one.

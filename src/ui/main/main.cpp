@@ -2,7 +2,6 @@
 
 #include <QApplication>
 
-#include <chrono>
 #include <cstdio>
 
 namespace {
@@ -13,7 +12,6 @@ constexpr int kUsageExit = 2;
 } // namespace
 
 int main(int argc, char** argv) {
-    const auto started = std::chrono::steady_clock::now();
     QApplication application(argc, argv);
 
     QString error;
@@ -23,7 +21,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "queldbld: %s\n", qPrintable(error));
         return kUsageExit;
     }
-    options->started = started;
 
     Application app(*options);
     app.InitInstance();

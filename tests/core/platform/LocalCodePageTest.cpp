@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
 namespace {
 
 TEST(LocalCodePage, CodePageFollowsTheLanguage) {
@@ -33,6 +38,96 @@ TEST(LocalCodePage, WesternTextIs1252AndUnknownCharactersBecomeQuestionMarks) {
 TEST(LocalCodePage, KoreanDegreeCelsius) {
     const LocalCodePage cp(localeFromLanguageId(1042));
     EXPECT_EQ(cp.fromUi(QString::fromUtf8("℃")), "\xa1\xc9");
+}
+
+constexpr int kLanguageIds[] = {1041, 1042, 2052, 1028, 1033};
+
+TEST(LocalCodePage, PrintableAsciiIsItselfInEveryCodePage) {
+    std::string bytes;
+    QString text;
+    for (char c = ' '; c <= '~'; ++c) {
+        bytes += c;
+        text += QLatin1Char(c);
+    }
+    for (const int id : kLanguageIds) {
+        const LocalCodePage cp(localeFromLanguageId(id));
+        EXPECT_EQ(cp.fromUi(text), bytes) << id;
+        EXPECT_EQ(cp.toUi(bytes), text) << id;
+    }
+}
+
+TEST(LocalCodePage, ControlCodesComeBackAsThemselves) {
+    std::string bytes;
+    QString text;
+    for (char c = 0; c < ' '; ++c) {
+        bytes += c;
+        text += QLatin1Char(c);
+    }
+    bytes += '\x7f';
+    text += QChar(0x7f);
+    for (const int id : kLanguageIds) {
+        const LocalCodePage cp(localeFromLanguageId(id));
+        EXPECT_EQ(cp.toUi(cp.fromUi(text)), text) << id;
+        EXPECT_EQ(cp.fromUi(cp.toUi(bytes)), bytes) << id;
+    }
+#ifndef _WIN32
+    // Here 932 is IBM's table, which swaps three control codes.
+    const LocalCodePage cp(localeFromLanguageId(1041));
+    EXPECT_EQ(cp.fromUi(QString(QChar(0x1a))), "\x7f");
+    EXPECT_EQ(cp.toUi("\x1a"), QString(QChar(0x1c)));
+#endif
+}
+
+TEST(LocalCodePage, CharactersACodePageLacksBecomeOneQuestionMarkEach) {
+    const struct {
+        int id;
+        const char* text;
+        const char* local;
+    } cases[] = {
+        {1041, "A한B", "A?B"},      {1041, "°😀ﾀ", "\x81\x8b?\xc0"}, {1042, "℃ｱ", "\xa1\xc9?"},
+        {2052, "中ｱ", "\xd6\xd0?"}, {1028, "中ｱ", "\xa4\xa4?"},     {1033, "é😀€", "\xe9?\x80"},
+    };
+    for (const auto& c : cases) {
+        const LocalCodePage cp(localeFromLanguageId(c.id));
+        EXPECT_EQ(cp.fromUi(QString::fromUtf8(c.text)), c.local) << c.id << " " << c.text;
+    }
+    const LocalCodePage cp(localeFromLanguageId(1041));
+    EXPECT_EQ(cp.fromUi(QString(QChar(0xd83d))), "?") << "a lone surrogate";
+}
+
+TEST(LocalCodePage, NoConversionCarriesIntoTheNext) {
+    const Locale japanese = localeFromLanguageId(1041);
+    const LocalCodePage cp(japanese);
+    const LocalCodePage fresh(japanese);
+    // A lead byte at the end is not joined to the next text's first byte.
+    cp.toUi("A\x93");
+    EXPECT_EQ(cp.toUi("\xfc"), fresh.toUi("\xfc"));
+    // Nor is the first half of a surrogate pair joined to the next text.
+    cp.fromUi(QString(QChar(0xd83d)));
+    EXPECT_EQ(cp.fromUi(QString(QChar(0xde00))), fresh.fromUi(QString(QChar(0xde00))));
+    EXPECT_EQ(cp.fromUi(QString::fromUtf8("入")), "\x93\xfc");
+}
+
+TEST(LocalCodePage, ConvertsOnSeveralThreadsAtOnce) {
+    const LocalCodePage cp(localeFromLanguageId(1041));
+    const QString text = QString::fromUtf8("入力ﾀ°한 tag");
+    const std::string local = "\x93\xfc\x97\xcd\xc0\x81\x8b? tag";
+    std::atomic<int> wrong = 0;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 500; ++i) {
+                if (cp.fromUi(text) != local ||
+                    cp.toUi(local) != QString::fromUtf8("入力ﾀ°? tag")) {
+                    ++wrong;
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 } // namespace

@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# Runs every benchmark in the release build, then the ratios that the speed goals are set in:
+#     scripts/bench.sh [--ratios]
+# --ratios skips the full benchmark run. Each ratio is the median of alternating pairs of the
+# program's figure and its yardstick's (PAIRS, default 7, for the benchmarks; STARTUP_PAIRS,
+# default 21, for the start-ups, which take a few tens of milliseconds each), the order switching
+# from pair to pair so that neither always runs on a warmer machine. The machine's load is printed
+# before and after: under load every figure is slower and noisier, and the start-up ratios come
+# closer to 1 as waiting for a processor takes a larger share of both.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+pairs=${PAIRS:-7}
+startup_pairs=${STARTUP_PAIRS:-21}
+full=1
+case "${1:-}" in
+--ratios) full=0 ;;
+"") ;;
+*)
+    echo "usage: scripts/bench.sh [--ratios]" >&2
+    exit 2
+    ;;
+esac
+
+scripts/deps.sh
+cmake --preset release >/dev/null
+cmake --build --preset release >/dev/null
+bench=build/release/bench
+program=build/release/src/ui/queldbld
+# No display needed; the offscreen platform warns about window hints it ignores.
+export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+quiet() { "$@" 2> >(grep -v 'propagateSizeHints' >&2); }
+
+echo "load: $(uptime)"
+if ((full)); then
+    "$bench/queld_core_bench"
+    quiet "$bench/queld_ui_bench"
+fi
+
+# --- Figures ---------------------------------------------------------------------------------
+
+# Milliseconds per iteration of one GUI benchmark.
+bench_ms() {
+    "$bench/queld_ui_bench" --benchmark_filter="^$1\$" --benchmark_min_time=0.3 \
+        --benchmark_format=json 2>/dev/null |
+        python3 -c 'import json, sys; print(json.load(sys.stdin)["benchmarks"][0]["real_time"])'
+}
+
+# Milliseconds from process creation to the first paint, as the program itself reports them.
+paint_ms() {
+    "$1" --measure-startup --language-id "$2" 2>/dev/null |
+        awk -F': ' '/painted/ { print $2 + 0; found = 1 } END { exit !found }'
+}
+
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# ratio PAIRS LABEL BOUND "FIGURE ARGS" "YARDSTICK ARGS": the median of the pairs' ratios, with
+# the medians of both figures, against its bound: "<=N" (a time: at most N times the yardstick's)
+# or ">=N" (a throughput: at least N times).
+ratio() {
+    local n=$1 label=$2 bound=$3 a=$4 b=$5 x y
+    local xs=() ys=() rs=()
+    for ((i = 0; i < n; ++i)); do
+        if ((i % 2 == 0)); then
+            x=$($a)
+            y=$($b)
+        else
+            y=$($b)
+            x=$($a)
+        fi
+        xs+=("$x") ys+=("$y")
+        rs+=("$(awk -v x="$x" -v y="$y" 'BEGIN { printf "%.4f", x / y }')")
+    done
+    awk -v label="$label" -v n="$n" -v bound="$bound" -v r="$(printf '%s\n' "${rs[@]}" | median)" \
+        -v x="$(printf '%s\n' "${xs[@]}" | median)" -v y="$(printf '%s\n' "${ys[@]}" | median)" \
+        'BEGIN { op = substr(bound, 1, 2); limit = substr(bound, 3) + 0
+                 ok = op == "<=" ? r <= limit : r >= limit
+                 printf "%-44s %3d %6.3f  %10.3f %10.3f   %s %.2f  %s\n", label, n, r, x, y, op,
+                        limit, ok ? "ok" : "MISSED" }'
+}
+
+# --- Ratios ----------------------------------------------------------------------------------
+
+echo
+echo "ratios: medians of alternating pairs"
+printf '%-44s %3s %6s  %10s %10s   %s\n' "(figures in ms)" pairs ratio program yardstick bound
+ratio "$pairs" "alarm grid fill / plain table fill (en)" "<=1.2" \
+    "bench_ms BM_AlarmGridFill/uiLang:1" "bench_ms BM_PlainTableFill/uiLang:1"
+ratio "$pairs" "alarm grid fill / plain table fill (ja)" "<=1.2" \
+    "bench_ms BM_AlarmGridFill/uiLang:0" "bench_ms BM_PlainTableFill/uiLang:0"
+ratio "$startup_pairs" "start to first paint / plain dialog (en)" "<=1.2" \
+    "paint_ms $program 1033" "paint_ms $bench/queld_plain_dialog 1033"
+ratio "$startup_pairs" "start to first paint / plain dialog (ja)" "<=1.2" \
+    "paint_ms $program 1041" "paint_ms $bench/queld_plain_dialog 1041"
+# The card writer against dd and the batch commands add their ratios here.
+echo "load: $(uptime)"
