@@ -122,7 +122,12 @@ void drawPenLabel(QPainter& p, const ReportStyle& style, const PenLabel& pen, do
                   double centreY) {
     const double side = style.pt(10);
     style.swatch(p, QRectF(left, centreY - side / 2, side, side), pen.colour);
-    const WrappedText tag = style.line(pen.tag, style.font(9, true));
+    // A wide tag is set smaller rather than run into the picture.
+    const double room = style.pt(kLeftColumn - 6) - side - style.pt(4);
+    WrappedText tag = style.line(pen.tag, style.font(9, true));
+    if (tag.width > room) {
+        tag = style.line(pen.tag, style.font(std::max(5.0, 9 * room / tag.width), true));
+    }
     ReportStyle::draw(p, tag, QPointF(left + side + style.pt(4), centreY - tag.height / 2),
                       ReportStyle::ink());
 }
@@ -427,14 +432,50 @@ ReportPiece calculationPiece(const ReportStyle& style, double width,
 ReportPiece groupGridPiece(const ReportStyle& style, double width,
                            const std::vector<GroupRow>& rows, int columns) {
     const double headerH = style.pt(12);
-    const double rowH = style.pt(26);
     const double labelW = style.pt(62);
+    const double gap = style.pt(1.5);
+    const double pad = style.pt(2);
+    const double cellW = (width - labelW) / columns;
+    const double textW = cellW - 2 * gap - 2 * pad;
+
+    // "[NNN]TAG" as the number over the tag; any other text alone. Rows grow with their cells.
+    struct Cell {
+        WrappedText number;
+        WrappedText tag;
+        std::optional<QColor> colour;
+    };
+    struct Row {
+        WrappedText label;
+        std::vector<Cell> cells;
+        double height;
+    };
+    std::vector<Row> laid;
+    for (const GroupRow& row : rows) {
+        Row r{style.wrap(row.label, style.font(8, true), labelW - style.pt(4)), {}, style.pt(26)};
+        for (const GroupSlot& slot : row.cells) {
+            const qsizetype close = slot.text.indexOf(QLatin1Char(']'));
+            Cell c;
+            c.colour = slot.colour;
+            if (close > 0) {
+                c.number = style.wrap(slot.text.left(close + 1), style.font(6.5), textW);
+                c.tag = style.wrap(slot.text.mid(close + 1), style.font(7.5, true), textW);
+            } else {
+                c.number = style.wrap(slot.text, style.font(7), textW);
+            }
+            r.height = std::max(r.height, c.number.height + c.tag.height + 2 * (gap + pad));
+            r.cells.push_back(std::move(c));
+        }
+        r.height = std::max(r.height, r.label.height + 2 * gap);
+        laid.push_back(std::move(r));
+    }
+
     ReportPiece piece;
-    piece.height = headerH + double(rows.size()) * rowH + style.pt(4);
-    piece.paint = [&style, rows, columns, width, headerH, rowH, labelW](QPainter& p,
-                                                                        const QRectF& rect) {
-        const double cellW = (width - labelW) / columns;
-        const double gap = style.pt(1.5);
+    piece.height = headerH + style.pt(4);
+    for (const Row& r : laid) {
+        piece.height += r.height;
+    }
+    piece.paint = [&style, laid, columns, headerH, labelW, gap, cellW](QPainter& p,
+                                                                       const QRectF& rect) {
         const QFont headFont = style.font(7, true);
         for (int c = 0; c < columns; ++c) {
             const WrappedText head =
@@ -444,41 +485,32 @@ ReportPiece groupGridPiece(const ReportStyle& style, double width,
                                       rect.top() + (headerH - head.height) / 2),
                               ReportStyle::ink());
         }
-        const QFont numberFont = style.font(6.5);
-        const QFont tagFont = style.font(8, true);
-        for (std::size_t r = 0; r < rows.size(); ++r) {
-            const double top = rect.top() + headerH + double(r) * rowH;
-            const WrappedText label = style.line(rows[r].label, style.font(8, true));
-            ReportStyle::draw(p, label, QPointF(rect.left(), top + (rowH - label.height) / 2),
+        double top = rect.top() + headerH;
+        for (const Row& r : laid) {
+            ReportStyle::draw(p, r.label,
+                              QPointF(rect.left(), top + (r.height - r.label.height) / 2),
                               ReportStyle::ink());
             for (int c = 0; c < columns; ++c) {
                 const QRectF cell(rect.left() + labelW + c * cellW + gap, top + gap,
-                                  cellW - 2 * gap, rowH - 2 * gap);
-                if (std::size_t(c) >= rows[r].cells.size()) {
+                                  cellW - 2 * gap, r.height - 2 * gap);
+                if (std::size_t(c) >= r.cells.size()) {
                     // A slot the display does not use.
                     p.fillRect(cell, ReportStyle::shade());
                     style.hatch(p, cell, 1);
                     continue;
                 }
-                const GroupSlot& slot = rows[r].cells[std::size_t(c)];
+                const Cell& slot = r.cells[std::size_t(c)];
                 const QColor background = slot.colour.value_or(QColor(Qt::white));
                 style.swatch(p, cell, background);
                 const QColor ink = slot.colour ? textOn(background) : ReportStyle::muted();
-                // "[NNN]TAG" on two lines; any other text on one.
-                const qsizetype close = slot.text.indexOf(QLatin1Char(']'));
-                const QString first = close > 0 ? slot.text.left(close + 1) : slot.text;
-                const QString second = close > 0 ? slot.text.mid(close + 1) : QString();
-                const WrappedText a = style.wrap(first, close > 0 ? numberFont : style.font(7),
-                                                 cell.width() - style.pt(3));
-                const WrappedText b = style.wrap(second, tagFont, cell.width() - style.pt(3));
-                const double h = a.height + (second.isEmpty() ? 0 : b.height);
-                double y = cell.center().y() - h / 2;
-                ReportStyle::draw(p, a, QPointF(cell.center().x() - a.width / 2, y), ink);
-                y += a.height;
-                if (!second.isEmpty()) {
-                    ReportStyle::draw(p, b, QPointF(cell.center().x() - b.width / 2, y), ink);
-                }
+                double y = cell.center().y() - (slot.number.height + slot.tag.height) / 2;
+                ReportStyle::draw(p, slot.number,
+                                  QPointF(cell.center().x() - slot.number.width / 2, y), ink);
+                y += slot.number.height;
+                ReportStyle::draw(p, slot.tag, QPointF(cell.center().x() - slot.tag.width / 2, y),
+                                  ink);
             }
+            top += r.height;
         }
     };
     return piece;
