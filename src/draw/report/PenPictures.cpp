@@ -305,15 +305,28 @@ ReportPiece scaleBarPiece(const ReportStyle& style, double width, const ScaleBar
             const std::optional<BarScale> inner =
                 barScale(content.range->first, content.range->second);
             if (scale && inner) {
-                const double a = std::clamp(scale->at(inner->low), 0.0, 1.0);
-                const double b = std::clamp(scale->at(inner->high), 0.0, 1.0);
-                const double left = x(std::min(a, b));
-                const double right = x(std::max(a, b));
+                const double a = scale->at(inner->low);
+                const double b = scale->at(inner->high);
+                const double left = x(std::clamp(std::min(a, b), 0.0, 1.0));
+                const double right = x(std::clamp(std::max(a, b), 0.0, 1.0));
                 p.save();
                 p.setPen(QPen(Qt::black, style.pt(0.6)));
                 p.drawLine(QPointF(left, cy), QPointF(right, cy));
-                p.drawLine(QPointF(left, cy - style.pt(3)), QPointF(left, cy + style.pt(3)));
-                p.drawLine(QPointF(right, cy - style.pt(3)), QPointF(right, cy + style.pt(3)));
+                // An end beyond the plot range points on past the bar; an end inside it is a tick.
+                const auto end = [&](double at, bool beyond, double outward) {
+                    if (!beyond) {
+                        p.drawLine(QPointF(at, cy - style.pt(3)), QPointF(at, cy + style.pt(3)));
+                        return;
+                    }
+                    QPainterPath head;
+                    head.moveTo(at + outward * style.pt(4), cy);
+                    head.lineTo(at, cy - style.pt(2.5));
+                    head.lineTo(at, cy + style.pt(2.5));
+                    head.closeSubpath();
+                    p.fillPath(head, Qt::black);
+                };
+                end(left, std::min(a, b) < 0, -1);
+                end(right, std::max(a, b) > 1, 1);
                 p.restore();
                 double tx = (left + right - text.width) / 2;
                 if (text.width + style.pt(8) > right - left) {
