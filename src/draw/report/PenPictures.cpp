@@ -19,7 +19,10 @@ std::optional<double> numberValue(const QString& text) {
     if (trimmed.isEmpty()) {
         return std::nullopt;
     }
-    const double value = decimalValue(trimmed.toStdString());
+    // Number texts are ASCII in every code page.
+    const QByteArray ascii = trimmed.toLatin1();
+    const double value =
+        decimalValue(std::string_view(ascii.constData(), std::size_t(ascii.size())));
     if (!std::isfinite(value)) {
         return std::nullopt;
     }

@@ -212,6 +212,12 @@ TEST(PdfReport, FactoryReportTextInBothLanguages) {
 }
 
 TEST(PdfReport, EveryCalculationTypeWithItsPictureInputsAndCoefficients) {
+    struct Report {
+        SettingImage image;
+        Locale locale;
+        QByteArray pdf;
+    };
+    std::vector<Report> reports;
     std::set<int> typesShown;
     for (const int firstType : {0, 12}) {
         for (const Locale& locale : {kEnglish, kJapanese}) {
@@ -230,28 +236,32 @@ TEST(PdfReport, EveryCalculationTypeWithItsPictureInputsAndCoefficients) {
             }
             EXPECT_EQ(*guide.asked, expected);
             EXPECT_GE(pdf.count("/Subtype /Image"), qsizetype(kFunctionPensInUse));
-
-            QUELD_PDF_TEXT_OR_SKIP(text, pdf);
-            for (const QString& tag : tagsInUse(image, locale)) {
-                EXPECT_TRUE(text.contains(tag)) << tag.toStdString();
-            }
-            for (int f = 0; f < kFunctionPensInUse; ++f) {
-                const std::string_view name =
-                    ChoiceLists::calcTypeName(image.fnCalcType[f], locale.uiLang);
-                EXPECT_TRUE(text.contains(QString::fromUtf8(name.data(), qsizetype(name.size()))))
-                    << name;
-            }
-            // The inputs and coefficients written beside the pictures.
-            const QString input1 = QStringLiteral("X1 = ") + tagsInUse(image, locale).front();
-            EXPECT_TRUE(text.contains(input1)) << input1.toStdString();
-            EXPECT_TRUE(text.contains(QStringLiteral("K1 = 1.5")));
-            EXPECT_TRUE(text.contains(QStringLiteral("K2 = -2")));
-            for (const QString& heading : sectionHeadings(image, locale)) {
-                EXPECT_TRUE(text.contains(heading)) << heading.toStdString();
-            }
+            reports.push_back({image, locale, pdf});
         }
     }
     EXPECT_EQ(typesShown.size(), std::size_t(kCalcTypeCount));
+
+    for (const Report& r : reports) {
+        SCOPED_TRACE(testing::Message() << r.image.fnCalcType[0] << ' ' << r.locale.uiLang);
+        QUELD_PDF_TEXT_OR_SKIP(text, r.pdf);
+        for (const QString& tag : tagsInUse(r.image, r.locale)) {
+            EXPECT_TRUE(text.contains(tag)) << tag.toStdString();
+        }
+        for (int f = 0; f < kFunctionPensInUse; ++f) {
+            const std::string_view name =
+                ChoiceLists::calcTypeName(r.image.fnCalcType[f], r.locale.uiLang);
+            EXPECT_TRUE(text.contains(QString::fromUtf8(name.data(), qsizetype(name.size()))))
+                << name;
+        }
+        // The inputs and coefficients written beside the pictures.
+        const QString input1 = QStringLiteral("X1 = ") + tagsInUse(r.image, r.locale).front();
+        EXPECT_TRUE(text.contains(input1)) << input1.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("K1 = 1.5")));
+        EXPECT_TRUE(text.contains(QStringLiteral("K2 = -2")));
+        for (const QString& heading : sectionHeadings(r.image, r.locale)) {
+            EXPECT_TRUE(text.contains(heading)) << heading.toStdString();
+        }
+    }
 }
 
 TEST(PdfReport, OnlyTheChosenSections) {
