@@ -18,17 +18,20 @@
 
 namespace {
 
-constexpr Label kTitle{"設定ファイル情報 Version 3", "Setting File Version 3"};
+using namespace CsvLabels;
 
 class ReportWriter {
 public:
     ReportWriter(const SettingImage& image, const Locale& locale)
         : m_image(image), m_codec(locale), m_codePage(locale), m_japanese(locale.japanese()) {}
 
-    std::string take() { return std::move(m_out); }
-    const std::vector<CsvMark>& marks() const { return m_marks; }
+    std::vector<CsvRow> take() { return std::move(m_rows); }
 
-    void title() { header(kTitle); }
+    // Each section's rows carry its place in the report.
+    void begin(CsvSection s) {
+        m_section = s;
+        m_pen = -1;
+    }
     void basic();
     void system();
     void dataStoring();
@@ -90,28 +93,30 @@ private:
                dec(address[3]);
     }
 
-    // --- lines ---------------------------------------------------------------------------------
+    // --- rows ----------------------------------------------------------------------------------
 
-    void raw(std::string_view bytes) { m_out += bytes; }
-    void header(Label label) {
-        raw(text(label));
-        raw("\n");
+    CsvRow& row(CsvLevel level, Label key, std::string label,
+                std::vector<std::string> values = {}) {
+        CsvRow& r = m_rows.emplace_back();
+        r.section = m_section;
+        r.level = level;
+        r.key = key;
+        r.label = std::move(label);
+        r.values = std::move(values);
+        r.pen = m_pen;
+        return r;
     }
-    // A section heading, and where the lines of a pen or group and of one of its items begin:
-    // the structure that a comparison of two reports needs.
-    void section(Label label) {
-        mark(CsvLevel::Section);
-        header(label);
-    }
-    void mark(CsvLevel level) { m_marks.push_back({m_out.size(), level}); }
-    // "label,v1,v2,...\n"
+    // A line of its label alone ("Relay disable").
+    void header(Label label) { row(CsvLevel::Setting, label, text(label)); }
+    void section(Label label) { row(CsvLevel::Section, label, text(label)); }
+    // "label,v1,v2,..."
     void line(Label label, std::initializer_list<std::string_view> values) {
-        raw(text(label));
+        std::vector<std::string> texts;
+        texts.reserve(values.size());
         for (const std::string_view value : values) {
-            raw(",");
-            raw(value);
+            texts.emplace_back(value);
         }
-        raw("\n");
+        row(CsvLevel::Setting, label, text(label), std::move(texts));
     }
     void line(Label label, std::string_view value) { line(label, {value}); }
     void number(Label label, long long value) { line(label, dec(value)); }
@@ -134,15 +139,16 @@ private:
     LocalCodePage m_codePage;
     bool m_japanese;
     std::unordered_map<std::string_view, std::string> m_local;
-    std::string m_out;
-    std::vector<CsvMark> m_marks;
+    std::vector<CsvRow> m_rows;
+    CsvSection m_section = CsvBasic;
+    int m_pen = -1;
 };
 
 // --- Sections 1 to 6 ----------------------------------------------------------------------------
 
 void ReportWriter::basic() {
     section({"★基本情報★", "# Basic information #"});
-    line({"入力チャンネル数", "Input channel"}, dec(m_image.sysInputChannels) + " ch");
+    line(kInputChannel, dec(m_image.sysInputChannels) + " ch");
 }
 
 void ReportWriter::system() {
@@ -154,7 +160,7 @@ void ReportWriter::system() {
     choice({"データ形式", "Data storing form"}, ChoiceList::DataForm, im.storeDataForm);
     choice({"データファイル上書", "Data overwrite"}, ChoiceList::Overwrite, im.storeOverwrite);
     line({"スクリーンセーバー", "Screen saver"}, dec(im.dispScreenSaverMin) + text({"分", "Min."}));
-    line({"IPアドレス", "IP address"}, octets(im.netIpAddress));
+    line(kIpAddress, octets(im.netIpAddress));
     line({"サブネットマスク", "Subnet mask"}, octets(im.netSubnetMask));
     // Without a gateway the line is the label and its comma.
     line({"デフォルトゲートウェイ", "Default gw"},
@@ -251,11 +257,11 @@ void ReportWriter::pens() {
 
 void ReportWriter::pen(int p) {
     const bool input = p < kInputPenSlots;
-    const std::string name =
-        text(input ? Label{"入力", "Input"} : Label{"演算", "Function"}) + ' ' + dec(p % 24 + 1);
-    const std::string& mark = text({"■", "*"});
-    this->mark(CsvLevel::Block);
-    raw(mark + name + mark + '\n');
+    const Label kind = input ? kInput : kFunctionPen;
+    m_pen = p;
+    CsvRow& title = row(CsvLevel::Block, kind, text(kind) + ' ' + dec(p % 24 + 1));
+    title.frame = text({"■", "*"});
+    title.number = p % 24 + 1;
     if (m_image.penEnable[p] == 0) {
         return;
     }
@@ -276,9 +282,9 @@ void ReportWriter::pen(int p) {
 }
 
 void ReportWriter::groupA(int p, bool onOff) {
-    line({"タグ名", "Tag"}, tag(p));
+    line(kTag, tag(p));
     if (!onOff) {
-        line({"工業単位", "Unit"}, device(m_image.penUnit[p], kUnitChars));
+        line(kUnit, device(m_image.penUnit[p], kUnitChars));
     }
     colour({"表示色", "Color"}, m_image.penColor[p]);
     choice({"線種", "Thick line"}, ChoiceList::LineThickness, m_image.penLineThickness[p]);
@@ -292,11 +298,10 @@ void ReportWriter::groupS(int p) {
     const SettingImage& im = m_image;
     const bool linear = im.penScaleMode[p] == 0;
     if (linear) {
-        line({"プロット範囲", "Plot range"},
-             {numberText(im.penPlotLowText[p]), numberText(im.penPlotHighText[p])});
+        line(kPlotRange, {numberText(im.penPlotLowText[p]), numberText(im.penPlotHighText[p])});
     }
     number({"バイアス", "Scale shift"}, im.penScaleShift[p]);
-    choice({"通常／対数", "Normal/Logarithmic"}, ChoiceList::ScaleMode, im.penScaleMode[p]);
+    choice(kScaleMode, ChoiceList::ScaleMode, im.penScaleMode[p]);
     if (!linear) {
         choice({"指数桁", "Exp. scale"}, ChoiceList::ExpScale, im.penExpScale[p]);
         number({"対数プロット範囲", "Log. plot position exp."}, im.penLogPlotExp[p]);
@@ -309,12 +314,11 @@ void ReportWriter::groupB1(int p) {
     line({"アナログタイプ", "Analog type"}, local(AnalogTypes::typeName(row, uiLang())));
     if (AnalogTypes::isTemperature(row)) {
         const AnalogTypes::Range usable = AnalogTypes::usableRange(row, im.sysTempUnit);
-        line({"測定範囲", "Usable range"}, {local(usable.low), local(usable.high)});
+        line(kUsableRange, {local(usable.low), local(usable.high)});
     } else {
         line({"入力レンジ", "Input range"},
              {numberText(im.inInputLowText[p]), numberText(im.inInputHighText[p])});
-        line({"スケール", "Eng. range"},
-             {numberText(im.inEngLowText[p]), numberText(im.inEngHighText[p])});
+        line(kEngRange, {numberText(im.inEngLowText[p]), numberText(im.inEngHighText[p])});
     }
     groupS(p);
     choice({"開平", "Square root"}, ChoiceList::SquareRoot, im.inSquareRoot[p]);
@@ -324,9 +328,8 @@ void ReportWriter::groupB1(int p) {
 }
 
 void ReportWriter::groupB2(int p) {
-    line({"オフ時表示名", "OFF Display description"},
-         device(m_image.penOffText[p], kOnOffTextChars));
-    line({"オン時表示名", "ON Display description"}, device(m_image.penOnText[p], kOnOffTextChars));
+    line(kOffDescription, device(m_image.penOffText[p], kOnOffTextChars));
+    line(kOnDescription, device(m_image.penOnText[p], kOnOffTextChars));
 }
 
 void ReportWriter::groupC(int p, bool onOff) {
@@ -338,7 +341,7 @@ void ReportWriter::groupC(int p, bool onOff) {
         return (previous != 0 ? std::string("*") : std::string()) + tag(pen);
     };
 
-    line({"演算種別", "Function"}, calcTypeText(t));
+    line(kCalculation, calcTypeText(t));
     if (t == 3) {
         number({"サンプリング数", "Samples"}, im.fnSamples[f]);
     }
@@ -375,27 +378,25 @@ void ReportWriter::groupC(int p, bool onOff) {
         line({"初期値", "Initial Value"}, numberText(im.fnInitialText[f]));
     }
     if (uses("X1")) {
-        line({"入力１(X1)", "Input1(X1)"}, operandPen(im.fnInput1Pen[f], im.fnInput1Prev[f]));
+        line(kInput1, operandPen(im.fnInput1Pen[f], im.fnInput1Prev[f]));
     }
     if (uses("X2")) {
-        line({"入力２(X2)", "Input2(X2)"}, operandPen(im.fnInput2Pen[f], im.fnInput2Prev[f]));
+        line(kInput2, operandPen(im.fnInput2Pen[f], im.fnInput2Prev[f]));
     }
     if (uses("K1")) {
-        line({"係数１(K1)", "Coefficient1(K1)"}, numberText(im.fnK1Text[f]));
+        line(kK1, numberText(im.fnK1Text[f]));
     }
     if (uses("K2")) {
-        line({"係数２(K2)", "Coefficient2(K2)"}, numberText(im.fnK2Text[f]));
+        line(kK2, numberText(im.fnK2Text[f]));
     }
     if (uses("A1")) {
-        line({"定数１(A1)", "Constant1(A1)"}, numberText(im.fnA1Text[f]));
+        line(kA1, numberText(im.fnA1Text[f]));
     }
     if (uses("A2")) {
-        line({"定数２(A2)", "Constant2(A2)"}, numberText(im.fnA2Text[f]));
+        line(kA2, numberText(im.fnA2Text[f]));
     }
     if (uses("A3")) {
-        line(t == 9 ? Label{"定数３(A3) ﾄﾞﾛｯﾌﾟｱｳﾄ", "Constant3(A3) Low-end cutout"}
-                    : Label{"定数３(A3)", "Constant3(A3)"},
-             numberText(im.fnA3Text[f]));
+        line(t == 9 ? kA3Cutout : kA3, numberText(im.fnA3Text[f]));
     }
     if (onOff) {
         groupB2(p);
@@ -405,69 +406,68 @@ void ReportWriter::groupC(int p, bool onOff) {
     }
 }
 
-constexpr Label kOff{"オフ", "OFF"};
-constexpr Label kOn{"オン", "ON"};
-
 void ReportWriter::groupD(int p) {
     const PenAlarm& r = m_image.penAlarm[p];
-    line({"リミット値", "Alarm Setpoint"},
-         {numberText(r.setpointText[0]), numberText(r.setpointText[1]),
-          numberText(r.setpointText[2]), numberText(r.setpointText[3])});
-    number({"正常域", "Normal Zone"}, r.normalZone);
+    line(kAlarmSetpoint, {numberText(r.setpointText[0]), numberText(r.setpointText[1]),
+                          numberText(r.setpointText[2]), numberText(r.setpointText[3])});
+    number(kNormalZone, r.normalZone);
     line({"不感帯", "Deadband"}, {numberText(r.deadbandText[0]), numberText(r.deadbandText[1]),
                                   numberText(r.deadbandText[2]), numberText(r.deadbandText[3])});
     if (r.alarmOutput == 0) {
         header({"リレー出力無し", "Relay disable"});
     } else {
-        raw(text({"リレー", "Relay"}));
-        header({"出力", "output"});
-        raw(text({"エリア別出力指定", "Zone output"}));
+        // Two words without a space between them.
+        constexpr Label kRelay{"リレー", "Relay"};
+        row(CsvLevel::Setting, kRelay, text(kRelay) + text({"出力", "output"}));
+        std::vector<std::string> zones;
         for (int z = 0; z < 5; ++z) {
-            raw(",");
-            raw(text((r.zoneRelayMask >> z) & 1u ? kOn : kOff));
+            zones.push_back(text((r.zoneRelayMask >> z) & 1u ? kOn : kOff));
         }
-        raw("\n");
+        constexpr Label kZoneOutput{"エリア別出力指定", "Zone output"};
+        row(CsvLevel::Setting, kZoneOutput, text(kZoneOutput), std::move(zones));
     }
     // Zones are numbered from 1 in these labels.
     for (int k = 0; k < 8; ++k) {
         const bool up = k < 4;
         const int from = up ? k + 1 : k - 3;
-        raw(text(up ? Label{"上り", "UP"} : Label{"下り", "DOWN"}) + dec(from) +
-            text(up ? Label{"→", "->"} : Label{"←", "<-"}) + dec(from + 1));
+        const Label direction = up ? Label{"上り", "UP"} : Label{"下り", "DOWN"};
+        std::string label = text(direction) + dec(from) +
+                            text(up ? Label{"→", "->"} : Label{"←", "<-"}) + dec(from + 1) +
+                            text({"メッセージ", " message"});
         if (r.transitionOutput[k] == 0) {
-            header({"メッセージ,無効", " message,Disable"});
+            row(CsvLevel::Setting, direction, std::move(label), {text({"無効", "Disable"})})
+                .number = from;
         } else {
-            raw(text({"メッセージ,有効,", " message,Enable,"}));
-            raw(device(r.transitionMessage[k], kAlarmMessageChars));
-            raw("\n");
+            row(CsvLevel::Setting, direction, std::move(label),
+                {text({"有効", "Enable"}), device(r.transitionMessage[k], kAlarmMessageChars)})
+                .number = from;
         }
     }
     for (int z = 1; z <= 5; ++z) {
-        raw(text({"エリア色", "Zone color"}) + dec(z) + ',' + rgb(r.zoneColor[z - 1]) + '\n');
+        row(CsvLevel::Setting, kZoneColor, text(kZoneColor) + dec(z), {rgb(r.zoneColor[z - 1])})
+            .number = z;
     }
 }
 
 void ReportWriter::groupE(int p) {
     const PenAlarm& r = m_image.penAlarm[p];
     for (int i = 0; i < 2; ++i) {
-        raw(text(i == 0 ? kOff : kOn));
+        const Label state = i == 0 ? kOff : kOn;
+        std::string label = text(state) + text({"アラーム", " alarm"});
         if (r.discAlarmOutput[i] == 0) {
-            header({"アラーム,無効", " alarm,Disable"});
+            row(CsvLevel::Setting, state, std::move(label), {text({"無効", "Disable"})});
             continue;
         }
-        raw(text({"アラーム,有効,遅延時間,", " alarm,Enable,Delay,"}));
-        raw(dec(r.discDelaySec[i]));
-        raw(text({"秒,メッセージ出力,", " sec.,Message output,"}));
-        raw(text(r.discMessageOutput[i] != 0 ? Label{"有り", "Enable"} : Label{"無し", "Disable"}));
-        raw(",");
-        raw(device(r.discMessage[i], kAlarmMessageChars));
-        raw("\n");
+        row(CsvLevel::Setting, state, std::move(label),
+            {text({"有効", "Enable"}), text({"遅延時間", "Delay"}),
+             dec(r.discDelaySec[i]) + text({"秒", " sec."}),
+             text({"メッセージ出力", "Message output"}),
+             text(r.discMessageOutput[i] != 0 ? Label{"有り", "Enable"} : Label{"無し", "Disable"}),
+             device(r.discMessage[i], kAlarmMessageChars)});
     }
 }
 
 // --- Sections 8 and 9 ---------------------------------------------------------------------------
-
-constexpr Label kGroup{"グループ", "Group"};
 
 void ReportWriter::displayPenGroups() {
     section({"★表示ペン選択情報★", "# Display pen select information #"});
@@ -475,16 +475,19 @@ void ReportWriter::displayPenGroups() {
     const int code = m_image.dispPenCount;
     const int slotCount = code >= 0 && code <= 3 ? 2 * (code + 1) : kDisplayGroupSlots;
     for (int g = 1; g <= kDisplayGroups; ++g) {
-        mark(CsvLevel::Block);
-        raw(text(kGroup) + ' ' + dec(g) + '\n');
+        row(CsvLevel::Block, kGroup, text(kGroup) + ' ' + dec(g)).number = g;
         for (int s = 1; s <= slotCount; ++s) {
             const int n = m_image.dispGroupPen[g - 1][s - 1];
-            raw(padded(s, 2) + ':');
+            CsvRow& slot = row(CsvLevel::Setting, {}, padded(s, 2));
+            slot.separator = ':';
+            slot.number = s;
             if (n == 0) {
-                header({"無し", "No select"});
+                slot.values = {text({"無し", "No select"})};
             } else {
                 // Slots hold pen numbers from 1; any other number has no tag.
-                raw('[' + padded(n, 3) + ']' + (n > 0 ? tag(n - 1) : std::string()) + '\n');
+                const bool known = n > 0 && n <= kPenCount;
+                slot.values = {'[' + padded(n, 3) + ']' + (n > 0 ? tag(n - 1) : std::string())};
+                slot.pen = known ? n - 1 : -1;
             }
         }
     }
@@ -496,14 +499,14 @@ void ReportWriter::comments() {
            m_image.commentDirectInput);
     for (int g = 1; g <= kCommentGroups; ++g) {
         const CommentGroup& group = m_image.commentGroup[g - 1];
-        mark(CsvLevel::Block);
-        raw(text(kGroup) + ' ' + dec(g) + '\n');
+        row(CsvLevel::Block, kGroup, text(kGroup) + ' ' + dec(g)).number = g;
         line({"グループ名", "Name"}, device(group.name, kCommentGroupNameChars));
         colour({"グループ色", "Color"}, group.color);
         for (int j = 0; j < kCommentsPerGroup; ++j) {
-            mark(CsvLevel::Item);
-            raw(text({"コメント", "Comment"}) + ' ' + dec(j + 1) + ',' +
-                device(group.comment[j], kCommentChars) + '\n');
+            constexpr Label kComment{"コメント", "Comment"};
+            row(CsvLevel::Item, kComment, text(kComment) + ' ' + dec(j + 1),
+                {device(group.comment[j], kCommentChars)})
+                .number = j + 1;
             const bool enabled = group.autoWrite[j] != 0;
             line({"自動書き込み", "Auto write in"},
                  text(enabled ? Label{"有効", "Enable"} : Label{"無効", "Disable"}));
@@ -544,8 +547,16 @@ std::string_view csvOutputFileError(int uiLang) {
 
 namespace {
 
-ReportWriter& writeReport(ReportWriter& writer, const CsvSections& sections) {
-    writer.title();
+std::string localTitle(const Locale& locale) {
+    const std::string_view title = kTitle.pick(locale.uiLang);
+    return LocalCodePage(locale).fromUi(QString::fromUtf8(title.data(), qsizetype(title.size())));
+}
+
+} // namespace
+
+std::vector<CsvRow> csvRows(const SettingImage& image, const CsvSections& sections,
+                            const Locale& locale) {
+    ReportWriter writer(image, locale);
     using Section = void (ReportWriter::*)();
     static constexpr Section kSections[kCsvSectionCount] = {
         &ReportWriter::basic,   &ReportWriter::system,           &ReportWriter::dataStoring,
@@ -557,38 +568,44 @@ ReportWriter& writeReport(ReportWriter& writer, const CsvSections& sections) {
             // Through a local: GCC 12's bounds sanitizer misreads an index into an array of
             // member function pointers used in the call itself.
             const Section section = kSections[s];
+            writer.begin(static_cast<CsvSection>(s));
             (writer.*section)();
         }
     }
-    return writer;
+    return writer.take();
 }
 
-} // namespace
+std::string csvText(const CsvRow& row) {
+    std::string text = row.frame + row.label + row.frame;
+    for (const std::string& value : row.values) {
+        text += row.separator;
+        text += value;
+    }
+    return text;
+}
 
 std::string buildCsvReport(const SettingImage& image, const CsvSections& sections,
                            const Locale& locale) {
-    ReportWriter writer(image, locale);
-    return writeReport(writer, sections).take();
+    std::string out = localTitle(locale) + '\n';
+    for (const CsvRow& row : csvRows(image, sections, locale)) {
+        out += csvText(row);
+        out += '\n';
+    }
+    return out;
 }
 
 std::vector<CsvReportLine> csvReportLines(const SettingImage& image, const CsvSections& sections,
                                           const Locale& locale) {
-    ReportWriter writer(image, locale);
-    writeReport(writer, sections);
-    const std::vector<CsvMark> marks = writer.marks();
-    const std::string bytes = writer.take();
-
     std::vector<CsvReportLine> lines;
+    lines.push_back({localTitle(locale), CsvLevel::Setting, {}, {}, {}});
+    // A heading sets its own level of context and clears the ones below it.
     std::string context[3];
-    std::size_t next = 0;
-    for (std::size_t start = 0; start < bytes.size();) {
-        const std::size_t end = std::min(bytes.find('\n', start), bytes.size());
+    for (const CsvRow& row : csvRows(image, sections, locale)) {
         CsvReportLine line;
-        line.text = bytes.substr(start, end - start);
-        line.level = CsvLevel::Setting;
-        for (; next < marks.size() && marks[next].offset == start; ++next) {
-            const int level = static_cast<int>(marks[next].level);
-            line.level = marks[next].level;
+        line.text = csvText(row);
+        line.level = row.level;
+        if (row.level != CsvLevel::Setting) {
+            const int level = static_cast<int>(row.level);
             context[level] = line.text;
             for (int lower = level + 1; lower < 3; ++lower) {
                 context[lower].clear();
@@ -598,7 +615,6 @@ std::vector<CsvReportLine> csvReportLines(const SettingImage& image, const CsvSe
         line.block = context[1];
         line.item = context[2];
         lines.push_back(std::move(line));
-        start = end + 1;
     }
     return lines;
 }

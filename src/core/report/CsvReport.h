@@ -3,6 +3,7 @@
 // The readable CSV report of a settings record: one line per setting in the UI language, bytes in
 // the local code page, LF line ends, nothing quoted. Shared by the export dialog and queldctl.
 
+#include "core/platform/Label.h"
 #include "core/platform/Locale.h"
 #include "core/record/SettingImage.h"
 
@@ -46,14 +47,78 @@ std::string_view csvOutputFileError(int uiLang);   // the file could not be crea
 std::string buildCsvReport(const SettingImage& image, const CsvSections& sections,
                            const Locale& locale);
 
+// --- The report as data -------------------------------------------------------------------------
+
+// The labels that readers of the rows look rows up by (the key of a row), and the title line.
+namespace CsvLabels {
+inline constexpr Label kTitle{"設定ファイル情報 Version 3", "Setting File Version 3"};
+inline constexpr Label kInputChannel{"入力チャンネル数", "Input channel"};
+inline constexpr Label kIpAddress{"IPアドレス", "IP address"};
+inline constexpr Label kInput{"入力", "Input"};
+inline constexpr Label kFunctionPen{"演算", "Function"};
+inline constexpr Label kTag{"タグ名", "Tag"};
+inline constexpr Label kUnit{"工業単位", "Unit"};
+inline constexpr Label kPlotRange{"プロット範囲", "Plot range"};
+inline constexpr Label kScaleMode{"通常／対数", "Normal/Logarithmic"};
+inline constexpr Label kUsableRange{"測定範囲", "Usable range"};
+inline constexpr Label kEngRange{"スケール", "Eng. range"};
+inline constexpr Label kOffDescription{"オフ時表示名", "OFF Display description"};
+inline constexpr Label kOnDescription{"オン時表示名", "ON Display description"};
+inline constexpr Label kCalculation{"演算種別", "Function"};
+inline constexpr Label kAlarmSetpoint{"リミット値", "Alarm Setpoint"};
+inline constexpr Label kNormalZone{"正常域", "Normal Zone"};
+inline constexpr Label kZoneColor{"エリア色", "Zone color"};
+inline constexpr Label kOff{"オフ", "OFF"};
+inline constexpr Label kOn{"オン", "ON"};
+inline constexpr Label kGroup{"グループ", "Group"};
+
+inline constexpr Label kInput1{"入力１(X1)", "Input1(X1)"};
+inline constexpr Label kInput2{"入力２(X2)", "Input2(X2)"};
+inline constexpr Label kK1{"係数１(K1)", "Coefficient1(K1)"};
+inline constexpr Label kK2{"係数２(K2)", "Coefficient2(K2)"};
+inline constexpr Label kA1{"定数１(A1)", "Constant1(A1)"};
+inline constexpr Label kA2{"定数２(A2)", "Constant2(A2)"};
+inline constexpr Label kA3{"定数３(A3)", "Constant3(A3)"};
+inline constexpr Label kA3Cutout{"定数３(A3) ﾄﾞﾛｯﾌﾟｱｳﾄ", "Constant3(A3) Low-end cutout"};
+
+// The inputs, coefficients and constants of a calculation by the names its formula uses.
+struct Operand {
+    std::string_view name;
+    Label label;
+};
+inline constexpr Operand kOperands[] = {
+    {"X1", kInput1}, {"X2", kInput2}, {"K1", kK1}, {"K2", kK2},
+    {"A1", kA1},     {"A2", kA2},     {"A3", kA3}, {"A3", kA3Cutout},
+};
+} // namespace CsvLabels
+
 // Where a line of the report stands: a section heading, the heading of a pen or group, the first
 // line of one item of a group (a comment), or a setting inside them.
 enum class CsvLevel : int { Section = 0, Block = 1, Item = 2, Setting = 3 };
 
-struct CsvMark {
-    std::size_t offset; // of the line's first byte in the report
-    CsvLevel level;
+// One line of the report as data, texts in local text. Its CSV line is the frame, the label, the
+// frame again, then each value after the separator.
+struct CsvRow {
+    CsvSection section = CsvBasic;
+    CsvLevel level = CsvLevel::Setting;
+    // The constant the label was made from; empty for a label of values alone (a group slot).
+    Label key;
+    std::string label;
+    std::vector<std::string> values;
+    char separator = ',';
+    std::string frame; // the marks around a pen's title
+    // The pen the line tells of: the pen of a pen block, the pen a display group slot shows.
+    int pen = -1;
+    // The number in a numbered label: pen, group, slot, zone, comment.
+    int number = 0;
 };
+
+// The lines of the chosen sections in report order, without the title line.
+std::vector<CsvRow> csvRows(const SettingImage& image, const CsvSections& sections,
+                            const Locale& locale);
+
+// The row's line of the report, without its line end.
+std::string csvText(const CsvRow& row);
 
 // One line of the report (local text, without its line end) with the headings it stands under.
 struct CsvReportLine {

@@ -713,6 +713,89 @@ TEST(CsvReport, Comments) {
     EXPECT_THAT(lines, ::testing::Contains("Name,Gr7 Free"));
 }
 
+// --- The rows as data ---------------------------------------------------------------------------
+
+const CsvRow* findRow(const std::vector<CsvRow>& rows, int pen, Label key) {
+    const auto it = std::find_if(rows.begin(), rows.end(), [&](const CsvRow& r) {
+        return r.pen == pen && r.key.en == key.en;
+    });
+    return it == rows.end() ? nullptr : &*it;
+}
+
+TEST(CsvReport, RowsAreTheReportsLines) {
+    for (const Locale& locale : {kEnglish, kJapanese}) {
+        SettingImage image = factory(locale);
+        image.penEnable[kInputPenSlots] = 1;
+        image.penAlarm[0].alarmOutput = 1;
+        std::string joined = linesOf(buildCsvReport(image, all(), locale)).front() + '\n';
+        for (const CsvRow& row : csvRows(image, all(), locale)) {
+            joined += csvText(row) + '\n';
+        }
+        EXPECT_EQ(joined, buildCsvReport(image, all(), locale));
+    }
+}
+
+TEST(CsvReport, RowsCarryTheirSectionPenAndKey) {
+    SettingImage image = factory(kEnglish);
+    image.dispGroupPen[0][0] = 25;
+    image.dispGroupPen[1][1] = 99;
+    const std::vector<CsvRow> rows =
+        csvRows(image, only({CsvSystem, CsvPens, CsvDisplayPenGroups}), kEnglish);
+
+    const CsvRow* ip = findRow(rows, -1, CsvLabels::kIpAddress);
+    ASSERT_NE(ip, nullptr);
+    EXPECT_EQ(ip->section, CsvSystem);
+    EXPECT_THAT(ip->values, ElementsAreArray<std::string>({"192.168.0.1"}));
+
+    // A pen's title and every line of its block name the pen.
+    const CsvRow* title = findRow(rows, 0, CsvLabels::kInput);
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->level, CsvLevel::Block);
+    EXPECT_EQ(title->label, "Input 1");
+    EXPECT_EQ(title->frame, "*");
+    EXPECT_EQ(title->number, 1);
+    const CsvRow* tag = findRow(rows, 0, CsvLabels::kTag);
+    ASSERT_NE(tag, nullptr);
+    EXPECT_THAT(tag->values, ElementsAreArray<std::string>({"INPUT01"}));
+    const CsvRow* plot = findRow(rows, 0, CsvLabels::kPlotRange);
+    ASSERT_NE(plot, nullptr);
+    EXPECT_THAT(plot->values, ElementsAreArray<std::string>({"0.0", "100.0"}));
+    std::vector<int> zones;
+    for (const CsvRow& r : rows) {
+        if (r.pen == 0 && r.key.en == CsvLabels::kZoneColor.en) {
+            zones.push_back(r.number);
+        }
+    }
+    EXPECT_THAT(zones, ElementsAreArray({1, 2, 3, 4, 5}));
+    EXPECT_EQ(findRow(rows, kInputPenSlots, CsvLabels::kTag), nullptr); // disabled
+
+    // A display group slot names the pen it shows; a damaged number names none.
+    std::vector<std::pair<int, int>> shown; // (number, pen) of group 1 and 2's first two slots
+    for (const CsvRow& r : rows) {
+        if (r.section == CsvDisplayPenGroups && r.separator == ':' && r.number <= 2) {
+            shown.emplace_back(r.number, r.pen);
+        }
+    }
+    ASSERT_GE(shown.size(), 4u);
+    EXPECT_EQ(shown[0], std::make_pair(1, kInputPenSlots));
+    EXPECT_EQ(shown[1], std::make_pair(2, 1));
+    EXPECT_EQ(shown[3], std::make_pair(2, -1));
+}
+
+TEST(CsvReport, ALineFeedInATextStaysInsideItsLine) {
+    // Only the bytes of a damaged number text can hold one; the comparison keeps the setting whole.
+    SettingImage image = factory(kEnglish);
+    setNumberText(image.penPlotLowText[0], "0\n5");
+    const std::vector<CsvReportLine> lines = csvReportLines(image, only({CsvPens}), kEnglish);
+    const auto plot = std::find_if(lines.begin(), lines.end(), [](const CsvReportLine& l) {
+        return l.text.rfind("Plot range,", 0) == 0;
+    });
+    ASSERT_NE(plot, lines.end());
+    EXPECT_EQ(plot->text, "Plot range,0\n5,100.0");
+    EXPECT_EQ(plot->block, "*Input 1*");
+    EXPECT_EQ((plot + 1)->text, "Scale shift,0");
+}
+
 // --- Japanese -----------------------------------------------------------------------------------
 
 TEST(CsvReport, JapaneseReportIsInCodePage932) {

@@ -1,0 +1,61 @@
+#pragma once
+
+// The printable settings report: the CSV report's rows as tables in the UI language, a first page
+// to sign, pictures of the pens with their alarm zones and calculations and of the display pen
+// groups, a header and the page count on every page. Drawn with Qt Gui alone; without a display
+// it runs on the offscreen platform.
+
+#include "core/platform/Locale.h"
+#include "core/report/CsvReport.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QImage>
+#include <QLocale>
+#include <QPageSize>
+#include <QString>
+
+#include <functional>
+#include <string_view>
+
+class QIODevice;
+
+// Letter where the locale's territory uses it, A4 elsewhere.
+QPageSize::PageSizeId reportPageSize(const QLocale& locale);
+
+// The guide picture of calculation type 0..15 for the UI language (0 Japanese), handed in by
+// whoever has the pictures.
+using GuidePictureSource = std::function<QImage(int calcType, int uiLang)>;
+
+inline constexpr CsvSections kAllCsvSections = {true, true, true, true, true,
+                                                true, true, true, true};
+
+struct PdfReportOptions {
+    CsvSections sections = kAllCsvSections;
+    // The name of the settings' file, on the first page and in every page's header.
+    QString fileName;
+    QDateTime created = QDateTime::currentDateTime();
+    QPageSize pageSize = QPageSize(reportPageSize(QLocale::system()));
+    // Without it a calculation is shown by its name in a box.
+    GuidePictureSource guidePicture;
+};
+
+// The report as the bytes of a PDF file.
+QByteArray buildPdfReport(const SettingImage& image, const Locale& locale,
+                          const PdfReportOptions& options);
+
+// The name the save dialog proposes.
+inline constexpr std::string_view kPdfInitialFileName = "temp.pdf";
+
+// The path with ".pdf" appended unless it already ends so, in either case.
+QString EnsurePdfExtension(const QString& path);
+
+// Writes all bytes to an open device; false when any byte is refused.
+bool writePdfReport(QIODevice& device, const QByteArray& pdf);
+
+// Replaces the file at path through the whole-file writer: on any failure the previous file, if
+// there was one, stays as it was and false is returned (show csvOutputFileError).
+bool writePdfReport(const QString& path, const QByteArray& pdf);
+
+// The program's version, as the first page shows it.
+QString programVersion();

@@ -1,0 +1,127 @@
+#include "CommandSupport.h"
+
+#include "core/files/SettingFile.h"
+#include "core/record/FactoryDefaults.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "draw/report/PdfReadBack.h"
+
+#include <sstream>
+
+namespace queldctl {
+// Listed in CommandSupport.h once the command table has it.
+int cmdReport(const Context& ctx, const std::vector<std::string>& args);
+} // namespace queldctl
+
+namespace {
+
+struct CtlResult {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+CtlResult report(const std::vector<std::string>& args, int languageId = kLangEnglishUs) {
+    std::istringstream in;
+    std::ostringstream out, err;
+    queldctl::Io io{in, out, err};
+    const queldctl::Context ctx{io, localeFromLanguageId(languageId)};
+    const int status = queldctl::cmdReport(ctx, args);
+    return {status, out.str(), err.str()};
+}
+
+std::string path(const QTemporaryDir& dir, const char* name) {
+    return dir.filePath(QString::fromUtf8(name)).toStdString();
+}
+
+std::string factoryFile(const QTemporaryDir& dir, const Locale& locale) {
+    SettingImage image;
+    factoryReset(image, DeviceText(locale));
+    const std::string file = path(dir, "plant.QDP70");
+    EXPECT_TRUE(writeSettingFile(QString::fromStdString(file), image).ok());
+    return file;
+}
+
+QByteArray contents(const std::string& file) {
+    QFile f(QString::fromStdString(file));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST(QueldctlReport, WritesTheReportOfTheChosenSections) {
+    QTemporaryDir dir;
+    const std::string in = factoryFile(dir, localeFromLanguageId(kLangJapanese));
+    const std::string out = path(dir, "report.pdf");
+    const CtlResult r = report({in, "-o", out, "--sections", "2,8"}, kLangJapanese);
+    ASSERT_EQ(r.status, queldctl::kExitOk) << r.err;
+    EXPECT_EQ(r.err, "");
+    const QByteArray pdf = contents(out);
+    EXPECT_TRUE(pdf.startsWith("%PDF-"));
+
+    QUELD_PDF_TEXT_OR_SKIP(text, pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("plant.QDP70"))); // the setting file's name
+    EXPECT_TRUE(text.contains(QString::fromUtf8("★システム設定情報★")));
+    EXPECT_TRUE(text.contains(QString::fromUtf8("★表示ペン選択情報★")));
+    EXPECT_FALSE(text.contains(QString::fromUtf8("★ペン設定情報★")));
+}
+
+TEST(QueldctlReport, RefusedInputWritesNoFile) {
+    QTemporaryDir dir;
+    const std::string in = factoryFile(dir, localeFromLanguageId(kLangEnglishUs));
+    const std::string out = path(dir, "report.pdf");
+    const std::string notSettings = path(dir, "notes.txt");
+    {
+        QFile f(QString::fromStdString(notSettings));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a setting file");
+    }
+    const std::string hint = "Run 'queldctl --help' for the list of commands.\n";
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string err; // empty: any message
+    } cases[] = {
+        {{in, "-o", out, "--sections", "0"},
+         queldctl::kExitUsage,
+         "--sections: give section numbers 1 to 9 separated by commas, or all.\n" + hint},
+        {{in, "-o", out, "--sections", "1,,2"}, queldctl::kExitUsage, ""},
+        {{in}, queldctl::kExitUsage, "Give the output file with -o.\n" + hint},
+        {{"-o", out}, queldctl::kExitUsage, "Give the input file.\n" + hint},
+        {{path(dir, "missing.QDP70"), "-o", out}, queldctl::kExitFailed, ""},
+        {{notSettings, "-o", out}, queldctl::kExitFailed, ""},
+    };
+    for (const auto& c : cases) {
+        const CtlResult r = report(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args.front();
+        if (!c.err.empty()) {
+            EXPECT_EQ(r.err, c.err);
+        } else {
+            EXPECT_NE(r.err, "");
+        }
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(out))) << c.args.front();
+    }
+}
+
+TEST(QueldctlReport, OutputThatCannotBeWrittenKeepsWhatWasThere) {
+    QTemporaryDir dir;
+    const std::string in = factoryFile(dir, localeFromLanguageId(kLangEnglishUs));
+    const std::string plain = path(dir, "plain");
+    {
+        QFile f(QString::fromStdString(plain));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+    for (const int language : {kLangEnglishUs, kLangJapanese}) {
+        const CtlResult r = report({in, "-o", plain + "/report.pdf"}, language);
+        EXPECT_EQ(r.status, queldctl::kExitFailed);
+        EXPECT_EQ(r.err, language == kLangJapanese ? "出力ファイルエラー！\n"
+                                                   : "Output File input error!\n");
+    }
+    EXPECT_EQ(contents(plain), QByteArrayLiteral("x"));
+}
+
+} // namespace
