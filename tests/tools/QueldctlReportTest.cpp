@@ -13,11 +13,6 @@
 
 #include <sstream>
 
-namespace queldctl {
-// Listed in CommandSupport.h once the command table has it.
-int cmdReport(const Context& ctx, const std::vector<std::string>& args);
-} // namespace queldctl
-
 namespace {
 
 struct CtlResult {

@@ -94,6 +94,7 @@ bool askYes(const Context& ctx, std::string_view question);
 int cmdFactory(const Context& ctx, const std::vector<std::string>& args);
 int cmdConvert(const Context& ctx, const std::vector<std::string>& args);
 int cmdCsv(const Context& ctx, const std::vector<std::string>& args);
+int cmdReport(const Context& ctx, const std::vector<std::string>& args);
 
 int cmdRead(const Context& ctx, const std::vector<std::string>& args);
 int cmdWrite(const Context& ctx, const std::vector<std::string>& args);

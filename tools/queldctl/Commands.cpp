@@ -18,6 +18,8 @@ constexpr const char* kUsage =
     "  csv IN -o OUT [--sections LIST]\n"
     "                    export the settings as a CSV report; LIST: section numbers\n"
     "                    1 to 9 separated by commas, or all (the default)\n"
+    "  report IN -o OUT.pdf [--sections LIST]\n"
+    "                    write the printable PDF report of the settings; LIST as for csv\n"
     "  read --ip A.B.C.D [--port N] -o OUT\n"
     "                    read the recorder's settings into a setting file\n"
     "  write IN [--ip A.B.C.D]... [--ip-file FILE] [--port N] [--runtime] [--yes]\n"
@@ -57,9 +59,10 @@ using Command = std::function<int(const Context&, const std::vector<std::string>
 
 const std::map<std::string, Command>& commands() {
     static const std::map<std::string, Command> table = {
-        {"factory", cmdFactory}, {"convert", cmdConvert}, {"csv", cmdCsv},
-        {"read", cmdRead},       {"write", cmdWrite},     {"start", cmdStart},
-        {"stop", cmdStop},       {"diff", cmdDiff},       {"cf-create", cmdCfCreate},
+        {"factory", cmdFactory},    {"convert", cmdConvert}, {"csv", cmdCsv},
+        {"report", cmdReport},      {"read", cmdRead},       {"write", cmdWrite},
+        {"start", cmdStart},        {"stop", cmdStop},       {"diff", cmdDiff},
+        {"cf-create", cmdCfCreate},
     };
     return table;
 }

@@ -4,13 +4,25 @@
 #include "core/platform/Terminal.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 
+#include <algorithm>
 #include <iostream>
+#include <memory>
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    useBinaryStandardStreams();
+    // Read first: the toolkit takes options such as -platform for itself.
     std::vector<std::string> args(argv + 1, argv + argc);
+    // Only the report draws (fonts need a Gui application); it never opens a window, and the other
+    // commands keep their quick start without one.
+    std::unique_ptr<QCoreApplication> app;
+    if (std::find(args.begin(), args.end(), "report") != args.end()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    useBinaryStandardStreams();
     queldctl::Io io{std::cin, std::cout, std::cerr};
     io.inIsTerminal = stdinIsTerminal();
     io.errIsTerminal = stderrIsTerminal();

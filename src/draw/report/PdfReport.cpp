@@ -1,5 +1,7 @@
 #include "draw/report/PdfReport.h"
 
+#include "draw/pens/GuidePictures.h"
+
 #include "draw/report/PdfText.h"
 #include "draw/report/PenPictures.h"
 #include "draw/report/ReportPages.h"
@@ -615,6 +617,10 @@ QPageSize::PageSizeId reportPageSize(const QLocale& locale) {
     return std::find(std::begin(kLetter), std::end(kLetter), territory) != std::end(kLetter)
                ? QPageSize::Letter
                : QPageSize::A4;
+}
+
+QImage calculationGuidePicture(int calcType, int uiLang) {
+    return GuidePictures::picture(GuidePictures::calculationPicture(calcType), uiLang);
 }
 
 QByteArray buildPdfReport(const SettingImage& image, const Locale& locale,

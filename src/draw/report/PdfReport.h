@@ -23,9 +23,10 @@ class QIODevice;
 // Letter where the locale's territory uses it, A4 elsewhere.
 QPageSize::PageSizeId reportPageSize(const QLocale& locale);
 
-// The guide picture of calculation type 0..15 for the UI language (0 Japanese), handed in by
-// whoever has the pictures.
+// The guide picture of calculation type 0..15 for the UI language (0 Japanese).
 using GuidePictureSource = std::function<QImage(int calcType, int uiLang)>;
+// The pen editor's own pictures.
+QImage calculationGuidePicture(int calcType, int uiLang);
 
 inline constexpr CsvSections kAllCsvSections = {true, true, true, true, true,
                                                 true, true, true, true};
@@ -36,8 +37,8 @@ struct PdfReportOptions {
     QString fileName;
     QDateTime created = QDateTime::currentDateTime();
     QPageSize pageSize = QPageSize(reportPageSize(QLocale::system()));
-    // Without it a calculation is shown by its name in a box.
-    GuidePictureSource guidePicture;
+    // Without one a calculation is shown by its name in a box.
+    GuidePictureSource guidePicture = calculationGuidePicture;
 };
 
 // The report as the bytes of a PDF file.

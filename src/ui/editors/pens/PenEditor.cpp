@@ -8,7 +8,7 @@
 #include "ui/editors/common/EditFilters.h"
 #include "ui/editors/common/ListPicker.h"
 #include "ui/editors/common/PenMessages.h"
-#include "ui/editors/pens/GuidePictures.h"
+#include "ui/editors/pens/GuideView.h"
 #include "ui/widgets/ChoiceListBox.h"
 #include "ui/widgets/ColourSwatch.h"
 #include "ui/widgets/Prompter.h"

@@ -3,7 +3,7 @@
 #include "core/record/PenRules.h"
 #include "support/ScriptedPrompter.h"
 #include "ui/editors/alarms/AlarmEditor.h"
-#include "ui/editors/pens/GuidePictures.h"
+#include "draw/pens/GuidePictures.h"
 #include "ui/editors/pens/PenEditorFixture.h"
 #include "ui/widgets/ColourSwatch.h"
 

@@ -1,13 +1,12 @@
-#include "ui/editors/pens/GuidePictures.h"
+#include "draw/pens/GuidePictures.h"
 
 #include "core/platform/Label.h"
 #include "core/platform/Locale.h"
-#include "ui/widgets/ChoiceListBox.h"
+#include "core/record/ChoiceLists.h"
 
 #include <QFont>
 #include <QHash>
 #include <QLinearGradient>
-#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStringList>
@@ -481,7 +480,9 @@ QImage drawCalculation(int type, int uiLang, qreal ratio) {
     p.setBrush(Qt::NoBrush);
     const QFont nameFont = pictureFont(uiLang, 10, true);
     p.setFont(nameFont);
-    const QString name = calcTypeName(type, uiLang);
+    const std::string_view typeName =
+        ChoiceLists::calcTypeName(type, uiLang == Japanese ? Japanese : English);
+    const QString name = QString::fromUtf8(typeName.data(), qsizetype(typeName.size()));
     const QFontMetricsF metrics(nameFont);
     const QRectF nameRect(kBoxLeft + 10, kBoxTop - metrics.height() / 2,
                           metrics.horizontalAdvance(name) + 8, metrics.height());
@@ -543,28 +544,6 @@ QImage picture(int number, int uiLang, qreal devicePixelRatio) {
     QImage image = number == kBanner ? drawBanner(ratio) : drawCalculation(number - 1, lang, ratio);
     cache.insert(key, image);
     return image;
-}
-
-View::View(QWidget* parent) : QWidget(parent) {
-    setFixedSize(kWidth, kHeight);
-}
-
-void View::setPicture(int number, int uiLang) {
-    if (number != m_number || uiLang != m_uiLang) {
-        m_number = number;
-        m_uiLang = uiLang;
-        update();
-    }
-}
-
-void View::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    // The device really painted on: the screen's backing store, or an image the widget is
-    // rendered into.
-    const QPaintDevice* target =
-        p.paintEngine() != nullptr ? p.paintEngine()->paintDevice() : nullptr;
-    const qreal ratio = target != nullptr ? target->devicePixelRatioF() : devicePixelRatioF();
-    p.drawImage(QPointF(0, 0), picture(m_number, m_uiLang, ratio));
 }
 
 } // namespace GuidePictures

@@ -1,13 +1,12 @@
 #pragma once
 
-// The guide pictures below the pen editor's detail area, drawn in code: picture 0 is a neutral
+// The guide pictures of the pen editor and the report, drawn in code: picture 0 is a neutral
 // banner, pictures 1..16 show what calculation type 0..15 computes (its inputs, the formula or
 // gate in a box, the output Y), in Japanese or English.
 
 #include "core/record/SettingImage.h"
 
 #include <QImage>
-#include <QWidget>
 
 namespace GuidePictures {
 
@@ -24,22 +23,5 @@ constexpr int kPictureCount = calculationPicture(kCalcTypeCount);
 // It is drawn for the device pixel ratio given (kWidth x kHeight logical pixels, so many times as
 // many device pixels), so that it stays sharp on a scaled screen; each is drawn once and kept.
 QImage picture(int number, int uiLang, qreal devicePixelRatio = 1.0);
-
-// Shows one picture, drawn for the pixel ratio of whatever it is painted on.
-class View : public QWidget {
-    Q_OBJECT
-public:
-    explicit View(QWidget* parent = nullptr);
-
-    void setPicture(int number, int uiLang);
-    int number() const { return m_number; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    int m_number = kBanner;
-    int m_uiLang = 0;
-};
 
 } // namespace GuidePictures

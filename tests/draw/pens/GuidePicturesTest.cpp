@@ -1,4 +1,4 @@
-#include "ui/editors/pens/GuidePictures.h"
+#include "draw/pens/GuidePictures.h"
 
 #include "core/platform/Locale.h"
 #include "core/record/PenRules.h"
