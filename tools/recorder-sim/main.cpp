@@ -82,9 +82,14 @@ int main(int argc, char** argv) {
         u"8"_s);
     const QCommandLineOption splitOption(
         u"split-replies"_s, u"Fault: send each reply in two parts a few milliseconds apart."_s);
+    const QCommandLineOption dropWritesOption(
+        u"drop-writes"_s, u"Fault: acknowledge every write block but keep none of them."_s);
+    const QCommandLineOption replyDelayOption(
+        u"reply-delay"_s, u"Wait MS milliseconds before each reply, as a slow link does."_s,
+        u"MS"_s);
     parser.addOptions({bindOption, portOption, passwordOption, stateOption, imageOption, saveOption,
                        receiveLimitOption, closeAtOption, stallAtOption, wrongLengthAtOption,
-                       wrongLengthOption, splitOption});
+                       wrongLengthOption, splitOption, dropWritesOption, replyDelayOption});
     parser.process(app);
     if (!parser.positionalArguments().isEmpty()) {
         return fail(u"unexpected argument: %1"_s.arg(parser.positionalArguments().constFirst()));
@@ -135,6 +140,7 @@ int main(int argc, char** argv) {
         {stallAtOption, 0, kMostRequests, options.faults.silentAfterRequests},
         {wrongLengthAtOption, 0, kMostRequests, options.faults.wrongLengthRequest},
         {wrongLengthOption, 0, kMostRequests, options.faults.wrongLength},
+        {replyDelayOption, 0, kMostMs, options.faults.replyDelayMs},
     };
     for (const Number& n : numbers) {
         if (!parser.isSet(n.option) && n.option.defaultValues().isEmpty()) {
@@ -154,6 +160,7 @@ int main(int argc, char** argv) {
         return fail(u"--wrong-length needs --wrong-length-at"_s);
     }
     options.faults.splitReplies = parser.isSet(splitOption);
+    options.faults.dropWrites = parser.isSet(dropWritesOption);
 
     SettingImage image{};
     if (parser.isSet(imageOption)) {
