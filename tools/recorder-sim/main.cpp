@@ -49,8 +49,10 @@ int main(int argc, char** argv) {
     QCommandLineParser parser;
     parser.setApplicationDescription(u"Stand-in QUELD recorder that answers the link protocol."_s);
     parser.addHelpOption();
-    const QCommandLineOption bindOption(u"bind"_s, u"Address to listen on (default 127.0.0.1)."_s,
-                                        u"ADDR"_s, u"127.0.0.1"_s);
+    const QCommandLineOption bindOption(
+        u"bind"_s,
+        u"Address to listen on (default 127.0.0.1; stand-ins on 127.0.0.N can share a port)."_s,
+        u"ADDR"_s, u"127.0.0.1"_s);
     const QCommandLineOption portOption(u"port"_s, u"TCP port (default 5610; 0: any free port)."_s,
                                         u"N"_s, u"5610"_s);
     const QCommandLineOption passwordOption(
