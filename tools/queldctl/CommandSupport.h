@@ -102,6 +102,7 @@ int cmdStart(const Context& ctx, const std::vector<std::string>& args);
 int cmdStop(const Context& ctx, const std::vector<std::string>& args);
 
 int cmdDiff(const Context& ctx, const std::vector<std::string>& args);
+int cmdScan(const Context& ctx, const std::vector<std::string>& args);
 
 int cmdCfCreate(const Context& ctx, const std::vector<std::string>& args);
 

@@ -23,15 +23,24 @@ constexpr const char* kUsage =
     "  read --ip A.B.C.D [--port N] -o OUT\n"
     "                    read the recorder's settings into a setting file\n"
     "  write IN [--ip A.B.C.D]... [--ip-file FILE] [--port N] [--runtime] [--yes]\n"
+    "           [--verify] [--backup DIR] [--jobs N]\n"
     "                    write a setting file to the recorder (all settings, or only the\n"
     "                    part that may change while it records); the address defaults to\n"
     "                    the one stored in IN; --yes answers the reset question; several\n"
     "                    --ip or an --ip-file (one address per line) write to several\n"
-    "                    recorders at once, a line of outcome each\n"
+    "                    recorders at once, a line of outcome each; --verify reads the\n"
+    "                    settings back and compares them with what was sent; --backup\n"
+    "                    saves each recorder's settings in DIR first (nothing is written\n"
+    "                    where that fails); --jobs: recorders at the same time (16)\n"
     "  start --ip A.B.C.D [--port N]   start recording\n"
     "  stop --ip A.B.C.D [--port N]    stop recording\n"
     "  diff A B          compare two setting files setting by setting (exit status 0:\n"
     "                    equal, 1: they differ, 2: wrong use or a file not read)\n"
+    "  diff A --ip A.B.C.D, diff --ip A.B.C.D --ip A.B.C.D [--port N] [--jobs N]\n"
+    "                    compare a setting file with a recorder, or two recorders\n"
+    "  scan A.B.C.D/N [--port N]\n"
+    "                    find the recorders of a range (at most /16): one line each,\n"
+    "                    with its state; only the password enquiry is sent\n"
     "  cf-create IN --dir DIR [--yes]\n"
     "                    create the recorder's data files for the settings in IN in the\n"
     "                    card folder DIR; --yes answers the question about an existing\n"
@@ -43,11 +52,13 @@ constexpr const char* kUsage =
     "\n"
     "A password the recorder asks for is read from the terminal without echo, or with\n"
     "--password-stdin from the first line of standard input.\n"
+    "--connect-timeout MS gives every command that talks to recorders a connect limit\n"
+    "other than 300 ms.\n"
     "\n"
     "Exit status: 0 success, 1 a file error or nothing done, 2 wrong use, 3 communication\n"
     "error, 4 no connection, 5 password failed, 6 password not given, 7 recorder is\n"
-    "recording, 8 recorder in initial setting, 9 write cancelled, 128+N cf-create ended\n"
-    "by signal N (130: Ctrl-C).\n"
+    "recording, 8 recorder in initial setting, 9 write cancelled, 10 verify failed,\n"
+    "128+N cf-create ended by signal N (130: Ctrl-C); scan: 0 recorders found, 1 none.\n"
     "\n"
     "Options:\n"
     "  --language-id N   assume the system default language id N (1041 Japanese,\n"
@@ -62,7 +73,7 @@ const std::map<std::string, Command>& commands() {
         {"factory", cmdFactory},    {"convert", cmdConvert}, {"csv", cmdCsv},
         {"report", cmdReport},      {"read", cmdRead},       {"write", cmdWrite},
         {"start", cmdStart},        {"stop", cmdStop},       {"diff", cmdDiff},
-        {"cf-create", cmdCfCreate},
+        {"cf-create", cmdCfCreate}, {"scan", cmdScan},
     };
     return table;
 }

@@ -24,6 +24,7 @@ enum ExitStatus : int {
     kExitRecorderRunning = 7,
     kExitInitialSetting = 8,
     kExitWriteCancelled = 9,
+    kExitVerifyFailed = 10, // write --verify: the recorder does not hold what was sent
     // cf-create ended early by this signal number (128 + 2 for Ctrl-C), the files in order.
     kExitInterruptedBase = 128,
 };

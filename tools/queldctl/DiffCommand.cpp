@@ -1,69 +1,121 @@
-// The comparison of two setting files, setting by setting and byte by byte.
+// The comparison of two configurations, from setting files or recorders, setting by setting and
+// byte by byte.
 
-#include "CommandSupport.h"
+#include "RecorderLink.h"
 
-#include "core/platform/LocalCodePage.h"
-#include "core/report/CsvReport.h"
 #include "core/report/ReportDiff.h"
 
 #include <QString>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace queldctl {
 
-int cmdDiff(const Context& ctx, const std::vector<std::string>& args) {
-    int status = kExitOk;
-    const auto parsed = parseOptions(ctx, args, {{}}, status);
-    if (!parsed) {
-        return status;
-    }
-    if (parsed->positional.size() != 2) {
-        return usageError(ctx, ctx.pick("比較する 2 つの設定ファイルを指定してください。",
-                                        "Give the two setting files to compare."));
-    }
-    if (isStandardStream(parsed->positional[0]) && isStandardStream(parsed->positional[1])) {
-        return usageError(ctx, ctx.pick("標準入力から読めるのは 1 つの設定ファイルだけです。",
-                                        "Only one setting file can come from standard input."));
-    }
-    SettingImage images[2];
-    for (int i = 0; i < 2; ++i) {
-        if (!loadSettingFile(ctx, parsed->positional[i], images[i])) {
-            return kExitUsage; // neither equal nor different
-        }
-    }
-    CsvSections all;
-    all.fill(true);
-    const std::vector<SettingDifference> differences = diffReports(
-        csvReportLines(images[0], all, ctx.locale), csvReportLines(images[1], all, ctx.locale));
+namespace {
 
-    const LocalCodePage codePage(ctx.locale);
-    const auto ui = [&](const std::string& local) { return codePage.toUi(local).toStdString(); };
-    const std::string none = ctx.pick("（なし）", "(none)");
-    for (const SettingDifference& d : differences) {
-        std::string where = ui(d.section);
-        for (const std::string* part : {&d.block, &d.item, &d.label}) {
-            if (!part->empty()) {
-                where += " / " + ui(*part);
-            }
-        }
-        ctx.io.out << where << ": " << (d.a ? ui(*d.a) : none) << " -> " << (d.b ? ui(*d.b) : none)
-                   << '\n';
+// Prints the differing settings and the verdict on the raw records; the exit status.
+int printComparison(const Context& ctx, const SettingImage& a, const SettingImage& b) {
+    const SettingsComparison comparison = compareSettings(a, b, ctx.locale);
+    for (const std::string& line : differenceLines(ctx, comparison.differences)) {
+        ctx.io.out << line << '\n';
     }
-    const std::size_t bytes = differingBytes(images[0], images[1]);
-    if (bytes == 0) {
+    if (comparison.equal()) {
         ctx.io.out << ctx.pick("設定レコード: 同一です。", "Raw records: identical.") << '\n';
         return kExitOk;
     }
     const char* format =
-        differences.empty()
+        comparison.differences.empty()
             ? ctx.pick("設定レコード: レポートに現れない設定で %zu バイト異なります。",
                        "Raw records: %zu bytes differ in settings the report does not show.")
             : ctx.pick("設定レコード: %zu バイト異なります。", "Raw records: %zu bytes differ.");
     char line[160];
-    std::snprintf(line, sizeof line, format, bytes);
+    std::snprintf(line, sizeof line, format, comparison.bytes);
     ctx.io.out << line << '\n';
     return kExitDifferent;
+}
+
+// Reads the recorders' records as they hold them, `jobs` at a time; a failure is reported with
+// its address and gives the status of the first recorder that failed.
+int readRecorders(const Context& ctx, const Parsed& parsed, const LinkOptions& base,
+                  const std::vector<Target>& targets, std::size_t jobs,
+                  std::vector<SettingImage*> into) {
+    TerminalCallbacks callbacks(ctx, parsed.has("--password-stdin"), false,
+                                targets.size() == 1 ? TerminalCallbacks::Exchanges::One
+                                                    : TerminalCallbacks::Exchanges::Several);
+    std::vector<LinkOutcome> outcomes(targets.size());
+    runParallel(targets.size(), jobs, [&](std::size_t i) {
+        LinkOptions options = base;
+        options.address = targets[i].address;
+        options.recordAsHeld = true;
+        outcomes[i] = LinkExchange(callbacks, ctx.locale.uiLang, options)
+                          .run(LinkOperation::Read, SettingImage{});
+    });
+    int status = kExitOk;
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        if (outcomes[i].received) {
+            *into[i] = *outcomes[i].received;
+            continue;
+        }
+        ctx.message(targets[i].text + ": " + outcomeText(ctx, outcomes[i]));
+        if (status == kExitOk) {
+            status = exitStatusOf(outcomes[i].result);
+        }
+    }
+    return status;
+}
+
+} // namespace
+
+int cmdDiff(const Context& ctx, const std::vector<std::string>& args) {
+    int status = kExitOk;
+    const auto parsed = parseOptions(ctx, args, linkOptionSpec({"--jobs"}), status);
+    if (!parsed) {
+        return status;
+    }
+    const auto targets = ipTargets(ctx, *parsed, status);
+    if (!targets) {
+        return status;
+    }
+    const std::vector<std::string>& files = parsed->positional;
+    if (files.size() + targets->size() != 2) {
+        return usageError(ctx, ctx.pick("比較する 2 つの設定ファイルかレコーダを指定してください。",
+                                        "Give the two setting files or recorders to compare."));
+    }
+    const auto fromStdin = [](const std::string& f) { return isStandardStream(f); };
+    const auto stdinFiles = std::count_if(files.begin(), files.end(), fromStdin);
+    if (stdinFiles > 1) {
+        return usageError(ctx, ctx.pick("標準入力から読めるのは 1 つの設定ファイルだけです。",
+                                        "Only one setting file can come from standard input."));
+    }
+    if (stdinFiles > 0 && parsed->has("--password-stdin")) {
+        return usageError(ctx, ctx.pick("標準入力は設定ファイルとパスワードの両方には使えません。",
+                                        "Standard input cannot give both the setting file and "
+                                        "the password."));
+    }
+    LinkOptions options;
+    const auto jobs = jobCount(ctx, *parsed, status);
+    if (!jobs || !linkTarget(ctx, *parsed, false, options, status)) {
+        return status;
+    }
+    // Files first, then recorders: a file is always side A.
+    SettingImage images[2];
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (!loadSettingFile(ctx, files[i], images[i])) {
+            return kExitUsage; // neither equal nor different
+        }
+    }
+    if (!targets->empty()) {
+        std::vector<SettingImage*> into;
+        for (std::size_t i = files.size(); i < 2; ++i) {
+            into.push_back(&images[i]);
+        }
+        status = readRecorders(ctx, *parsed, options, *targets, *jobs, into);
+        if (status != kExitOk) {
+            return status;
+        }
+    }
+    return printComparison(ctx, images[0], images[1]);
 }
 
 } // namespace queldctl

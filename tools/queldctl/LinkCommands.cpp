@@ -1,226 +1,23 @@
 // The commands that talk to recorders: read, write, start and stop.
 
-#include "CommandSupport.h"
+#include "RecorderLink.h"
 
-#include "core/link/LinkExchange.h"
-#include "core/platform/LocalCodePage.h"
-#include "core/platform/Secrets.h"
+#include "core/files/SettingFile.h"
 #include "core/record/FactoryDefaults.h"
+#include "core/report/ReportDiff.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QString>
 
 #include <algorithm>
-#include <array>
-#include <atomic>
-#include <cstdint>
-#include <istream>
-#include <limits>
+#include <cstdio>
 #include <mutex>
-#include <thread>
 
 namespace queldctl {
 
 namespace {
-
-constexpr int kAddressOctets = 4;
-constexpr std::size_t kOctetMaxDigits = 3;
-constexpr int kOctetMax = 255;
-constexpr int kPortMin = 1;
-constexpr int kPortMax = std::numeric_limits<std::uint16_t>::max();
-
-using Address = std::array<std::int32_t, kAddressOctets>;
-
-std::optional<Address> parseAddress(const std::string& text) {
-    Address octets{};
-    std::size_t pos = 0;
-    for (int i = 0; i < kAddressOctets; ++i) {
-        const bool last = i == kAddressOctets - 1;
-        const std::size_t end = last ? text.size() : text.find('.', pos);
-        if (end == std::string::npos || end == pos || end - pos > kOctetMaxDigits) {
-            return std::nullopt;
-        }
-        const auto value = wholeNumber(std::string_view(text).substr(pos, end - pos));
-        if (!value || *value < 0 || *value > kOctetMax) {
-            return std::nullopt;
-        }
-        octets[i] = *value;
-        pos = end + 1;
-    }
-    return octets;
-}
-
-// Room for a typed line, so that reading it never moves it and leaves a copy behind.
-constexpr std::size_t kSecretLineReserve = 256;
-
-// The password as the recorder gets it: local-text bytes, at most the six that are sent.
-QByteArray passwordBytes(const Locale& locale, std::string_view typed) {
-    const bool ascii = std::all_of(typed.begin(), typed.end(),
-                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (ascii) {
-        // The same bytes in every local code page, and no conversion to leave copies.
-        return QByteArray(typed.data(),
-                          qsizetype(std::min<std::size_t>(typed.size(), kLinkPasswordSize)));
-    }
-    QString text = QString::fromLocal8Bit(typed.data(), qsizetype(typed.size()));
-    std::string local = LocalCodePage(locale).fromUi(text);
-    wipeBytes(text.data(), std::size_t(text.size()) * sizeof(QChar));
-    QByteArray bytes(local.data(),
-                     qsizetype(std::min<std::size_t>(local.size(), kLinkPasswordSize)));
-    wipeBytes(local.data(), local.size());
-    return bytes;
-}
-
-// The answers the recorder link needs, from the terminal or standard input. Each is asked once and
-// then serves every exchange of the run, also exchanges on several threads at once. The password
-// is kept in one copy, with core dumps off: a single exchange takes it and clears it as soon as its
-// request is built; for several recorders it is held until the run is over.
-class TerminalCallbacks : public LinkCallbacks {
-public:
-    enum class Exchanges { One, Several };
-
-    TerminalCallbacks(const Context& ctx, bool passwordFromStdin, bool yes, Exchanges exchanges)
-        : m_ctx(ctx), m_passwordFromStdin(passwordFromStdin), m_yes(yes),
-          m_keepPassword(exchanges == Exchanges::Several),
-          m_showProgress(exchanges == Exchanges::One && ctx.io.errIsTerminal) {}
-    ~TerminalCallbacks() override {
-        if (m_password && *m_password && !(*m_password)->isEmpty()) {
-            wipeBytes((*m_password)->data(), std::size_t((*m_password)->size()));
-        }
-    }
-    TerminalCallbacks(const TerminalCallbacks&) = delete;
-    TerminalCallbacks& operator=(const TerminalCallbacks&) = delete;
-
-    std::optional<QByteArray> password() override {
-        const std::lock_guard lock(m_mutex);
-        if (!m_password) {
-            m_password = askPassword();
-        }
-        if (m_keepPassword) {
-            return *m_password; // a reference to the one copy, which stays ours to clear
-        }
-        std::optional<QByteArray> once = std::move(*m_password);
-        *m_password = QByteArray();
-        m_noCoreDumps.reset(); // the exchange keeps them off until it has cleared the password
-        return once;
-    }
-
-    bool confirmWriteAll(const QString& question) override {
-        const std::lock_guard lock(m_mutex);
-        if (!m_confirmed) {
-            m_confirmed = m_yes || askYes(m_ctx, question.toStdString());
-        }
-        return *m_confirmed;
-    }
-
-    void progress(int done, int count) override {
-        if (m_showProgress) {
-            m_ctx.io.err << '\r' << done << '/' << count << (done == count ? "\n" : "")
-                         << std::flush;
-        }
-    }
-
-private:
-    std::optional<QByteArray> askPassword() {
-        m_noCoreDumps.emplace();
-        std::string line;
-        line.reserve(kSecretLineReserve);
-        bool got = false;
-        if (m_passwordFromStdin) {
-            got = static_cast<bool>(std::getline(m_ctx.io.in, line));
-        } else if (m_ctx.io.inIsTerminal && m_ctx.io.readSecret) {
-            m_ctx.io.err << m_ctx.pick("パスワード: ", "Password: ") << std::flush;
-            got = m_ctx.io.readSecret(line);
-        }
-        std::optional<QByteArray> bytes;
-        if (got) {
-            std::string_view typed = line;
-            if (!typed.empty() && typed.back() == '\r') {
-                typed.remove_suffix(1);
-            }
-            bytes = passwordBytes(m_ctx.locale, typed);
-        }
-        wipeBytes(line.data(), line.size());
-        return bytes;
-    }
-
-    const Context& m_ctx;
-    bool m_passwordFromStdin;
-    bool m_yes;
-    bool m_keepPassword;
-    bool m_showProgress;
-    std::mutex m_mutex;
-    std::optional<NoCoreDumps> m_noCoreDumps;
-    std::optional<std::optional<QByteArray>> m_password;
-    std::optional<bool> m_confirmed;
-};
-
-int exitStatusOf(LinkResult result) {
-    switch (result) {
-    case LinkResult::Success:
-        return kExitOk;
-    case LinkResult::InitialSetting:
-        return kExitInitialSetting;
-    case LinkResult::Running:
-        return kExitRecorderRunning;
-    case LinkResult::PasswordFailed:
-        return kExitPasswordFailed;
-    case LinkResult::CommunicationError:
-        return kExitCommunicationError;
-    case LinkResult::WriteCancelled:
-        return kExitWriteCancelled;
-    case LinkResult::SocketConnectError:
-        return kExitConnectError;
-    case LinkResult::PasswordCancelled:
-        return kExitPasswordCancelled;
-    }
-    return kExitFailed;
-}
-
-const OptionSpec kLinkOptions = {{"--ip", "--port"}, {"--password-stdin"}};
-
-// Reads --ip and --port into the options; the address is required unless a default is given.
-bool linkTarget(const Context& ctx, const Parsed& parsed, bool addressRequired,
-                LinkOptions& options, int& status) {
-    options.receiveTimeoutMs = ctx.io.linkReceiveTimeoutMs;
-    const auto ip = parsed.values.find("--ip");
-    if (ip != parsed.values.end()) {
-        options.address = parseAddress(ip->second);
-        if (!options.address) {
-            status = usageError(ctx, std::string(ctx.pick(
-                                         "--ip: A.B.C.D の形で 0 から 255 の数を指定してください: ",
-                                         "--ip: give four numbers 0 to 255 as A.B.C.D: ")) +
-                                         ip->second);
-            return false;
-        }
-    } else if (addressRequired) {
-        status = usageError(ctx, ctx.pick("レコーダのアドレスを --ip で指定してください。",
-                                          "Give the recorder's address with --ip."));
-        return false;
-    }
-    const auto port = parsed.values.find("--port");
-    if (port != parsed.values.end()) {
-        const std::string& t = port->second;
-        const auto value = wholeNumber(t);
-        if (!value || *value < kPortMin || *value > kPortMax) {
-            status = usageError(
-                ctx, std::string(ctx.pick("--port: 1 から 65535 の数を指定してください: ",
-                                          "--port: give a number 1 to 65535: ")) +
-                         t);
-            return false;
-        }
-        options.port = std::uint16_t(*value);
-    }
-    return true;
-}
-
-// The text that reports an outcome; a cancelled prompt has none of its own.
-std::string outcomeText(const Context& ctx, const LinkOutcome& outcome) {
-    if (outcome.message.text.isEmpty() && outcome.result == LinkResult::PasswordCancelled) {
-        return ctx.pick("パスワードが入力されませんでした。", "No password was given.");
-    }
-    return outcome.message.text.toStdString();
-}
 
 // Runs one exchange and reports its outcome as the program does.
 int runLink(const Context& ctx, const Parsed& parsed, LinkOperation operation,
@@ -235,51 +32,166 @@ int runLink(const Context& ctx, const Parsed& parsed, LinkOperation operation,
     return exitStatusOf(outcome.result);
 }
 
-// At most this many recorders are written at the same time.
-constexpr std::size_t kMaxParallelWrites = 4;
-
-struct Target {
-    std::string text;
-    Address address;
+// What becomes of one recorder in a write: the backup, the write and the read-back.
+struct WriteJob {
+    std::string backupPath;             // the backup taken; empty without one
+    std::optional<std::string> refusal; // the backup failed: why; nothing was written
+    int refusalStatus = kExitOk;
+    LinkOutcome write;
+    std::optional<LinkOutcome> readBack;
 };
 
-// Writes to several recorders at once; one line of outcome per recorder, in the order given. The
-// status is that of the first recorder that failed.
-int writeMany(const Context& ctx, const Parsed& parsed, LinkOperation operation,
-              const LinkOptions& base, const SettingImage& image,
-              const std::vector<Target>& targets) {
-    TerminalCallbacks callbacks(ctx, parsed.has("--password-stdin"), parsed.has("--yes"),
-                                TerminalCallbacks::Exchanges::Several);
-    std::vector<LinkOutcome> outcomes(targets.size());
-    std::atomic<std::size_t> next = 0;
-    const auto work = [&] {
-        for (std::size_t i = next++; i < targets.size(); i = next++) {
-            LinkOptions options = base;
-            options.address = targets[i].address;
-            outcomes[i] = LinkExchange(callbacks, ctx.locale.uiLang, options).run(operation, image);
+// A backup's name: the address and the local time, and a number when that name is taken.
+constexpr int kMaxBackupNames = 100;
+
+class BackupFolder {
+public:
+    BackupFolder(const Context& ctx, std::string dir) : m_ctx(ctx), m_dir(std::move(dir)) {}
+
+    // Saves the record; the path, or nullopt with the message why not.
+    std::optional<std::string> save(const Address& address, const SettingImage& image,
+                                    std::string& problem) {
+        const std::lock_guard lock(m_mutex); // one name for each of two backups in a second
+        const QDir dir(qpath(m_dir));
+        const QString stem =
+            linkAddressText(address) + u'-' +
+            QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        QString path;
+        for (int n = 1; n <= kMaxBackupNames && path.isEmpty(); ++n) {
+            const QString name = stem + (n == 1 ? QString() : u'-' + QString::number(n));
+            const QString candidate = dir.filePath(name + QStringLiteral(".QDP70"));
+            if (pathKind(candidate) == PathKind::Missing) {
+                path = candidate;
+            }
         }
+        const std::string shown = path.isEmpty() ? m_dir : path.toLocal8Bit().toStdString();
+        const SettingFileResult result =
+            path.isEmpty() ? SettingFileResult{SettingFileMessage::UnableToWrite, 0}
+                           : writeSettingFile(path, image);
+        if (!result.ok()) {
+            problem = fileMessageLine(m_ctx, result.text(m_ctx.locale.uiLang), shown, true,
+                                      result.problem);
+            return std::nullopt;
+        }
+        return shown;
+    }
+
+private:
+    const Context& m_ctx;
+    std::string m_dir;
+    std::mutex m_mutex;
+};
+
+// Backs up, writes and reads back one recorder, as far as each step succeeds.
+WriteJob writeOne(const Context& ctx, LinkCallbacks& callbacks, LinkOperation operation,
+                  LinkOptions options, const SettingImage& image, BackupFolder* backup,
+                  bool verify) {
+    WriteJob job;
+    options.recordAsHeld = true; // backups and read-backs are what the recorder holds
+    const auto read = [&] {
+        return LinkExchange(callbacks, ctx.locale.uiLang, options).run(LinkOperation::Read, image);
     };
-    std::vector<std::thread> workers;
-    for (std::size_t w = 0; w < std::min(kMaxParallelWrites, targets.size()); ++w) {
-        workers.emplace_back(work);
+    if (backup != nullptr) {
+        const LinkOutcome before = read();
+        std::string problem;
+        if (!before.received) {
+            problem = outcomeText(ctx, before);
+            job.refusalStatus = exitStatusOf(before.result);
+        } else if (const auto path = backup->save(*options.address, *before.received, problem)) {
+            job.backupPath = *path;
+        } else {
+            job.refusalStatus = kExitFailed;
+        }
+        if (job.backupPath.empty()) {
+            job.refusal = problem;
+            return job;
+        }
     }
-    for (std::thread& worker : workers) {
-        worker.join();
+    job.write = LinkExchange(callbacks, ctx.locale.uiLang, options).run(operation, image);
+    if (verify && job.write.result == LinkResult::Success) {
+        job.readBack = read();
     }
+    return job;
+}
+
+// The verdict on one recorder and its status; the differing settings go to `details`.
+std::string verdict(const Context& ctx, const WriteJob& job, LinkOperation operation,
+                    const SettingImage& image, int& status, std::vector<std::string>& details) {
+    std::string text;
+    if (job.refusal) {
+        status = job.refusalStatus;
+        text = ctx.pick("バックアップできません: ", "Backup failed: ") + *job.refusal +
+               ctx.pick(" 書き出していません。", " Nothing written.");
+    } else if (job.write.result != LinkResult::Success || !job.readBack) {
+        status = exitStatusOf(job.write.result);
+        text = outcomeText(ctx, job.write);
+    } else if (!job.readBack->received) {
+        status = exitStatusOf(job.readBack->result);
+        text = outcomeText(ctx, job.write) + ctx.pick(" 読み返し: ", " Read-back: ") +
+               outcomeText(ctx, *job.readBack);
+    } else {
+        const std::size_t length =
+            operation == LinkOperation::WriteRuntime ? kRuntimePartSize : kSettingImageSize;
+        const SettingsComparison comparison =
+            compareSettings(image, *job.readBack->received, ctx.locale, length);
+        if (comparison.equal()) {
+            status = kExitOk;
+            text = outcomeText(ctx, job.write) + ctx.pick(" ベリファイ成功。", " Verified.");
+        } else {
+            status = kExitVerifyFailed;
+            char line[96];
+            std::snprintf(line, sizeof line,
+                          ctx.pick("ベリファイエラー: %zu バイト異なります",
+                                   "Verify failed: %zu bytes differ"),
+                          comparison.bytes);
+            text = line;
+            details = differenceLines(ctx, comparison.differences);
+        }
+    }
+    if (!job.backupPath.empty()) {
+        text += ctx.pick(" （バックアップ: ", " (backup: ") + job.backupPath + ")";
+    }
+    return text;
+}
+
+// Writes to the recorders, `jobs` at a time. One recorder reports on standard error as the other
+// commands do; several get one line each on standard output, in the order given. The status is
+// that of the first recorder that failed.
+int writeTo(const Context& ctx, const Parsed& parsed, LinkOperation operation,
+            const LinkOptions& base, const SettingImage& image, const std::vector<Target>& targets,
+            std::size_t jobs, BackupFolder* backup) {
+    const bool verify = parsed.has("--verify");
+    const bool one = targets.size() == 1;
+    const bool oneExchange = one && backup == nullptr && !verify;
+    TerminalCallbacks callbacks(ctx, parsed.has("--password-stdin"), parsed.has("--yes"),
+                                oneExchange ? TerminalCallbacks::Exchanges::One
+                                            : TerminalCallbacks::Exchanges::Several);
+    std::vector<WriteJob> done(targets.size());
+    runParallel(targets.size(), jobs, [&](std::size_t i) {
+        LinkOptions options = base;
+        options.address = targets[i].address;
+        done[i] = writeOne(ctx, callbacks, operation, options, image, backup, verify);
+    });
     int status = kExitOk;
     for (std::size_t i = 0; i < targets.size(); ++i) {
-        ctx.io.out << targets[i].text << ": " << outcomeText(ctx, outcomes[i]) << '\n';
+        int own = kExitOk;
+        std::vector<std::string> details;
+        const std::string text = verdict(ctx, done[i], operation, image, own, details);
+        if (one) {
+            if (!text.empty()) {
+                ctx.message(text);
+            }
+        } else {
+            ctx.io.out << targets[i].text << ": " << text << '\n';
+        }
+        for (const std::string& line : details) {
+            ctx.io.out << (one ? "" : "  ") << line << '\n';
+        }
         if (status == kExitOk) {
-            status = exitStatusOf(outcomes[i].result);
+            status = own;
         }
     }
     return status;
-}
-
-// What an address must look like, before the text that does not.
-std::string addressFormat(const Context& ctx) {
-    return ctx.pick("A.B.C.D の形で 0 から 255 の数を指定してください: ",
-                    "Give four numbers 0 to 255 as A.B.C.D: ");
 }
 
 // An address list's lines are short; a longer one is cut there, so that no file (a device that
@@ -363,20 +275,10 @@ bool readAddressList(const Context& ctx, const std::string& path, std::vector<Ta
 // The recorders named by --ip (each time it is given), then those of --ip-file.
 std::optional<std::vector<Target>> writeTargets(const Context& ctx, const Parsed& parsed,
                                                 int& status) {
-    std::vector<Target> targets;
-    const auto ips = parsed.lists.find("--ip");
-    if (ips != parsed.lists.end()) {
-        for (const std::string& text : ips->second) {
-            const auto address = parseAddress(text);
-            if (!address) {
-                status = usageError(ctx, addressFormat(ctx) + text);
-                return std::nullopt;
-            }
-            targets.push_back({text, *address});
-        }
-    }
+    auto targets = ipTargets(ctx, parsed, status);
     const auto file = parsed.values.find("--ip-file");
-    if (file != parsed.values.end() && !readAddressList(ctx, file->second, targets, status)) {
+    if (targets && file != parsed.values.end() &&
+        !readAddressList(ctx, file->second, *targets, status)) {
         return std::nullopt;
     }
     return targets;
@@ -385,7 +287,7 @@ std::optional<std::vector<Target>> writeTargets(const Context& ctx, const Parsed
 int remoteCommand(const Context& ctx, const std::vector<std::string>& args,
                   LinkOperation operation) {
     int status = kExitOk;
-    const auto parsed = parseOptions(ctx, args, kLinkOptions, status);
+    const auto parsed = parseOptions(ctx, args, linkOptionSpec(), status);
     if (!parsed) {
         return status;
     }
@@ -406,8 +308,7 @@ int remoteCommand(const Context& ctx, const std::vector<std::string>& args,
 
 int cmdRead(const Context& ctx, const std::vector<std::string>& args) {
     int status = kExitOk;
-    OptionSpec spec = kLinkOptions;
-    spec.values.push_back("-o");
+    const OptionSpec spec = linkOptionSpec({"-o"});
     const auto parsed = parseOptions(ctx, args, spec, status);
     if (!parsed) {
         return status;
@@ -432,10 +333,8 @@ int cmdRead(const Context& ctx, const std::vector<std::string>& args) {
 
 int cmdWrite(const Context& ctx, const std::vector<std::string>& args) {
     int status = kExitOk;
-    OptionSpec spec = kLinkOptions;
-    spec.values.push_back("--ip-file");
-    spec.flags.push_back("--runtime");
-    spec.flags.push_back("--yes");
+    const OptionSpec spec =
+        linkOptionSpec({"--ip-file", "--jobs", "--backup"}, {"--runtime", "--yes", "--verify"});
     const auto parsed = parseOptions(ctx, args, spec, status);
     if (!parsed) {
         return status;
@@ -447,9 +346,22 @@ int cmdWrite(const Context& ctx, const std::vector<std::string>& args) {
                                         "Standard input cannot give both the setting file and "
                                         "the password."));
     }
-    const auto targets = in ? writeTargets(ctx, *parsed, status) : std::nullopt;
+    auto targets = in ? writeTargets(ctx, *parsed, status) : std::nullopt;
     if (!targets || !linkTarget(ctx, *parsed, false, options, status)) {
         return status;
+    }
+    const auto jobs = jobCount(ctx, *parsed, status);
+    if (!jobs) {
+        return status;
+    }
+    std::optional<BackupFolder> backup;
+    if (const auto dir = parsed->values.find("--backup"); dir != parsed->values.end()) {
+        if (dir->second.empty() || pathKind(qpath(dir->second)) != PathKind::Directory) {
+            return usageError(ctx, std::string(ctx.pick("--backup: フォルダではありません: ",
+                                                        "--backup: not a folder: ")) +
+                                       dir->second);
+        }
+        backup.emplace(ctx, dir->second);
     }
     SettingImage image;
     if (!loadSettingFile(ctx, *in, image)) {
@@ -457,14 +369,14 @@ int cmdWrite(const Context& ctx, const std::vector<std::string>& args) {
     }
     const LinkOperation operation =
         parsed->has("--runtime") ? LinkOperation::WriteRuntime : LinkOperation::WriteAll;
-    if (targets->size() > 1) {
-        return writeMany(ctx, *parsed, operation, options, image, *targets);
+    if (targets->empty()) {
+        // The recorder the file names.
+        Address address{};
+        std::copy(std::begin(image.netIpAddress), std::end(image.netIpAddress), address.begin());
+        targets->push_back({linkAddressText(address).toStdString(), address});
     }
-    if (targets->size() == 1) {
-        options.address = targets->front().address;
-    }
-    LinkOutcome outcome;
-    return runLink(ctx, *parsed, operation, options, image, outcome);
+    return writeTo(ctx, *parsed, operation, options, image, *targets, *jobs,
+                   backup ? &*backup : nullptr);
 }
 
 int cmdStart(const Context& ctx, const std::vector<std::string>& args) {

@@ -247,6 +247,7 @@ void RecorderSim::serveConnection(QTcpSocket& socket) {
     if (socket.state() != QAbstractSocket::UnconnectedState) {
         socket.waitForDisconnected(kPollMs);
     }
+    report(u"connection ended"_s);
 }
 
 bool RecorderSim::serve(QTcpSocket& socket, Session& session) {
@@ -374,7 +375,9 @@ bool RecorderSim::answer(QTcpSocket& socket, Session& session, const QByteArray&
             completed = n + 1 == static_cast<int>(seen.size()) &&
                         std::all_of(seen.begin(), seen.end(), [](bool b) { return b; });
             if (completed) {
-                std::memcpy(imageBytes(*m_image).data(), pending.bytes.constData(), length);
+                if (!faults.dropWrites) {
+                    std::memcpy(imageBytes(*m_image).data(), pending.bytes.constData(), length);
+                }
                 std::fill(seen.begin(), seen.end(), false);
                 ++m_completedWrites;
             }
@@ -382,7 +385,9 @@ bool RecorderSim::answer(QTcpSocket& socket, Session& session, const QByteArray&
         }
     }
     // Saved before the last acknowledgement, so that a write reported as done is on disk.
-    if (completed) {
+    if (completed && faults.dropWrites) {
+        report(u"write acknowledged and dropped"_s);
+    } else if (completed) {
         report(kind == Kind::WriteAll ? u"whole image written"_s : u"runtime part written"_s);
         save();
     }
@@ -391,9 +396,14 @@ bool RecorderSim::answer(QTcpSocket& socket, Session& session, const QByteArray&
 
 bool RecorderSim::reply(QTcpSocket& socket, const QByteArray& bytes) {
     bool split = false;
+    int delayMs = 0;
     {
         const QMutexLocker lock(&m_mutex);
         split = m_options.faults.splitReplies;
+        delayMs = m_options.faults.replyDelayMs;
+    }
+    if (delayMs > 0) {
+        QThread::msleep(static_cast<unsigned long>(delayMs));
     }
     if (!split || bytes.size() < 2) {
         socket.write(bytes);

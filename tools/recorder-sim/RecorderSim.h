@@ -52,6 +52,8 @@ struct RecorderFaults {
     int wrongLength = 0;
     bool splitReplies = false; // send each reply in two parts a few milliseconds apart
     int closeAtRequest = -1;   // close the connection instead of answering this request
+    bool dropWrites = false;   // acknowledge write blocks but keep none of them
+    int replyDelayMs = 0;      // wait this long before each reply, as a slow link would
 };
 
 struct RecorderSimOptions {
@@ -91,8 +93,8 @@ public:
     int connectionCount() const;
     int completedWrites() const;
 
-    // Called on the serving thread for connections, completed writes, remote commands and save
-    // failures; the texts never contain the password.
+    // Called on the serving thread for connections (as they are taken and when they end), completed
+    // writes, remote commands and save failures; the texts never contain the password.
     void setEventHandler(std::function<void(const QString&)> handler);
 
 private:

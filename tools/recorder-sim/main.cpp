@@ -49,8 +49,10 @@ int main(int argc, char** argv) {
     QCommandLineParser parser;
     parser.setApplicationDescription(u"Stand-in QUELD recorder that answers the link protocol."_s);
     parser.addHelpOption();
-    const QCommandLineOption bindOption(u"bind"_s, u"Address to listen on (default 127.0.0.1)."_s,
-                                        u"ADDR"_s, u"127.0.0.1"_s);
+    const QCommandLineOption bindOption(
+        u"bind"_s,
+        u"Address to listen on (default 127.0.0.1; stand-ins on 127.0.0.N can share a port)."_s,
+        u"ADDR"_s, u"127.0.0.1"_s);
     const QCommandLineOption portOption(u"port"_s, u"TCP port (default 5610; 0: any free port)."_s,
                                         u"N"_s, u"5610"_s);
     const QCommandLineOption passwordOption(
@@ -82,9 +84,14 @@ int main(int argc, char** argv) {
         u"8"_s);
     const QCommandLineOption splitOption(
         u"split-replies"_s, u"Fault: send each reply in two parts a few milliseconds apart."_s);
+    const QCommandLineOption dropWritesOption(
+        u"drop-writes"_s, u"Fault: acknowledge every write block but keep none of them."_s);
+    const QCommandLineOption replyDelayOption(
+        u"reply-delay"_s, u"Wait MS milliseconds before each reply, as a slow link does."_s,
+        u"MS"_s);
     parser.addOptions({bindOption, portOption, passwordOption, stateOption, imageOption, saveOption,
                        receiveLimitOption, closeAtOption, stallAtOption, wrongLengthAtOption,
-                       wrongLengthOption, splitOption});
+                       wrongLengthOption, splitOption, dropWritesOption, replyDelayOption});
     parser.process(app);
     if (!parser.positionalArguments().isEmpty()) {
         return fail(u"unexpected argument: %1"_s.arg(parser.positionalArguments().constFirst()));
@@ -135,6 +142,7 @@ int main(int argc, char** argv) {
         {stallAtOption, 0, kMostRequests, options.faults.silentAfterRequests},
         {wrongLengthAtOption, 0, kMostRequests, options.faults.wrongLengthRequest},
         {wrongLengthOption, 0, kMostRequests, options.faults.wrongLength},
+        {replyDelayOption, 0, kMostMs, options.faults.replyDelayMs},
     };
     for (const Number& n : numbers) {
         if (!parser.isSet(n.option) && n.option.defaultValues().isEmpty()) {
@@ -154,6 +162,7 @@ int main(int argc, char** argv) {
         return fail(u"--wrong-length needs --wrong-length-at"_s);
     }
     options.faults.splitReplies = parser.isSet(splitOption);
+    options.faults.dropWrites = parser.isSet(dropWritesOption);
 
     SettingImage image{};
     if (parser.isSet(imageOption)) {

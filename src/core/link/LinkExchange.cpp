@@ -214,7 +214,9 @@ LinkOutcome LinkExchange::run(LinkOperation operation, const SettingImage& image
         }
         connection.close();
         // The record keeps the address it was read from, whatever the recorder holds.
-        std::copy(octets.begin(), octets.end(), std::begin(outcome.received->netIpAddress));
+        if (!m_options.recordAsHeld) {
+            std::copy(octets.begin(), octets.end(), std::begin(outcome.received->netIpAddress));
+        }
         return finish(LinkResult::Success);
     }
 
@@ -271,6 +273,34 @@ LinkOutcome LinkExchange::run(LinkOperation operation, const SettingImage& image
     }
     }
     return finish(LinkResult::CommunicationError);
+}
+
+RecorderPresence enquireRecorder(const std::array<std::int32_t, 4>& address,
+                                 const LinkOptions& options) {
+    Connection connection(options);
+    const auto host = hostAddress(address);
+    if (!host || !connection.open(*host)) {
+        return RecorderPresence::Unreachable;
+    }
+    if (!connection.send(QByteArray(kLinkPasswordEnquiry))) {
+        return RecorderPresence::NoRecorder;
+    }
+    const auto reply = connection.receiveHeader(kLinkHeaderSize);
+    connection.close();
+    if (!reply || !linkStatusWordIsText(linkStatusWord(*reply))) {
+        return RecorderPresence::NoRecorder;
+    }
+    const QByteArray word = linkStatusWord(*reply);
+    if (word == kLinkStatusNone) {
+        return RecorderPresence::Normal;
+    }
+    if (word == kLinkStatusRun) {
+        return RecorderPresence::Recording;
+    }
+    if (word == kLinkStatusInis) {
+        return RecorderPresence::InitialSetting;
+    }
+    return RecorderPresence::PasswordAsked;
 }
 
 QString linkWriteAllQuestion(int uiLang) {

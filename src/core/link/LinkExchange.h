@@ -86,6 +86,9 @@ struct LinkOptions {
     int receiveTimeoutMs = 5000;
     // The recorder's address; when unset, the image's netIpAddress.
     std::optional<std::array<std::int32_t, 4>> address;
+    // A read hands back the record as the recorder holds it, its own address settings included,
+    // rather than with the address it was reached at: what a comparison or a backup needs.
+    bool recordAsHeld = false;
 };
 
 class LinkExchange {
@@ -100,6 +103,21 @@ private:
     int m_uiLang;
     LinkOptions m_options;
 };
+
+// What a recorder says to the password enquiry alone: whether it is there and in which state.
+enum class RecorderPresence : int {
+    Unreachable,    // no connection within the connect limit
+    NoRecorder,     // connected, but no reply with a status word of text in time
+    Normal,         // "NONE": no password asked
+    Recording,      // "RUN "
+    InitialSetting, // "INIS"
+    PasswordAsked,  // any other word
+};
+
+// Connects, sends the password enquiry and nothing else, reads the reply's header and closes.
+// Safe to call on several threads at once.
+RecorderPresence enquireRecorder(const std::array<std::int32_t, 4>& address,
+                                 const LinkOptions& options);
 
 // The texts the exchange uses, in the UI language (0 Japanese, 1 English).
 QString linkWriteAllQuestion(int uiLang);

@@ -1,6 +1,9 @@
 #include "core/report/ReportDiff.h"
 
+#include <algorithm>
+#include <cstring>
 #include <map>
+#include <memory>
 #include <unordered_map>
 
 namespace {
@@ -90,12 +93,27 @@ std::vector<SettingDifference> diffReports(const std::vector<CsvReportLine>& a,
     return out;
 }
 
-std::size_t differingBytes(const SettingImage& a, const SettingImage& b) {
+std::size_t differingBytes(const SettingImage& a, const SettingImage& b, std::size_t length) {
     const auto x = imageBytes(a);
     const auto y = imageBytes(b);
     std::size_t n = 0;
-    for (std::size_t i = 0; i < x.size(); ++i) {
+    for (std::size_t i = 0; i < std::min(length, x.size()); ++i) {
         n += x[i] != y[i] ? 1 : 0;
     }
     return n;
+}
+
+SettingsComparison compareSettings(const SettingImage& a, const SettingImage& b,
+                                   const Locale& locale, std::size_t length) {
+    length = std::min(length, kSettingImageSize);
+    // Records are large: kept off the stack.
+    const auto part = std::make_unique<SettingImage>(b);
+    std::memcpy(imageBytes(*part).data(), imageBytes(a).data(), length);
+    CsvSections all;
+    all.fill(true);
+    SettingsComparison comparison;
+    comparison.differences =
+        diffReports(csvReportLines(*part, all, locale), csvReportLines(b, all, locale));
+    comparison.bytes = differingBytes(a, b, length);
+    return comparison;
 }

@@ -23,5 +23,19 @@ struct SettingDifference {
 std::vector<SettingDifference> diffReports(const std::vector<CsvReportLine>& a,
                                            const std::vector<CsvReportLine>& b);
 
-// The number of bytes in which the two records differ.
-std::size_t differingBytes(const SettingImage& a, const SettingImage& b);
+// The number of bytes in which the two records differ, among their first `length` bytes.
+std::size_t differingBytes(const SettingImage& a, const SettingImage& b,
+                           std::size_t length = kSettingImageSize);
+
+// Two configurations compared: the differing settings the report shows and the differing bytes.
+struct SettingsComparison {
+    std::vector<SettingDifference> differences;
+    std::size_t bytes = 0;
+
+    bool equal() const { return bytes == 0; }
+};
+
+// Compares the first `length` bytes of the records (the whole record, or its runtime part): the
+// settings beyond them take B's values in A, so that only differences within them are listed.
+SettingsComparison compareSettings(const SettingImage& a, const SettingImage& b,
+                                   const Locale& locale, std::size_t length = kSettingImageSize);

@@ -1,6 +1,7 @@
 #include "ui/link/OnlineRunner.h"
 
 #include "core/platform/LocalCodePage.h"
+#include "core/platform/Secrets.h"
 #include "ui/link/PasswordDialog.h"
 #include "ui/widgets/Prompter.h"
 #include "ui/widgets/WaitCursor.h"
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -88,22 +90,40 @@ bool isWrite(LinkOperation operation) {
 
 // The exchange's requests, handed from its worker thread to the window on the UI thread.
 // After a Cancel they decline what the exchange asks, so that it ends at its next question
-// without sending anything more.
+// without sending anything more. With `keepPassword` the password given serves the exchanges
+// that follow on the same recorder: held in one copy with core dumps off, cleared at the end.
 class UiLinkCallbacks : public LinkCallbacks {
 public:
     UiLinkCallbacks(OnlineProgressDlg& window, PasswordHandshake& handshake, LinkCancel& cancel,
-                    LinkOperation operation)
-        : m_window(window), m_handshake(handshake), m_cancel(cancel), m_operation(operation) {}
+                    LinkOperation operation, bool keepPassword = false)
+        : m_window(window), m_handshake(handshake), m_cancel(cancel), m_operation(operation),
+          m_keepPassword(keepPassword) {}
+    ~UiLinkCallbacks() override {
+        if (m_password && !m_password->isEmpty()) {
+            wipeBytes(m_password->data(), std::size_t(m_password->size()));
+        }
+    }
+    UiLinkCallbacks(const UiLinkCallbacks&) = delete;
+    UiLinkCallbacks& operator=(const UiLinkCallbacks&) = delete;
 
     std::optional<QByteArray> password() override {
         if (m_cancel.requested()) {
             return std::nullopt;
         }
+        if (m_password) {
+            return *m_password; // shared: the copy stays ours to clear
+        }
         m_handshake.begin();
         OnlineProgressDlg* window = &m_window;
         QMetaObject::invokeMethod(
             window, [window] { window->OnCommand(PasswordCommand); }, Qt::QueuedConnection);
-        return m_handshake.await();
+        std::optional<QByteArray> typed = m_handshake.await();
+        if (typed && m_keepPassword) {
+            m_noCoreDumps.emplace();
+            m_password = std::move(typed);
+            return *m_password;
+        }
+        return typed;
     }
 
     bool confirmWriteAll(const QString& question) override {
@@ -134,6 +154,9 @@ private:
     PasswordHandshake& m_handshake;
     LinkCancel& m_cancel;
     LinkOperation m_operation;
+    bool m_keepPassword;
+    std::optional<NoCoreDumps> m_noCoreDumps;
+    std::optional<QByteArray> m_password;
 };
 
 } // namespace
@@ -394,4 +417,24 @@ LinkOutcome runOnline(QWidget* parent, LinkOperation operation, SettingImage& im
                       const LocalCodePage& codePage, const LinkOptions& options,
                       const std::function<void()>& reload) {
     return OnlineRunner(parent, uiLang, codePage, options).run(operation, image, reload);
+}
+
+bool runBehindProgress(QWidget* parent, int uiLang, const LocalCodePage& codePage,
+                       LinkOperation operation, const QString& address,
+                       const std::function<void(LinkCallbacks&)>& work) {
+    PasswordHandshake handshake;
+    LinkCancel cancel;
+    {
+        WaitCursor wait;
+        OnlineProgressDlg window(uiLang, codePage, handshake, cancel, operation, address, parent);
+        UiLinkCallbacks callbacks(window, handshake, cancel, operation, true);
+        const std::unique_ptr<QThread> worker(QThread::create([&] { work(callbacks); }));
+        // Queued: the window closes on the UI thread once the exchanges are over.
+        QObject::connect(worker.get(), &QThread::finished, &window, &OnlineProgressDlg::finish);
+        worker->start();
+        window.exec();
+        worker->wait();
+    }
+    handshake.clear();
+    return cancel.requested();
 }

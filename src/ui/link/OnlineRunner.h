@@ -172,6 +172,14 @@ private:
 };
 
 // The one-call form for the online buttons.
+// Runs `work` on a worker thread behind the progress window titled for `operation`, with the
+// password prompt, the write question, progress and Cancel as for the online buttons, and shows
+// no outcome (the caller reports). A password given serves every exchange of `work`. True when
+// the user cancelled.
+bool runBehindProgress(QWidget* parent, int uiLang, const LocalCodePage& codePage,
+                       LinkOperation operation, const QString& address,
+                       const std::function<void(LinkCallbacks&)>& work);
+
 LinkOutcome runOnline(QWidget* parent, LinkOperation operation, SettingImage& image, int uiLang,
                       const LocalCodePage& codePage, const LinkOptions& options = {},
                       const std::function<void()>& reload = {});

@@ -149,6 +149,44 @@ TEST_F(LinkExchangeTest, ReadStoresTheAddressGivenInPlaceOfTheImages) {
     EXPECT_EQ(outcome.received->netIpAddress[3], 1);
 }
 
+// For a comparison or a backup: the record exactly as the recorder holds it.
+TEST_F(LinkExchangeTest, ReadCanHandBackTheRecordAsHeld) {
+    LinkOptions options;
+    options.port = recorder->port();
+    options.recordAsHeld = true;
+    const LinkOutcome outcome = LinkExchange(callbacks, 1, options).run(LinkOperation::Read, local);
+
+    ASSERT_EQ(outcome.result, LinkResult::Success);
+    EXPECT_TRUE(sameBytes(*outcome.received, onRecorder, 0, kSettingImageSize));
+}
+
+// The enquiry alone, and its reply told apart; nothing else is sent.
+TEST_F(LinkExchangeTest, TheEnquiryTellsWhetherARecorderIsThereAndItsState) {
+    LinkOptions options;
+    options.receiveTimeoutMs = 200;
+    const std::array<std::int32_t, 4> loopback{127, 0, 0, 1};
+    const auto enquire = [&] {
+        options.port = recorder->port();
+        return enquireRecorder(loopback, options);
+    };
+    EXPECT_EQ(enquire(), RecorderPresence::Normal);
+    recorder->setState(RecorderState::Recording); // not told by this recorder's enquiry reply
+    EXPECT_EQ(enquire(), RecorderPresence::Normal);
+    EXPECT_EQ(recorder->requests(), (QList<QByteArray>{"58QK:PE:", "58QK:PE:"}));
+
+    startRecorder({.password = "abc"});
+    EXPECT_EQ(enquire(), RecorderPresence::PasswordAsked);
+    recorder->setFaults({.silentAfterRequests = 0});
+    EXPECT_EQ(enquire(), RecorderPresence::NoRecorder);
+    EXPECT_EQ(recorder->requests(), (QList<QByteArray>{"58QK:PE:", "58QK:PE:"}));
+
+    const std::uint16_t port = recorder->port();
+    recorder->stop();
+    options.port = port;
+    EXPECT_EQ(enquireRecorder(loopback, options), RecorderPresence::Unreachable);
+    EXPECT_EQ(enquireRecorder({127, 0, 0, 256}, options), RecorderPresence::Unreachable);
+}
+
 TEST_F(LinkExchangeTest, ReadCollectsRepliesThatArriveInPieces) {
     recorder->setFaults({.splitReplies = true});
 

@@ -1,0 +1,249 @@
+#include "ui/link/CompareDialog.h"
+
+#include "core/platform/LocalCodePage.h"
+#include "core/platform/Profile.h"
+#include "core/platform/Secrets.h"
+#include "ui/link/OnlineRunner.h"
+#include "ui/widgets/Prompter.h"
+#include "ui/widgets/WaitCursor.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QThread>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace {
+
+constexpr Label kCompareTitle{"比較", "Compare"};
+constexpr Label kVerifyFailed{"ベリファイエラー！", "Verify failed!"};
+// %1 is the recorder's address.
+constexpr Label kCompareSummary{"QUELD (%1) の設定との相違", "Differences from QUELD at %1"};
+constexpr Label kSame{"QUELD (%1) の設定はこの設定と同じです。",
+                      "QUELD at %1 holds the same settings."};
+// %1 is a number of bytes, %2 the recorder's address.
+constexpr Label kBytesDiffer{"%1 バイト異なります。", "%1 bytes differ."};
+constexpr Label kHiddenBytesDiffer{"レポートに現れない設定で %1 バイト異なります。",
+                                   "%1 bytes differ in settings the report does not show."};
+constexpr Label kWrittenDiffer{"QUELD (%2) の設定は書き出した設定と %1 バイト異なります。",
+                               "QUELD at %2 holds settings that differ from those written in %1 "
+                               "bytes."};
+constexpr Label kNone{"（なし）", "(none)"};
+constexpr Label kColumns[CompareDialog::ColumnCount] = {
+    {"セクション", "Section"},      {"ペン/グループ", "Pen or group"},         {"設定", "Setting"},
+    {"この設定の値", "Value here"}, {"レコーダの値", "Value in the recorder"},
+};
+
+// A heading without the marks the report puts around it ("# System information #", "*Input 3*",
+// and the Japanese report's own).
+QString bare(const LocalCodePage& codePage, const std::string& local) {
+    static const QString marks = QStringLiteral("#*\u2605\u25A0 ");
+    QString text = codePage.toUi(local);
+    qsizetype from = 0;
+    qsizetype to = text.size();
+    while (from < to && (marks.contains(text.at(from)) || text.at(from).isSpace())) {
+        ++from;
+    }
+    while (to > from && (marks.contains(text.at(to - 1)) || text.at(to - 1).isSpace())) {
+        --to;
+    }
+    return text.mid(from, to - from);
+}
+
+std::array<std::int32_t, 4> targetAddress(const SettingImage& image, const LinkOptions& options) {
+    std::array<std::int32_t, 4> octets{};
+    std::copy(std::begin(image.netIpAddress), std::end(image.netIpAddress), octets.begin());
+    return options.address ? *options.address : octets;
+}
+
+MessageIcon iconOf(LinkMessageKind kind) {
+    switch (kind) {
+    case LinkMessageKind::Information:
+        return MessageIcon::Information;
+    case LinkMessageKind::Exclamation:
+        return MessageIcon::Exclamation;
+    case LinkMessageKind::None:
+    case LinkMessageKind::Plain:
+        break;
+    }
+    return MessageIcon::None;
+}
+
+void showMessage(QWidget* parent, const LinkMessage& message) {
+    if (message.kind != LinkMessageKind::None) {
+        Prompter::instance().message(parent, message.text, MessageButtons::Ok,
+                                     iconOf(message.kind));
+    }
+}
+
+// Reads the record as the recorder holds it, its own address settings included.
+LinkOutcome readAsHeld(LinkCallbacks& callbacks, int uiLang, LinkOptions options,
+                       const SettingImage& image) {
+    options.recordAsHeld = true;
+    return LinkExchange(callbacks, uiLang, options).run(LinkOperation::Read, image);
+}
+
+} // namespace
+
+CompareDialog::CompareDialog(int uiLang, const LocalCodePage& codePage,
+                             const SettingsComparison& comparison, Kind kind,
+                             const QString& address, QWidget* parent)
+    : Dialog(uiLang, parent) {
+    const bool verify = kind == Kind::Verify;
+    const Label title = verify ? kVerifyFailed : kCompareTitle;
+    setWindowTitle(utf8(title.en));
+    setJapaneseTitle(utf8(title.ja));
+
+    m_summary = makeLabel(IdSummary, {});
+    m_summary->setText(verify ? text(kVerifyFailed) : text(kCompareSummary).arg(address));
+    m_detail = makeLabel(IdDetail, {});
+    const QString bytes = QString::number(comparison.bytes);
+    if (verify) {
+        m_detail->setText(text(kWrittenDiffer).arg(bytes, address));
+    } else {
+        m_detail->setText(
+            text(comparison.differences.empty() ? kHiddenBytesDiffer : kBytesDiffer).arg(bytes));
+    }
+
+    m_table =
+        reg(IdDifferences, new QTableWidget(int(comparison.differences.size()), ColumnCount, this));
+    QStringList headings;
+    for (const Label& heading : kColumns) {
+        headings.append(text(heading));
+    }
+    m_table->setHorizontalHeaderLabels(headings);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->verticalHeader()->hide();
+    const QString none = text(kNone);
+    for (int row = 0; row < int(comparison.differences.size()); ++row) {
+        const SettingDifference& d = comparison.differences[std::size_t(row)];
+        QString setting = codePage.toUi(d.label);
+        if (!d.item.empty()) {
+            setting = codePage.toUi(d.item) + QStringLiteral(" / ") + setting;
+        }
+        const QString cells[ColumnCount] = {
+            bare(codePage, d.section),        bare(codePage, d.block),          setting,
+            d.a ? codePage.toUi(*d.a) : none, d.b ? codePage.toUi(*d.b) : none,
+        };
+        for (int column = 0; column < ColumnCount; ++column) {
+            m_table->setItem(row, column, new QTableWidgetItem(cells[column]));
+        }
+    }
+    m_table->resizeColumnsToContents();
+    m_table->horizontalHeader()->setStretchLastSection(true);
+
+    auto* close = makeButton(IdClose, {"閉じる", "Close"});
+    close->setAutoDefault(true);
+    close->setDefault(true);
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto* column = new QVBoxLayout(this);
+    column->addWidget(m_summary);
+    column->addWidget(m_detail);
+    column->addWidget(m_table, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(close);
+    column->addLayout(buttons);
+    resize(720, 360);
+}
+
+QString CompareDialog::summary() const {
+    return m_summary->text();
+}
+
+QString CompareDialog::detail() const {
+    return m_detail->text();
+}
+
+LinkOutcome compareWithRecorder(QWidget* parent, const SettingImage& image, const Locale& locale,
+                                const LocalCodePage& codePage, const LinkOptions& options) {
+    const int uiLang = locale.uiLang;
+    const QString address = linkAddressText(targetAddress(image, options));
+    // The worker reads from a copy of its own, out of reach of anything on the UI thread.
+    const auto source = std::make_unique<SettingImage>(image);
+    LinkOutcome outcome;
+    const bool cancelled = runBehindProgress(
+        parent, uiLang, codePage, LinkOperation::Read, address, [&](LinkCallbacks& callbacks) {
+            outcome = readAsHeld(callbacks, uiLang, options, *source);
+        });
+    // A cancelled comparison says nothing.
+    if (cancelled) {
+        outcome.received.reset();
+        return outcome;
+    }
+    if (!outcome.received) {
+        showMessage(parent, outcome.message);
+        return outcome;
+    }
+    const SettingsComparison comparison = compareSettings(image, *outcome.received, locale);
+    outcome.received.reset();
+    if (comparison.equal()) {
+        Prompter::instance().info(parent, utf8(kSame.pick(uiLang)).arg(address));
+    } else {
+        CompareDialog window(uiLang, codePage, comparison, CompareDialog::Kind::Compare, address,
+                             parent);
+        window.runModal();
+    }
+    return outcome;
+}
+
+VerifiedWrite writeAndVerify(QWidget* parent, LinkOperation operation, const SettingImage& image,
+                             const Locale& locale, const LocalCodePage& codePage,
+                             const LinkOptions& options) {
+    const int uiLang = locale.uiLang;
+    const QString address = linkAddressText(targetAddress(image, options));
+    const auto source = std::make_unique<SettingImage>(image);
+    VerifiedWrite result;
+    std::optional<LinkOutcome> readBack;
+    const bool cancelled = runBehindProgress(
+        parent, uiLang, codePage, operation, address, [&](LinkCallbacks& callbacks) {
+            result.write = LinkExchange(callbacks, uiLang, options).run(operation, *source);
+            if (result.write.result == LinkResult::Success) {
+                readBack = readAsHeld(callbacks, uiLang, options, *source);
+            }
+        });
+    // A write cancelled before it began says nothing.
+    if (cancelled && result.write.result != LinkResult::Success) {
+        return result;
+    }
+    if (!readBack) {
+        showMessage(parent, result.write.message);
+        return result;
+    }
+    if (!readBack->received) {
+        result.verify = VerifyResult::NotReadBack;
+        QString text = result.write.message.text + u'\n' + utf8(kVerifyFailed.pick(uiLang));
+        if (!readBack->message.text.isEmpty()) {
+            text += u' ' + readBack->message.text;
+        }
+        Prompter::instance().warn(parent, text);
+        return result;
+    }
+    const std::size_t length =
+        operation == LinkOperation::WriteRuntime ? kRuntimePartSize : kSettingImageSize;
+    const SettingsComparison comparison =
+        compareSettings(image, *readBack->received, locale, length);
+    if (comparison.equal()) {
+        result.verify = VerifyResult::Verified;
+        showMessage(parent, result.write.message);
+    } else {
+        result.verify = VerifyResult::Differ;
+        CompareDialog window(uiLang, codePage, comparison, CompareDialog::Kind::Verify, address,
+                             parent);
+        window.runModal();
+    }
+    return result;
+}
+
+bool verifyWritesEnabled() {
+    return Profile().readString(QString::fromUtf16(kVerifyWritesEntry)) != u"0";
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+// The settings in the window against a recorder's: the Compare button, and the read-back check
+// after Write (All) and Write(Runtime). Both read the recorder behind the progress window, with
+// the password asked at most once, and show the differing settings in a window of their own.
+
+#include "core/link/LinkExchange.h"
+#include "core/platform/Locale.h"
+#include "core/report/ReportDiff.h"
+#include "ui/widgets/Dialog.h"
+
+#include <QString>
+
+class LocalCodePage;
+class QLabel;
+class QTableWidget;
+
+// The differing settings, one row each.
+class CompareDialog : public Dialog {
+    Q_OBJECT
+public:
+    enum : int { IdSummary = 1001, IdDetail = 1002, IdDifferences = 1003, IdClose = 1004 };
+    enum Column : int {
+        ColumnSection = 0,
+        ColumnBlock,   // the pen or group
+        ColumnSetting, // the comment inside a group, then the setting's label
+        ColumnHere,
+        ColumnRecorder,
+        ColumnCount,
+    };
+    enum class Kind { Compare, Verify };
+
+    CompareDialog(int uiLang, const LocalCodePage& codePage, const SettingsComparison& comparison,
+                  Kind kind, const QString& address, QWidget* parent = nullptr);
+
+    QString summary() const;
+    QString detail() const;
+    QTableWidget* table() const { return m_table; }
+
+private:
+    QLabel* m_summary = nullptr;
+    QLabel* m_detail = nullptr;
+    QTableWidget* m_table = nullptr;
+};
+
+// The Compare button: reads the recorder at the image's address (or the options' one) and shows
+// the differences with `image`, or a message when the recorder holds the same record. A failed
+// read shows the link's message. Returns the read's outcome, without the record.
+LinkOutcome compareWithRecorder(QWidget* parent, const SettingImage& image, const Locale& locale,
+                                const LocalCodePage& codePage, const LinkOptions& options = {});
+
+enum class VerifyResult {
+    NotRun,     // the write failed: its message was shown
+    Verified,   // the recorder holds what was sent: the write's success message was shown
+    Differ,     // "Verify failed!" with the differences
+    NotReadBack // written, but the read-back failed
+};
+
+struct VerifiedWrite {
+    LinkOutcome write;
+    VerifyResult verify = VerifyResult::NotRun;
+};
+
+// Write (All) or Write(Runtime) of `image`, then a read-back compared with what was sent (the
+// whole record or the runtime part).
+VerifiedWrite writeAndVerify(QWidget* parent, LinkOperation operation, const SettingImage& image,
+                             const Locale& locale, const LocalCodePage& codePage,
+                             const LinkOptions& options = {});
+
+// The profile entry that turns the read-back after a write off with "0".
+inline constexpr char16_t kVerifyWritesEntry[] = u"VerifyWrites";
+bool verifyWritesEnabled();

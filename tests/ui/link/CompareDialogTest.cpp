@@ -1,0 +1,285 @@
+#include "ui/link/CompareDialog.h"
+
+#include "core/platform/LocalCodePage.h"
+#include "core/platform/Locale.h"
+#include "core/platform/Profile.h"
+#include "core/record/FactoryDefaults.h"
+#include "ui/link/PasswordDialog.h"
+
+#include "RecorderSim.h"
+#include "support/KeyInput.h"
+#include "support/QtPrinters.h"
+#include "support/ScriptedPrompter.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+SettingImage factory(const Locale& locale) {
+    SettingImage image;
+    factoryReset(image, DeviceText(locale));
+    const std::int32_t loopback[4] = {127, 0, 0, 1};
+    std::copy(std::begin(loopback), std::end(loopback), std::begin(image.netIpAddress));
+    return image;
+}
+
+QStringList row(const QTableWidget& table, int r) {
+    QStringList cells;
+    for (int c = 0; c < table.columnCount(); ++c) {
+        cells.append(table.item(r, c) ? table.item(r, c)->text() : QString());
+    }
+    return cells;
+}
+
+QStringList headings(const QTableWidget& table) {
+    QStringList texts;
+    for (int c = 0; c < table.columnCount(); ++c) {
+        texts.append(table.horizontalHeaderItem(c)->text());
+    }
+    return texts;
+}
+
+// What a scripted modal saw of a differences window.
+struct Seen {
+    QString title;
+    QString summary;
+    QString detail;
+    QStringList headings;
+    std::vector<QStringList> rows;
+};
+
+testsupport::ScriptedPrompter::ModalScript look(Seen& seen) {
+    return [&seen](QDialog& dialog) {
+        auto* window = qobject_cast<CompareDialog*>(&dialog);
+        if (window == nullptr) {
+            ADD_FAILURE() << "not the differences window";
+            return int(QDialog::Rejected);
+        }
+        seen.title = window->windowTitle();
+        seen.summary = window->summary();
+        seen.detail = window->detail();
+        seen.headings = headings(*window->table());
+        for (int r = 0; r < window->table()->rowCount(); ++r) {
+            seen.rows.push_back(row(*window->table(), r));
+        }
+        window->control<QPushButton>(CompareDialog::IdClose)->click();
+        return dialog.result();
+    };
+}
+
+testsupport::ScriptedPrompter::ModalScript typePassword(const QString& password) {
+    return [password](QDialog& dialog) {
+        auto* prompt = qobject_cast<PasswordDialog*>(&dialog);
+        if (prompt == nullptr) {
+            ADD_FAILURE() << "not the password prompt";
+            return int(QDialog::Rejected);
+        }
+        testsupport::typeText(prompt->control<QLineEdit>(PasswordDialog::IdPassword), password);
+        prompt->control<QPushButton>(PasswordDialog::IdOk)->click();
+        return dialog.result();
+    };
+}
+
+class CompareDialogTest : public ::testing::Test {
+protected:
+    void startRecorder(RecorderSimOptions options,
+                       std::function<void(const QString&)> events = {}) {
+        options.port = 0;
+        recorder = std::make_unique<RecorderSim>(options);
+        recorder->setImage(factory(locale));
+        if (events) {
+            recorder->setEventHandler(std::move(events));
+        }
+        ASSERT_TRUE(recorder->start());
+        link.port = recorder->port();
+        link.receiveTimeoutMs = 1000;
+    }
+
+    Locale locale = localeFromLanguageId(kLangEnglishUs);
+    LocalCodePage codePage{locale};
+    testsupport::ScriptedPrompter prompter;
+    testsupport::PrompterScope scope{prompter};
+    std::unique_ptr<RecorderSim> recorder;
+    LinkOptions link;
+};
+
+TEST_F(CompareDialogTest, TheWindowListsEachDifferenceInBothLanguages) {
+    const struct {
+        int languageId;
+        QString title;
+        QString summary;
+        QStringList headings;
+        QStringList ipRow;
+        QStringList tagRow;
+    } cases[] = {
+        {kLangEnglishUs,
+         u"Compare"_s,
+         u"Differences from QUELD at 127.0.0.1"_s,
+         {u"Section"_s, u"Pen or group"_s, u"Setting"_s, u"Value here"_s,
+          u"Value in the recorder"_s},
+         {u"System information"_s, QString(), u"IP address"_s, u"127.0.0.1"_s, u"10.0.0.7"_s},
+         {u"Pen setting information"_s, u"Input 3"_s, u"Tag"_s, u"FLOW"_s, u"INPUT03"_s}},
+        {kLangJapanese,
+         u"比較"_s,
+         u"QUELD (127.0.0.1) の設定との相違"_s,
+         {u"セクション"_s, u"ペン/グループ"_s, u"設定"_s, u"この設定の値"_s, u"レコーダの値"_s},
+         {u"システム設定情報"_s, QString(), u"IPアドレス"_s, u"127.0.0.1"_s, u"10.0.0.7"_s},
+         {u"ペン設定情報"_s, u"入力 3"_s, u"タグ名"_s, u"FLOW"_s, u"入力ペン：０３"_s}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.languageId);
+        const Locale lang = localeFromLanguageId(c.languageId);
+        const LocalCodePage page(lang);
+        const SettingImage here = [&] {
+            SettingImage image = factory(lang);
+            std::memcpy(image.penTag[2], u"FLOW\0\0\0\0", 18);
+            return image;
+        }();
+        SettingImage there = factory(lang);
+        const std::int32_t other[4] = {10, 0, 0, 7};
+        std::copy(std::begin(other), std::end(other), std::begin(there.netIpAddress));
+        const SettingsComparison comparison = compareSettings(here, there, lang);
+
+        CompareDialog window(lang.uiLang, page, comparison, CompareDialog::Kind::Compare,
+                             u"127.0.0.1"_s);
+        window.show();
+        EXPECT_EQ(window.windowTitle(), c.title);
+        EXPECT_EQ(window.summary(), c.summary);
+        EXPECT_EQ(headings(*window.table()), c.headings);
+        ASSERT_EQ(window.table()->rowCount(), int(comparison.differences.size()));
+        ASSERT_GE(window.table()->rowCount(), 2);
+        EXPECT_EQ(row(*window.table(), 0), c.ipRow);
+        EXPECT_EQ(row(*window.table(), 1), c.tagRow);
+        EXPECT_EQ(window.detail(),
+                  (lang.japanese() ? u"%1 バイト異なります。"_s : u"%1 bytes differ."_s)
+                      .arg(comparison.bytes));
+    }
+}
+
+TEST_F(CompareDialogTest, CompareReadsTheRecorderOnceAndShowsTheDifferences) {
+    startRecorder({.password = "abc"});
+    SettingImage here = factory(locale);
+    here.hwAdcSpeed = 2;
+    Seen seen;
+    prompter.modal(typePassword(u"abc"_s));
+    prompter.modal(look(seen));
+
+    EXPECT_EQ(compareWithRecorder(nullptr, here, locale, codePage, link).result,
+              LinkResult::Success);
+    EXPECT_EQ(seen.title, u"Compare"_s);
+    ASSERT_EQ(seen.rows.size(), 1u);
+    EXPECT_EQ(seen.rows[0], (QStringList{u"Hardware configuration information"_s, QString(),
+                                         u"ADC speed"_s, u"Slow"_s, u"Medium"_s}));
+    EXPECT_TRUE(prompter.messages.empty()) << "no read message";
+    EXPECT_EQ(recorder->completedWrites(), 0);
+
+    // Equal: a message and no window.
+    prompter.reset();
+    prompter.modal(typePassword(u"abc"_s));
+    compareWithRecorder(nullptr, factory(locale), locale, codePage, link);
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_EQ(prompter.messages[0].text, u"QUELD at 127.0.0.1 holds the same settings."_s);
+    EXPECT_EQ(prompter.modalCalls.size(), 1u);
+
+    // A failed read: the link's message.
+    prompter.reset();
+    link.port = 1;
+    EXPECT_EQ(compareWithRecorder(nullptr, here, locale, codePage, link).result,
+              LinkResult::SocketConnectError);
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_EQ(prompter.messages[0].text, u"Socket connect error!"_s);
+}
+
+TEST_F(CompareDialogTest, AVerifiedWriteShowsOnlyTheWritesMessageAfterOnePrompt) {
+    startRecorder({.password = "abc"});
+    SettingImage sent = factory(locale);
+    sent.penColor[3] = 0x00102030;
+    prompter.modal(typePassword(u"abc"_s));
+
+    const VerifiedWrite done =
+        writeAndVerify(nullptr, LinkOperation::WriteAll, sent, locale, codePage, link);
+    EXPECT_EQ(done.write.result, LinkResult::Success);
+    EXPECT_EQ(done.verify, VerifyResult::Verified);
+    EXPECT_EQ(prompter.modalCalls.size(), 1u) << "the read-back uses the password given";
+    EXPECT_EQ(prompter.messageTexts(), (QStringList{u"Are you sure you want to reset data file?"_s,
+                                                    u"Write successful!"_s}));
+    EXPECT_EQ(recorder->image().penColor[3], 0x00102030u);
+}
+
+TEST_F(CompareDialogTest, ARecorderThatDropsTheWriteFailsVerificationInBothLanguages) {
+    startRecorder({.faults = {.dropWrites = true}});
+    for (const int languageId : {kLangEnglishUs, kLangJapanese}) {
+        SCOPED_TRACE(languageId);
+        prompter.reset();
+        const Locale lang = localeFromLanguageId(languageId);
+        const LocalCodePage page(lang);
+        recorder->setImage(factory(lang));
+        SettingImage sent = factory(lang);
+        sent.penColor[0] = 0x0000FF00;
+        Seen seen;
+        prompter.modal(look(seen));
+
+        const VerifiedWrite done =
+            writeAndVerify(nullptr, LinkOperation::WriteRuntime, sent, lang, page, link);
+        EXPECT_EQ(done.verify, VerifyResult::Differ);
+        EXPECT_TRUE(prompter.messages.empty()) << "no success message";
+        const QString failed = lang.japanese() ? u"ベリファイエラー！"_s : u"Verify failed!"_s;
+        EXPECT_EQ(seen.title, failed);
+        EXPECT_EQ(seen.summary, failed);
+        ASSERT_EQ(seen.rows.size(), 1u);
+        EXPECT_EQ(seen.rows[0].mid(3), (QStringList{u"RGB(0.255.0)"_s, u"RGB(255.0.0)"_s}));
+        const QString bytes = QString::number(differingBytes(sent, recorder->image()));
+        EXPECT_EQ(
+            seen.detail,
+            lang.japanese()
+                ? u"QUELD (127.0.0.1) の設定は書き出した設定と %1 バイト異なります。"_s.arg(bytes)
+                : u"QUELD at 127.0.0.1 holds settings that differ from those written in %1 "
+                  "bytes."_s.arg(bytes));
+    }
+}
+
+TEST_F(CompareDialogTest, AFailedWriteOrReadBackSaysSo) {
+    std::atomic<int> connections = 0;
+    RecorderSim* sim = nullptr;
+    startRecorder({}, [&](const QString& event) {
+        // The second connection of each try, the read-back, is broken off.
+        if (event.startsWith(u"connection from"_s)) {
+            sim->setFaults({.closeAtRequest = ++connections % 2 == 0 ? 1 : -1});
+        }
+    });
+    sim = recorder.get();
+
+    VerifiedWrite done = writeAndVerify(nullptr, LinkOperation::WriteRuntime, factory(locale),
+                                        locale, codePage, link);
+    EXPECT_EQ(done.verify, VerifyResult::NotReadBack);
+    EXPECT_EQ(prompter.messageTexts(),
+              QStringList{u"Write successful!\nVerify failed! Communication error!"_s});
+
+    prompter.reset();
+    recorder->setState(RecorderState::Recording);
+    done =
+        writeAndVerify(nullptr, LinkOperation::WriteAll, factory(locale), locale, codePage, link);
+    EXPECT_EQ(done.verify, VerifyResult::NotRun);
+    EXPECT_EQ(prompter.messageTexts().value(1), u"QUELD is running!"_s);
+}
+
+TEST_F(CompareDialogTest, VerificationIsTurnedOffInTheProfile) {
+    Profile profile;
+    EXPECT_TRUE(verifyWritesEnabled());
+    ASSERT_TRUE(profile.writeString(QString::fromUtf16(kVerifyWritesEntry), u"0"_s));
+    EXPECT_FALSE(verifyWritesEnabled());
+    ASSERT_TRUE(profile.writeString(QString::fromUtf16(kVerifyWritesEntry), u"1"_s));
+    EXPECT_TRUE(verifyWritesEnabled());
+}
+
+} // namespace
