@@ -15,6 +15,10 @@ LinkCallbacks::~LinkCallbacks() = default;
 
 void LinkCallbacks::progress(int, int) {}
 
+bool LinkCallbacks::cancelled() const {
+    return false;
+}
+
 namespace {
 
 void wipe(QByteArray& bytes) {
@@ -28,15 +32,25 @@ int remainingMs(const QDeadlineTimer& deadline) {
     return static_cast<int>(std::max<qint64>(0, deadline.remainingTime()));
 }
 
-// The socket of one exchange, used synchronously with bounded waits.
+// How soon a waiting exchange notices that its user cancelled.
+constexpr int kCancelSliceMs = 50;
+
+// The socket of one exchange, used synchronously with bounded waits. Waits for replies and sends
+// are cut into short slices so that a cancel ends the exchange at once, with the socket aborted
+// on its own thread.
 class Connection {
 public:
-    explicit Connection(const LinkOptions& options) : m_options(options) {}
+    explicit Connection(const LinkOptions& options, const LinkCallbacks* callbacks = nullptr)
+        : m_options(options), m_callbacks(callbacks) {}
     ~Connection() { m_socket.abort(); }
 
     bool open(const QHostAddress& address) {
+        if (cancelled()) {
+            return false;
+        }
         m_socket.connectToHost(address, m_options.port);
-        if (!m_socket.waitForConnected(m_options.connectTimeoutMs)) {
+        // The connect limit is short; a cancel during it is seen right after.
+        if (!m_socket.waitForConnected(m_options.connectTimeoutMs) || cancelled()) {
             m_socket.abort();
             return false;
         }
@@ -51,7 +65,8 @@ public:
         }
         const QDeadlineTimer deadline(m_options.receiveTimeoutMs);
         while (m_socket.bytesToWrite() > 0) {
-            if (!m_socket.waitForBytesWritten(remainingMs(deadline))) {
+            if (!waitSliced(deadline,
+                            [this](int ms) { return m_socket.waitForBytesWritten(ms); })) {
                 return false;
             }
         }
@@ -93,15 +108,34 @@ private:
         reply.reserve(size);
         while (reply.size() < size) {
             if (m_socket.bytesAvailable() == 0 &&
-                !m_socket.waitForReadyRead(remainingMs(deadline))) {
-                return std::nullopt; // closed, failed or silent past the limit
+                !waitSliced(deadline, [this](int ms) { return m_socket.waitForReadyRead(ms); })) {
+                return std::nullopt; // closed, failed, silent past the limit or cancelled
             }
             reply.append(m_socket.read(size - reply.size()));
         }
         return reply;
     }
 
+    bool cancelled() const { return m_callbacks != nullptr && m_callbacks->cancelled(); }
+
+    // Waits until `wait` succeeds, the connection ends, the deadline passes or the user cancels.
+    template <class Wait> bool waitSliced(const QDeadlineTimer& deadline, Wait wait) {
+        for (;;) {
+            if (cancelled()) {
+                m_socket.abort();
+                return false;
+            }
+            if (wait(std::min(remainingMs(deadline), kCancelSliceMs))) {
+                return true;
+            }
+            if (m_socket.state() != QAbstractSocket::ConnectedState || deadline.hasExpired()) {
+                return false;
+            }
+        }
+    }
+
     const LinkOptions& m_options;
+    const LinkCallbacks* m_callbacks;
     QTcpSocket m_socket;
 };
 
@@ -181,7 +215,7 @@ LinkOutcome LinkExchange::run(LinkOperation operation, const SettingImage& image
         return std::move(outcome);
     };
 
-    Connection connection(m_options);
+    Connection connection(m_options, &m_callbacks);
     const auto address = hostAddress(octets);
     if (!address || !connection.open(*address)) {
         return finish(LinkResult::SocketConnectError);

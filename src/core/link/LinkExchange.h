@@ -77,6 +77,9 @@ public:
     virtual bool confirmWriteAll(const QString& question) = 0;
     // `done` of `count` blocks have been moved.
     virtual void progress(int done, int count);
+    // True once the user has cancelled: the exchange then ends at once, the connection aborted
+    // (a communication error, which the caller does not report). Asked from the exchange's thread.
+    virtual bool cancelled() const;
 };
 
 struct LinkOptions {

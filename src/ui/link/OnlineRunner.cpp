@@ -138,6 +138,8 @@ public:
         return confirmed;
     }
 
+    bool cancelled() const override { return m_cancel.requested(); }
+
     void progress(int done, int count) override {
         // The first block of a write goes out next: from here on the write is not cancelled.
         if (done == 0 && isWrite(m_operation)) {

@@ -9,11 +9,14 @@
 #include "support/QtPrinters.h"
 #include "support/ScriptedPrompter.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -84,7 +87,7 @@ protected:
     LinkOutcome run(LinkOperation operation, int uiLang = English, const Observer& also = {}) {
         LinkOptions options;
         options.port = port;
-        options.receiveTimeoutMs = 500;
+        options.receiveTimeoutMs = receiveTimeoutMs;
         OnlineRunner runner(nullptr, uiLang, codePage, options);
         runner.setProgressObserver([this, also](OnlineProgressDlg& window, int done, int count) {
             progress.emplace_back(done, count);
@@ -116,6 +119,7 @@ protected:
     int reloads = 0;
     std::size_t messagesAtReload = 0;
     bool cancelled = false;
+    int receiveTimeoutMs = 500;
 };
 
 QPushButton* cancelButton(const OnlineProgressDlg& window) {
@@ -264,6 +268,41 @@ TEST_F(OnlineRunnerTest, CancelEndsAReadWithoutAWordAndChangesNothing) {
         EXPECT_TRUE(wasEnabled);
         EXPECT_TRUE(cancelled);
         EXPECT_EQ(outcome.message.kind, LinkMessageKind::None);
+        EXPECT_TRUE(prompter.messages.empty())
+            << prompter.messageTexts().join(u" | "_s).toStdString();
+        EXPECT_TRUE(sameImage(local, before));
+        EXPECT_EQ(reloads, 0);
+    }
+}
+
+// A recorder that has gone silent: Cancel ends the exchange at once rather than after the receive
+// limit (a minute here, so a Cancel that waited would run the test into its time limit).
+TEST_F(OnlineRunnerTest, CancelEndsAnExchangeWaitingOnASilentRecorderAtOnce) {
+    for (const LinkOperation operation :
+         {LinkOperation::Read, LinkOperation::RemoteStart, LinkOperation::RemoteStop}) {
+        SCOPED_TRACE(static_cast<int>(operation));
+        prompter.reset();
+        RecorderSimOptions options;
+        options.faults.silentAfterRequests = 1; // the enquiry only
+        options.receiveLimitMs = 60000;
+        startRecorder(options);
+        receiveTimeoutMs = 60000;
+        const SettingImage before = local;
+        QTimer::singleShot(200, [] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (auto* window = qobject_cast<OnlineProgressDlg*>(widget);
+                    window != nullptr && window->isVisible()) {
+                    cancelButton(*window)->click();
+                }
+            }
+        });
+        QElapsedTimer clock;
+        clock.start();
+        const LinkOutcome outcome = run(operation);
+        // Not a speed figure: a Cancel that waited would take the whole minute.
+        EXPECT_LT(clock.elapsed(), 30000);
+        EXPECT_TRUE(cancelled);
+        EXPECT_NE(outcome.result, LinkResult::Success);
         EXPECT_TRUE(prompter.messages.empty())
             << prompter.messageTexts().join(u" | "_s).toStdString();
         EXPECT_TRUE(sameImage(local, before));
