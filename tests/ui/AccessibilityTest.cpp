@@ -2,6 +2,7 @@
 #include "core/platform/Locale.h"
 #include "core/record/DeviceText.h"
 #include "ui/export/CsvExportDialog.h"
+#include "ui/main/EditorHooks.h"
 #include "ui/main/MainWindow.h"
 
 #include "support/AccessibleTree.h"
@@ -188,13 +189,15 @@ TEST_P(AccessibilityTest, EveryShownControlHasANameOfItsOwn) {
 TEST_P(AccessibilityTest, ScreenReaderViewOfTheMainWindow) {
     const int uiLang = GetParam();
     Env env(uiLang);
-    MainWindow window(*env.images, env.codec, env.codePage);
+    // With the program's editors, so that their buttons read as the user finds them.
+    MainWindow window(*env.images, env.codec, env.codePage, standardBuilderHooks());
     window.show();
     const QString tree = accessibleTree(&window);
     // A list reads as its label with the chosen item, an address field by its place.
     const QString operatingMode =
         uiLang == Japanese ? QString::fromUtf8("動作ﾓｰﾄﾞ") : QStringLiteral("Operating mode");
-    EXPECT_TRUE(tree.contains(QStringLiteral("combo box \"%1\" = ").arg(operatingMode))) << tree.toStdString();
+    EXPECT_TRUE(tree.contains(QStringLiteral("combo box \"%1\" = ").arg(operatingMode)))
+        << tree.toStdString();
     const QString octet = uiLang == Japanese ? QString::fromUtf8("IPｱﾄﾞﾚｽ、第1ｵｸﾃｯﾄ")
                                              : QStringLiteral("IP address, octet 1");
     EXPECT_TRUE(tree.contains(QStringLiteral("text \"%1\" = ").arg(octet))) << tree.toStdString();
@@ -204,7 +207,8 @@ TEST_P(AccessibilityTest, ScreenReaderViewOfTheMainWindow) {
     if (!folder.isEmpty()) {
         QFile file(QDir(folder).filePath(QStringLiteral("accessibility-main-window-%1.txt")
                                              .arg(uiLang == Japanese ? u"ja" : u"en")));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << file.fileName().toStdString();
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            << file.fileName().toStdString();
         file.write(tree.toUtf8());
     }
 }
