@@ -199,18 +199,27 @@ void Dialog::nameControl(QWidget* control, Label name, Label suffix) {
 }
 
 void Dialog::nameControl(QWidget* control, const QString& english, const QString& japanese) {
-    if (control == nullptr) {
+    setName({control, english, japanese.isEmpty() ? english : japanese, nullptr});
+}
+
+void Dialog::nameControl(QWidget* control, const QLabel* label, Label suffix) {
+    setName({control, utf8(suffix.en), utf8(suffix.ja.empty() ? suffix.en : suffix.ja), label});
+}
+
+void Dialog::setName(ControlName name) {
+    if (name.control == nullptr) {
         return;
     }
-    const QString ja = japanese.isEmpty() ? english : japanese;
-    const auto same = [control](const auto& entry) { return entry.first == control; };
-    if (const auto it = std::find_if(m_japaneseNames.begin(), m_japaneseNames.end(), same);
-        it != m_japaneseNames.end()) {
-        it->second = ja;
-    } else {
-        m_japaneseNames.emplace_back(control, ja);
-    }
-    control->setAccessibleName((m_languageApplied && this->japanese() ? ja : english).trimmed());
+    const auto same = [&name](const ControlName& n) { return n.control == name.control; };
+    const auto it = std::find_if(m_names.begin(), m_names.end(), same);
+    const ControlName& stored = it != m_names.end() ? (*it = name) : m_names.emplace_back(name);
+    stored.control->setAccessibleName(nameText(stored));
+}
+
+QString Dialog::nameText(const ControlName& name) const {
+    // An indent that aligns a label is not read.
+    const QString base = name.label ? name.label->text() : QString();
+    return (base + (m_languageApplied && japanese() ? name.japanese : name.english)).trimmed();
 }
 
 void Dialog::nameSymbolButton(QAbstractButton* button, Label action) {
@@ -252,9 +261,9 @@ void Dialog::applyLanguage() {
             setWidgetText(widget, text);
         }
     }
-    for (const auto& [widget, name] : m_japaneseNames) {
-        if (widget) {
-            widget->setAccessibleName(name.trimmed());
+    for (const ControlName& name : m_names) {
+        if (name.control) {
+            name.control->setAccessibleName(nameText(name));
         }
     }
 }

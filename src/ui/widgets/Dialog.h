@@ -79,6 +79,9 @@ protected:
     // one. Naming a control again replaces its name.
     void nameControl(QWidget* control, Label name, Label suffix = {});
     void nameControl(QWidget* control, const QString& english, const QString& japanese);
+    // A control that shares a row label whose text the dialog changes: the label's text and a
+    // suffix. The name is renewed as the dialog opens; call again after changing the label.
+    void nameControl(QWidget* control, const QLabel* label, Label suffix);
     // A button whose text is a symbol ("<", "...") is named for what it does.
     void nameSymbolButton(QAbstractButton* button, Label action);
 
@@ -96,6 +99,15 @@ private:
     QHash<int, QPointer<QWidget>> m_controls;
     QString m_japaneseTitle;
     std::vector<std::pair<QPointer<QWidget>, QString>> m_japaneseTexts;
-    std::vector<std::pair<QPointer<QWidget>, QString>> m_japaneseNames;
+    // An accessible name: fixed in both languages, or a label's text and a suffix.
+    struct ControlName {
+        QPointer<QWidget> control;
+        QString english;
+        QString japanese;
+        QPointer<const QLabel> label;
+    };
+    void setName(ControlName name);
+    QString nameText(const ControlName& name) const;
+    std::vector<ControlName> m_names;
     bool m_languageApplied = false;
 };

@@ -128,15 +128,14 @@ public:
         list = new QComboBox;
         list->addItems({QStringLiteral("Enable"), QStringLiteral("Disable")});
         addRow(grid, makeLabel(2, {"有効／無効", "Enable/Disable"}), list);
-        constexpr Label range{"入力範囲(L,H)", "Input range (L,H)"};
         low = new QLineEdit;
         high = new QLineEdit;
         auto* pair = new QHBoxLayout;
         pair->addWidget(low);
         pair->addWidget(high);
-        addRow(grid, makeLabel(3, range), pair, low);
-        nameControl(low, range, {" 下限", " low"});
-        nameControl(high, range, {" 上限", " high"});
+        range = makeLabel(3, {"入力範囲(L,H)", "Input range (L,H)"});
+        addRow(grid, range, pair, low);
+        nameRange();
         next = makeButton(4, {"", ">"});
         nameSymbolButton(next, {"次のペン", "Next pen"});
         swatch = reg(5, new ColourSwatch);
@@ -144,7 +143,12 @@ public:
         grid->addWidget(next);
         grid->addWidget(swatch);
     }
+    void nameRange() {
+        nameControl(low, range, {" 下限", " low"});
+        nameControl(high, range, {" 上限", " high"});
+    }
     QComboBox* list;
+    QLabel* range;
     QLineEdit* low;
     QLineEdit* high;
     QPushButton* next;
@@ -174,7 +178,11 @@ TEST(Dialog, RowLabelsNameTheirControlsInTheUiLanguage) {
     EXPECT_EQ(accessibleName(ja.next), QString::fromUtf8("次のペン"));
     EXPECT_EQ(accessibleName(ja.swatch), QString::fromUtf8("赤 255、緑 0、青 0"));
 
-    // A name given after the dialog opened, or again, takes effect at once.
+    // A row label the dialog changes names its controls again when asked; a name given after
+    // the dialog opened, or again, takes effect at once.
+    ja.range->setText(QString::fromUtf8("工業値範囲"));
+    ja.nameRange();
+    EXPECT_EQ(accessibleName(ja.low), QString::fromUtf8("工業値範囲 下限"));
     ja.nameControl(ja.high, {"", "Maximum"});
     EXPECT_EQ(accessibleName(ja.high), QStringLiteral("Maximum"));
     ja.swatch->setColour(0x00804020u);
