@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStyle>
 #include <QTimeEdit>
@@ -373,6 +374,14 @@ QComboBox* MainWindow::makeList(int id) {
     return box;
 }
 
+void MainWindow::nameOctets(IpAddressEdit* edit, Label label) {
+    for (int i = 0; i < IpAddressEdit::kOctetCount; ++i) {
+        const QString ja = utf8(label.ja) + QString::fromUtf8("、第%1ｵｸﾃｯﾄ").arg(i + 1);
+        const QString en = utf8(label.en) + QStringLiteral(", octet %1").arg(i + 1);
+        nameControl(edit->field(i), en, ja);
+    }
+}
+
 QLineEdit* MainWindow::makeNumberEdit(int id, int field) {
     auto* edit = reg(id, new QLineEdit(this));
     edit->setMaxLength(fieldLimit(field));
@@ -412,21 +421,28 @@ void MainWindow::buildWindow() {
         addChoiceRow(grid, IdOverwrite);
 
         m_screenSaver = makeNumberEdit(IdScreenSaver, FieldScreenSaver);
-        auto* saver = new QWidget(this);
-        auto* saverRow = new QHBoxLayout(saver);
-        saverRow->setContentsMargins(0, 0, 0, 0);
+        auto* saverRow = new QHBoxLayout;
         saverRow->addWidget(m_screenSaver, 1);
         saverRow->addWidget(makeLabel(IdScreenSaverUnit, {"分", "Min."}));
-        addRow(grid, makeLabel(IdScreenSaverLabel, {"ｽｸﾘｰﾝｾｰﾊﾞｰ", "Screen saver"}), saver);
+        constexpr Label kScreenSaver{"ｽｸﾘｰﾝｾｰﾊﾞｰ", "Screen saver"};
+        addRow(grid, makeLabel(IdScreenSaverLabel, kScreenSaver), saverRow, m_screenSaver);
+        // The unit is read with the name, as the edit gets the focus.
+        nameControl(m_screenSaver, kScreenSaver, {"（分）", " (minutes)"});
 
+        constexpr Label kIpAddress{"IPｱﾄﾞﾚｽ", "IP address"};
+        constexpr Label kSubnetMask{"ｻﾌﾞﾈｯﾄﾏｽｸ", "Subnet mask"};
+        constexpr Label kGateway{"ﾃﾞﾌｫﾙﾄGW", "Default gw"};
         m_ipAddress = reg(IdIpAddress, new IpAddressEdit(this));
-        addRow(grid, makeLabel(IdIpAddressLabel, {"IPｱﾄﾞﾚｽ", "IP address"}), m_ipAddress);
+        addRow(grid, makeLabel(IdIpAddressLabel, kIpAddress), m_ipAddress);
         m_subnetMask = reg(IdSubnetMask, new IpAddressEdit(this));
-        QLabel* subnetLabel = makeLabel(IdSubnetMaskLabel, {"ｻﾌﾞﾈｯﾄﾏｽｸ", "Subnet mask"});
+        QLabel* subnetLabel = makeLabel(IdSubnetMaskLabel, kSubnetMask);
         addRow(grid, subnetLabel, m_subnetMask);
         m_gateway = reg(IdGateway, new IpAddressEdit(this));
-        QLabel* gatewayLabel = makeLabel(IdGatewayLabel, {"ﾃﾞﾌｫﾙﾄGW", "Default gw"});
+        QLabel* gatewayLabel = makeLabel(IdGatewayLabel, kGateway);
         addRow(grid, gatewayLabel, m_gateway);
+        nameOctets(m_ipAddress, kIpAddress);
+        nameOctets(m_subnetMask, kSubnetMask);
+        nameOctets(m_gateway, kGateway);
         // Room for four three-digit fields and their dots, however wide the fields would grow.
         const int ipWidth = fontMetrics().horizontalAdvance(QStringLiteral("0000.0000.0000.0000"));
         for (IpAddressEdit* ip : {m_ipAddress, m_subnetMask, m_gateway}) {
@@ -479,6 +495,8 @@ void MainWindow::buildWindow() {
         for (const auto& [w, r] : placed) {
             keepPlace(w);
             grid->addWidget(w, r, 1);
+            auto& row = m_rowControls[static_cast<std::size_t>(r - kFirstMethodRow)];
+            *std::find(row.begin(), row.end(), nullptr) = w;
         }
 
         // The label column fits the longest text any method shows, so it never changes width.
@@ -521,7 +539,9 @@ void MainWindow::buildWindow() {
         m_digitalMode = digitalMode.list;
         addChoiceRow(grid, IdFileUsage);
         m_penCount = addChoiceRow(grid, IdPenCount).list;
-        addChoiceRow(grid, IdPenCountOv);
+        // Its label only shows "(OV)", indented below the pen number it belongs to.
+        nameControl(addChoiceRow(grid, IdPenCountOv).list,
+                    {"画面表示点数 (OV)", "Display pen number (OV)"});
         addChoiceRow(grid, IdAutoPenSwitch);
         addChoiceRow(grid, IdChartColor);
     }
@@ -675,6 +695,8 @@ void MainWindow::buildWindow() {
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidget(content);
     m_scroll->setWidgetResizable(true);
+    nameControl(m_scroll->verticalScrollBar(), {"縦スクロール", "Vertical scrolling"});
+    nameControl(m_scroll->horizontalScrollBar(), {"横スクロール", "Horizontal scrolling"});
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(m_scroll);
@@ -1092,6 +1114,13 @@ void MainWindow::UpdateLayout() {
     m_pretrigger->setVisible(event);
     m_minutes->setVisible(timed);
     m_posttrigger->setVisible(event);
+    // Each row label names the control its row shows.
+    for (std::size_t i = 0; i < m_rowLabels.size(); ++i) {
+        const auto& row = m_rowControls[i];
+        const auto shown = std::find_if(row.begin(), row.end(),
+                                        [](QWidget* w) { return w != nullptr && !w->isHidden(); });
+        m_rowLabels[i]->setBuddy(shown != row.end() ? *shown : nullptr);
+    }
 
     // Above 1 s the pretrigger stays in view but cannot be edited.
     m_pretrigger->setEnabled(event && s.storeSamplingMs <= kPretriggerUpToMs);

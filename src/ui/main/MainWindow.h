@@ -299,6 +299,8 @@ private:
     QComboBox* makeList(int id);
     QLineEdit* makeNumberEdit(int id, int field);
     ChoiceRow addChoiceRow(QGridLayout* grid, int id);
+    // Names the four fields of an address "<label>, octet n" in the UI language.
+    void nameOctets(IpAddressEdit* edit, Label label);
 
     void fillFixedLists();
     void loadTriggerPenList(int channels);
@@ -353,6 +355,8 @@ private:
     QComboBox* m_interval = nullptr;
     QComboBox* m_storeMode = nullptr;
     std::array<QLabel*, 6> m_rowLabels{};
+    // The controls of each of those rows, of which the method shows one at most.
+    std::array<std::array<QWidget*, 3>, 6> m_rowControls{};
     QComboBox* m_trigSignal = nullptr;
     QComboBox* m_repeat = nullptr;
     QLineEdit* m_threshold = nullptr;

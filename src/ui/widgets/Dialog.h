@@ -1,7 +1,8 @@
 #pragma once
 
 // Base of every dialog: controls keep their numeric ids so that code and tests find them by id,
-// and with a Japanese UI the dialog replaces its English construction texts as it opens.
+// and with a Japanese UI the dialog replaces its English construction texts as it opens. Controls
+// are named for assistive technology by their row labels, in the UI language.
 
 #include "core/platform/Label.h"
 #include "core/platform/Locale.h"
@@ -19,10 +20,12 @@ inline QString utf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+class QAbstractButton;
 class QCheckBox;
 class QGridLayout;
 class QGroupBox;
 class QLabel;
+class QLayout;
 class QPushButton;
 
 class Dialog : public QDialog {
@@ -63,8 +66,24 @@ protected:
     QPushButton* makeButton(int id, Label text, QWidget* parent = nullptr);
     QGroupBox* makeGroup(int id, Label text, QWidget* parent = nullptr);
     QCheckBox* makeCheckBox(int id, Label text, QWidget* parent = nullptr);
-    // A label/control row below the rows of a two-column grid.
+    // A label/control row below the rows of a two-column grid. A QLabel becomes the control's
+    // buddy, which names the control for assistive technology and follows the label's text.
     static void addRow(QGridLayout* grid, QWidget* label, QWidget* control);
+    // A row whose control column holds several widgets (a control and its unit): buddy is the
+    // one the label names.
+    static void addRow(QGridLayout* grid, QWidget* label, QLayout* controls, QWidget* buddy);
+
+    // Accessible names where no buddy label can name a control (several controls in a row, a
+    // control inside a container, a label text that reads badly alone): the English name now, the
+    // Japanese one as the dialog opens, like the texts. An empty Japanese text keeps the English
+    // one. Naming a control again replaces its name.
+    void nameControl(QWidget* control, Label name, Label suffix = {});
+    void nameControl(QWidget* control, const QString& english, const QString& japanese);
+    // A control that shares a row label whose text the dialog changes: the label's text and a
+    // suffix. The name is renewed as the dialog opens; call again after changing the label.
+    void nameControl(QWidget* control, const QLabel* label, Label suffix);
+    // A button whose text is a symbol ("<", "...") is named for what it does.
+    void nameSymbolButton(QAbstractButton* button, Label action);
 
     // The Japanese title and control texts, put in place of the English ones as the dialog opens.
     void setJapaneseTitle(const QString& title);
@@ -80,5 +99,15 @@ private:
     QHash<int, QPointer<QWidget>> m_controls;
     QString m_japaneseTitle;
     std::vector<std::pair<QPointer<QWidget>, QString>> m_japaneseTexts;
+    // An accessible name: fixed in both languages, or a label's text and a suffix.
+    struct ControlName {
+        QPointer<QWidget> control;
+        QString english;
+        QString japanese;
+        QPointer<const QLabel> label;
+    };
+    void setName(ControlName name);
+    QString nameText(const ControlName& name) const;
+    std::vector<ControlName> m_names;
     bool m_languageApplied = false;
 };

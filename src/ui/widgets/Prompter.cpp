@@ -65,28 +65,37 @@ void Prompter::install(Prompter* prompter) {
     s_installed = prompter;
 }
 
-Answer QtPrompter::message(QWidget* parent, const QString& text, MessageButtons buttons,
-                           MessageIcon icon) {
-    QMessageBox box(boxIcon(icon), QStringLiteral("QUELDBLD"), text, QMessageBox::NoButton, parent);
+std::unique_ptr<QMessageBox> QtPrompter::messageBox(QWidget* parent, const QString& text,
+                                                    MessageButtons buttons, MessageIcon icon) {
+    auto box = std::make_unique<QMessageBox>(boxIcon(icon), QStringLiteral("QUELDBLD"), text,
+                                             QMessageBox::NoButton, parent);
+    // The alert is announced by its name, which would otherwise be the program's title.
+    box->setAccessibleName(text);
     switch (buttons) {
     case MessageButtons::Ok:
-        box.setStandardButtons(QMessageBox::Ok);
-        box.setDefaultButton(QMessageBox::Ok);
+        box->setStandardButtons(QMessageBox::Ok);
+        box->setDefaultButton(QMessageBox::Ok);
         break;
     case MessageButtons::OkCancel:
-        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-        box.setDefaultButton(QMessageBox::Ok);
+        box->setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        box->setDefaultButton(QMessageBox::Ok);
         break;
     case MessageButtons::YesNo:
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        box.setDefaultButton(QMessageBox::Yes);
+        box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box->setDefaultButton(QMessageBox::Yes);
         break;
     case MessageButtons::YesNoCancel:
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-        box.setDefaultButton(QMessageBox::Yes);
+        box->setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        box->setDefaultButton(QMessageBox::Yes);
         break;
     }
-    switch (box.exec()) {
+    return box;
+}
+
+Answer QtPrompter::message(QWidget* parent, const QString& text, MessageButtons buttons,
+                           MessageIcon icon) {
+    const std::unique_ptr<QMessageBox> box = messageBox(parent, text, buttons, icon);
+    switch (box->exec()) {
     case QMessageBox::Ok:
         return Answer::Ok;
     case QMessageBox::Yes:

@@ -6,10 +6,12 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 class QWidget;
 class QDialog;
+class QMessageBox;
 
 enum class MessageIcon { None, Information, Exclamation, Question, Stop };
 enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel };
@@ -65,4 +67,8 @@ public:
     std::optional<QString> saveFileName(QWidget* parent, const FileRequest& request) override;
     std::optional<std::uint32_t> colour(QWidget* parent, std::uint32_t initial) override;
     int runModal(QDialog& dialog) override;
+
+    // The box that message() runs: an alert that assistive technology reads by its message.
+    static std::unique_ptr<QMessageBox> messageBox(QWidget* parent, const QString& text,
+                                                   MessageButtons buttons, MessageIcon icon);
 };

@@ -1,13 +1,19 @@
 #include "ui/widgets/Dialog.h"
 #include "core/platform/Locale.h"
 
+#include "support/AccessibleTree.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedPrompter.h"
+#include "ui/widgets/ColourSwatch.h"
 
+#include <QAccessible>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -111,6 +117,76 @@ TEST(Dialog, RunModalGoesThroughThePrompterAndOpensTheDialog) {
     EXPECT_FALSE(dlg.isVisible());
     ASSERT_EQ(prompter.modalCalls.size(), 2u);
     EXPECT_EQ(prompter.modalCalls[0].title, QString::fromUtf8("コメント"));
+}
+
+// Rows as the editors build them: a list, a low/high pair, a symbol button, a swatch.
+class NamedDlg : public Dialog {
+public:
+    using Dialog::nameControl;
+    explicit NamedDlg(int uiLang) : Dialog(uiLang) {
+        auto* grid = new QGridLayout(makeGroup(1, {"共通設定", "Common setting"}));
+        list = new QComboBox;
+        list->addItems({QStringLiteral("Enable"), QStringLiteral("Disable")});
+        addRow(grid, makeLabel(2, {"有効／無効", "Enable/Disable"}), list);
+        low = new QLineEdit;
+        high = new QLineEdit;
+        auto* pair = new QHBoxLayout;
+        pair->addWidget(low);
+        pair->addWidget(high);
+        range = makeLabel(3, {"入力範囲(L,H)", "Input range (L,H)"});
+        addRow(grid, range, pair, low);
+        nameRange();
+        next = makeButton(4, {"", ">"});
+        nameSymbolButton(next, {"次のペン", "Next pen"});
+        swatch = reg(5, new ColourSwatch);
+        swatch->setColour(0x0000FFu);
+        grid->addWidget(next);
+        grid->addWidget(swatch);
+    }
+    void nameRange() {
+        nameControl(low, range, {" 下限", " low"});
+        nameControl(high, range, {" 上限", " high"});
+    }
+    QComboBox* list;
+    QLabel* range;
+    QLineEdit* low;
+    QLineEdit* high;
+    QPushButton* next;
+    ColourSwatch* swatch;
+};
+
+TEST(Dialog, RowLabelsNameTheirControlsInTheUiLanguage) {
+    using testsupport::accessibleName;
+    NamedDlg en(English);
+    en.show();
+    EXPECT_EQ(accessibleName(en.list), QStringLiteral("Enable/Disable")) << "not the chosen item";
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(en.list)->text(QAccessible::Value),
+              QStringLiteral("Enable"));
+    EXPECT_EQ(accessibleName(en.low), QStringLiteral("Input range (L,H) low"));
+    EXPECT_EQ(accessibleName(en.high), QStringLiteral("Input range (L,H) high"));
+    EXPECT_EQ(accessibleName(en.next), QStringLiteral("Next pen"));
+    EXPECT_EQ(en.next->text(), QStringLiteral(">")) << "what is shown stays";
+    EXPECT_EQ(accessibleName(en.swatch), QStringLiteral("Red 255, green 0, blue 0"));
+
+    NamedDlg ja(Japanese);
+    EXPECT_EQ(accessibleName(ja.high), QStringLiteral("Input range (L,H) high"))
+        << "English until it opens, as the texts";
+    ja.show();
+    EXPECT_EQ(accessibleName(ja.list), QString::fromUtf8("有効／無効"));
+    EXPECT_EQ(accessibleName(ja.low), QString::fromUtf8("入力範囲(L,H) 下限"));
+    EXPECT_EQ(accessibleName(ja.high), QString::fromUtf8("入力範囲(L,H) 上限"));
+    EXPECT_EQ(accessibleName(ja.next), QString::fromUtf8("次のペン"));
+    EXPECT_EQ(accessibleName(ja.swatch), QString::fromUtf8("赤 255、緑 0、青 0"));
+
+    // A row label the dialog changes names its controls again when asked; a name given after
+    // the dialog opened, or again, takes effect at once.
+    ja.range->setText(QString::fromUtf8("工業値範囲"));
+    ja.nameRange();
+    EXPECT_EQ(accessibleName(ja.low), QString::fromUtf8("工業値範囲 下限"));
+    ja.nameControl(ja.high, {"", "Maximum"});
+    EXPECT_EQ(accessibleName(ja.high), QStringLiteral("Maximum"));
+    ja.swatch->setColour(0x00804020u);
+    EXPECT_EQ(accessibleName(ja.swatch), QString::fromUtf8("赤 32、緑 64、青 128"));
 }
 
 } // namespace

@@ -3,6 +3,9 @@
 
 #include "support/ScriptedPrompter.h"
 
+#include <QAccessible>
+#include <QMessageBox>
+
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
@@ -75,6 +78,20 @@ TEST(ScriptedPrompter, MainInstallsAFreshOneForEveryTest) {
     }
     EXPECT_EQ(&Prompter::instance(), installed);
     Prompter::instance().plain(nullptr, QStringLiteral("left behind"));
+}
+
+TEST(QtPrompter, MessageBoxIsAnAlertReadByItsMessage) {
+    const QString text = QStringLiteral("Are you sure you want to rewrite?");
+    const auto box =
+        QtPrompter::messageBox(nullptr, text, MessageButtons::OkCancel, MessageIcon::Exclamation);
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(box.get());
+    ASSERT_NE(iface, nullptr);
+    EXPECT_EQ(iface->role(), QAccessible::AlertMessage);
+    EXPECT_EQ(iface->text(QAccessible::Name), text);
+    EXPECT_EQ(box->text(), text);
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("QUELDBLD")) << "what is shown stays";
+    EXPECT_EQ(box->standardButtons(), QMessageBox::Ok | QMessageBox::Cancel);
+    EXPECT_EQ(box->icon(), QMessageBox::Warning);
 }
 
 TEST(ColourRef, RedIsTheLowByte) {
