@@ -9,6 +9,8 @@
 #include "ui/editors/pens/InputPenGrid.h"
 #include "ui/editors/pens/PenEditor.h"
 #include "ui/export/CsvExportDialog.h"
+#include "ui/export/PdfExport.h"
+#include "ui/link/CompareDialog.h"
 #include "ui/link/OnlineRunner.h"
 
 EditorHooks standardBuilderHooks(const LinkOptions& link) {
@@ -45,11 +47,23 @@ EditorHooks standardBuilderHooks(const LinkOptions& link) {
         CfCardDialog dialog(image, w.uiLang(), &w);
         dialog.runModal();
     };
+    hooks.exportPdf = [](MainWindow& w, const SettingImage& image) {
+        exportPdfReport(&w, image, w.codec().locale(), w.settingFileName());
+    };
     hooks.linkExchange = [link](MainWindow& w, LinkOperation operation) {
+        const bool write =
+            operation == LinkOperation::WriteAll || operation == LinkOperation::WriteRuntime;
+        if (write && verifyWritesEnabled()) {
+            writeAndVerify(&w, operation, w.image(), w.codec().locale(), w.codePage(), link);
+            return;
+        }
         runOnline(&w, operation, w.image(), w.uiLang(), w.codePage(), link, [&w] {
             w.LoadSettings();
             w.UpdateLayout();
         });
+    };
+    hooks.compare = [link](MainWindow& w) {
+        compareWithRecorder(&w, w.image(), w.codec().locale(), w.codePage(), link);
     };
     return hooks;
 }

@@ -592,6 +592,10 @@ void MainWindow::buildWindow() {
                                    {"設定ﾌｧｲﾙ CSV出力", "Export setting to CSV"},
                                    bool(m_hooks.exportCsv),
                                    &MainWindow::OnExportCsv},
+                                  {IdExportPdf,
+                                   {"設定レポート(PDF)出力", "Export report (PDF)"},
+                                   bool(m_hooks.exportPdf),
+                                   &MainWindow::OnExportPdf},
                                   {IdCreateCfData,
                                    {"CF ﾃﾞｰﾀﾌｧｲﾙ作成", "Create CF Data"},
                                    bool(m_hooks.createCfData),
@@ -667,6 +671,10 @@ void MainWindow::buildWindow() {
         const bool linked = bool(m_hooks.linkExchange);
         const Opener openers[] = {
             {IdOnlineRead, {"読み込み", "Read"}, linked, &MainWindow::OnOnlineRead},
+            {IdOnlineCompare,
+             {"比較", "Compare"},
+             bool(m_hooks.compare),
+             &MainWindow::OnOnlineCompare},
             {IdOnlineWriteAll,
              {"書き出し（全て）", "Write (All)"},
              linked,
@@ -1534,6 +1542,13 @@ void MainWindow::OnExportCsv() {
     m_hooks.exportCsv(*this, image());
 }
 
+void MainWindow::OnExportPdf() {
+    if (!m_hooks.exportPdf || StoreSettings(false) != 0) {
+        return;
+    }
+    m_hooks.exportPdf(*this, image());
+}
+
 void MainWindow::OnCreateCfData() {
     if (m_hooks.createCfData) {
         m_hooks.createCfData(*this, image());
@@ -1553,6 +1568,14 @@ void MainWindow::storeOnlineAndRun(LinkOperation operation, bool checks) {
         return;
     }
     RunLinkExchange(operation);
+}
+
+// A comparison sends nothing, so it runs without the checks, on what the window shows.
+void MainWindow::OnOnlineCompare() {
+    if (!m_hooks.compare || StoreSettings(true) != 0) {
+        return;
+    }
+    m_hooks.compare(*this);
 }
 
 // A read takes the recorder's settings whatever the window holds; the others send them, so they

@@ -55,9 +55,13 @@ struct EditorHooks {
                        std::int32_t (&groups)[kDisplayGroups][kDisplayGroupSlots])>
         displayPens;
     std::function<void(MainWindow&, const SettingImage&)> exportCsv;
+    // The printable report of the settings, after the same checks as the CSV export.
+    std::function<void(MainWindow&, const SettingImage&)> exportPdf;
     std::function<void(MainWindow&, const SettingImage&)> createCfData;
     // One exchange with the recorder; after a successful read it reloads the window itself.
     std::function<void(MainWindow&, LinkOperation)> linkExchange;
+    // Reads the recorder at the shown address and shows the differences with the settings here.
+    std::function<void(MainWindow&)> compare;
 };
 
 class MainWindow : public Dialog {
@@ -153,6 +157,7 @@ public:
         IdReadFile = 1340,
         IdWriteFile = 1342,
         IdExportCsv = 1346,
+        IdExportPdf = 1348,
         IdCreateCfData = 1361,
         // Pen && Alarm
         IdPenAlarmGroup = 1081,
@@ -171,6 +176,7 @@ public:
         IdOnlineWriteRuntime = 1332,
         IdRemoteStart = 1334,
         IdRemoteStop = 1336,
+        IdOnlineCompare = 1380,
 
         IdClose = 1154,
     };
@@ -199,6 +205,8 @@ public:
     ImageSet& images() { return m_images; }
     SettingImage& image() { return m_images.setting; }
     const DeviceText& codec() const { return m_codec; }
+    // The setting file last read or written (its name only); empty before any.
+    const QString& settingFileName() const { return m_fileName; }
     const LocalCodePage& codePage() const { return m_codePage; }
 
     // Role operations.
@@ -246,6 +254,8 @@ public slots:
     // reads it as "Read setting file" does, once no dialog of its own is open.
     void openHandedOverFile(const QString& path);
     void OnExportCsv();
+    void OnExportPdf();
+    void OnOnlineCompare();
     void OnCreateCfData();
 
     // Online operations.

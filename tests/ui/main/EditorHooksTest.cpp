@@ -8,7 +8,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -58,7 +60,7 @@ TEST_F(StandardWindow, EveryButtonWithAnEditorOrOperationIsEnabled) {
           MainWindow::IdSelectDisplayPens, MainWindow::IdOnlineRead, MainWindow::IdOnlineWriteAll,
           MainWindow::IdOnlineWriteRuntime, MainWindow::IdRemoteStart, MainWindow::IdRemoteStop,
           MainWindow::IdReadFile, MainWindow::IdWriteFile, MainWindow::IdExportCsv,
-          MainWindow::IdCreateCfData}) {
+          MainWindow::IdExportPdf, MainWindow::IdCreateCfData, MainWindow::IdOnlineCompare}) {
         EXPECT_TRUE(m_dlg->control(id)->isEnabled()) << id;
     }
 }
@@ -96,6 +98,62 @@ TEST_F(StandardWindow, EditorsOpenOnTheEditCopyAndCancelChangesNothing) {
         EXPECT_EQ(m_prompter.modalCalls.back().className, QString::fromUtf8(dialog)) << button;
     }
     EXPECT_EQ(std::memcmp(&before, &m_images.setting, sizeof before), 0);
+}
+
+TEST_F(StandardWindow, ThePdfReportIsWrittenAndAnExistingFileReplacedOnlyAfterOk) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(u"handover.pdf"_s);
+
+    m_prompter.file(dir.filePath(u"handover"_s)); // the extension is added
+    click(MainWindow::IdExportPdf);
+    ASSERT_FALSE(m_prompter.fileCalls.empty());
+    EXPECT_EQ(m_prompter.fileCalls.back().request.fileName, u"temp.pdf"_s);
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.read(5).startsWith("%PDF-"));
+    written.close();
+
+    // Asked first; Cancel keeps the old file.
+    ASSERT_TRUE(written.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    written.write("old");
+    written.close();
+    const std::size_t before = m_prompter.messages.size();
+    m_prompter.file(path);
+    m_prompter.answer(Answer::Cancel);
+    click(MainWindow::IdExportPdf);
+    ASSERT_EQ(m_prompter.messages.size(), before + 1);
+    EXPECT_EQ(m_prompter.messages.back().buttons, MessageButtons::OkCancel);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), QByteArray("old"));
+}
+
+TEST_F(StandardWindow, CompareSaysWhenTheRecorderHoldsTheSameSettings) {
+    ASSERT_EQ(m_dlg->StoreSettings(true), 0);
+    m_sim->setImage(m_images.setting);
+    click(MainWindow::IdOnlineCompare);
+    ASSERT_NE(m_prompter.lastMessage(), nullptr);
+    EXPECT_EQ(m_prompter.lastMessage()->text, u"QUELD at 127.0.0.1 holds the same settings."_s);
+}
+
+// A recorder that acknowledges the blocks without keeping them fails the verification.
+TEST_F(StandardWindow, AWriteIsReadBackAndAFailedVerificationShowsTheDifferences) {
+    RecorderFaults faults;
+    faults.dropWrites = true;
+    m_sim->setFaults(faults);
+    ASSERT_EQ(m_dlg->StoreSettings(true), 0);
+    SettingImage onRecorder = m_images.setting;
+    onRecorder.penColor[0] ^= 0x00FFFFFFu;
+    m_sim->setImage(onRecorder);
+    m_prompter.modal([](QDialog& d) {
+        d.reject();
+        return int(QDialog::Rejected);
+    });
+    m_dlg->control<QPushButton>(MainWindow::IdOnlineWriteRuntime)->click();
+    ASSERT_FALSE(m_prompter.modalCalls.empty())
+        << m_prompter.messageTexts().join(u" | "_s).toStdString();
+    EXPECT_EQ(m_prompter.modalCalls.back().className, u"CompareDialog"_s);
+    EXPECT_EQ(m_prompter.modalCalls.back().title, u"Verify failed!"_s);
 }
 
 } // namespace
