@@ -1,5 +1,7 @@
 #include "ui/main/MainWindow.h"
 
+#include "ui/editors/common/ListPicker.h"
+
 #include "core/files/SettingFile.h"
 #include "core/platform/Profile.h"
 #include "core/record/AnalogTypes.h"
@@ -734,13 +736,14 @@ void MainWindow::buildWindow() {
         Q_ASSERT(control<QComboBox>(setting.id) != nullptr);
     }
 
-    // Change handlers: a user's choice or keystroke only, never a value set from code.
-    connect(m_interval, &QComboBox::activated, this, &MainWindow::OnSelchangeStoringInterval);
-    connect(m_inputChannel, &QComboBox::activated, this, &MainWindow::OnSelchangeInputChannel);
-    connect(m_chartSpeed, &QComboBox::activated, this, &MainWindow::OnSelchangeChartSpeed);
-    connect(m_storeMode, &QComboBox::activated, this, &MainWindow::OnSelchangeStoringSetting);
+    // Change handlers: a user's choice or keystroke only, never a value set from code, and never
+    // the entry the list already showed.
+    onNewChoice(m_interval, this, [this] { OnSelchangeStoringInterval(); });
+    onNewChoice(m_inputChannel, this, [this] { OnSelchangeInputChannel(); });
+    onNewChoice(m_chartSpeed, this, [this] { OnSelchangeChartSpeed(); });
+    onNewChoice(m_storeMode, this, [this] { OnSelchangeStoringSetting(); });
     for (QComboBox* box : {m_graphDirection, m_repeat, errEnable, m_trigSignal}) {
-        connect(box, &QComboBox::activated, this, &MainWindow::OnSelchangeLayoutList);
+        onNewChoice(box, this, [this] { OnSelchangeLayoutList(); });
     }
     struct Filter {
         int field;

@@ -453,7 +453,7 @@ TEST_F(MainWindowTest, DisplayPenNumberFollowsTheChannelCount) {
     };
     const Case cases[] = {
         {2, 0, 2, 1}, {2, 0, 0, 1}, {2, 0, 1, 1}, {2, 0, 3, 3}, {0, 2, 1, 0}, {0, 2, 2, 1},
-        {0, 2, 3, 2}, {0, 1, 0, 0}, {2, 1, 2, 2}, {1, 0, 2, 1}, {1, 0, 0, 1}, {0, 0, 2, 1},
+        {0, 2, 3, 2}, {0, 1, 0, 0}, {2, 1, 2, 2}, {1, 0, 2, 1}, {1, 0, 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
@@ -465,6 +465,23 @@ TEST_F(MainWindowTest, DisplayPenNumberFollowsTheChannelCount) {
         EXPECT_EQ(w.list(MainWindow::IdPenCount)->currentIndex(), c.after);
         EXPECT_EQ(w.image().dispPenCount, c.after);
         EXPECT_EQ(w.image().sysInputChannels, channelsForIndex(c.toChannel));
+    }
+}
+
+// Picking the entry a list already shows runs no change handler: nothing changes.
+TEST_F(MainWindowTest, PickingTheShownEntryAgainChangesNothing) {
+    for (const int id : {MainWindow::IdInputChannel, MainWindow::IdInterval,
+                         MainWindow::IdStoreMode, MainWindow::IdGraphDirection}) {
+        SCOPED_TRACE(id);
+        Window w;
+        w.choose(MainWindow::IdPenCount, 2);
+        QApplication::processEvents();
+        const SettingImage before = w.image();
+        const int shown = w.list(id)->currentIndex();
+        w.choose(id, shown);
+        QApplication::processEvents();
+        EXPECT_EQ(w.list(MainWindow::IdPenCount)->currentIndex(), 2);
+        EXPECT_EQ(std::memcmp(&before, &w.image(), sizeof before), 0);
     }
 }
 
