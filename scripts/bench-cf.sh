@@ -6,8 +6,8 @@
 # and `dd bs=1M conv=fsync` of the same total size as the four files, the order switching from pair
 # to pair after one untimed run of each; the figure is the median of the pairs' ratios of
 # throughput, against the bound 0.95. PAIRS (default 5) sets the number of pairs; WRITER=worker
-# measures the worker alone (the queld-cf-bench driver, also 1022 MiB). The load is printed before
-# and after. The files are deleted afterwards.
+# measures the worker alone (the queld-cf-bench driver, also 1022 MiB); VERBOSE=1 prints every
+# pair. The load is printed before and after. The files are deleted afterwards.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -90,7 +90,11 @@ for ((i = 0; i < pairs; ++i)); do
     # Throughput ratio: the same bytes, so dd's time over the writer's.
     rs+=("$(awk -v c="$c" -v d="$d" 'BEGIN { printf "%.4f", d / c }')")
 done
-[[ -n "${VERBOSE:-}" ]] && printf "pair: %s %s\n" $(paste -d" " <(printf "%s\n" "${cfs[@]}") <(printf "%s\n" "${dds[@]}")) >&2
+if [[ -n "${VERBOSE:-}" ]]; then
+    for ((i = 0; i < pairs; ++i)); do
+        echo "pair $i: $writer ${cfs[i]} s, dd ${dds[i]} s" >&2
+    done
+fi
 
 fs=$(df -PT "$dir" | awk 'NR == 2 { print $2 }')
 awk -v label="$writer / dd, $fs (s)" -v n="$pairs" -v bound="$bound" -v bytes="$bytes" \
