@@ -92,5 +92,14 @@ ratio "$startup_pairs" "start to first paint / plain dialog (en)" "<=1.2" \
     "paint_ms $program 1033" "paint_ms $bench/queld_plain_dialog 1033"
 ratio "$startup_pairs" "start to first paint / plain dialog (ja)" "<=1.2" \
     "paint_ms $program 1041" "paint_ms $bench/queld_plain_dialog 1041"
-# The card writer against dd and the batch commands add their ratios here.
+# The card writer (queldctl cf-create) against dd of the same bytes, on the project's disk and on a
+# tmpfs: scripts/bench-cf.sh, CF_PAIRS (default 5) pairs each.
+cf_pairs=${CF_PAIRS:-5}
+PAIRS=$cf_pairs scripts/bench-cf.sh build/bench-cf/run | grep -v '^load:'
+if [[ -d /dev/shm ]]; then
+    shm=$(mktemp -d /dev/shm/queld-bench-cf.XXXXXX)
+    PAIRS=$cf_pairs scripts/bench-cf.sh "$shm" | grep -v '^load:' || true
+    rm -rf "$shm"
+fi
+# The batch commands add their ratios here.
 echo "load: $(uptime)"

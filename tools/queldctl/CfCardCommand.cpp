@@ -14,8 +14,9 @@ namespace queldctl {
 
 namespace {
 
-// How often the worker, a signal and the progress on the terminal are looked at.
-constexpr int kPollIntervalMs = 20;
+// The worker wakes the wait after every MiB and at its end; a signal cannot, so a stalled card is
+// still asked about one this often.
+constexpr int kSignalCheckMs = 50;
 
 std::string shownPath(const QString& path) {
     return QFile::encodeName(path).toStdString();
@@ -91,15 +92,17 @@ int cmdCfCreate(const Context& ctx, const std::vector<std::string>& args) {
     // header and the other files, so the card is never left with half a set.
     const InterruptWatch interrupts;
     worker.start(plan.job);
-    std::int32_t shownMb = -1;
-    while (!worker.wait(QDeadlineTimer(kPollIntervalMs))) {
+    std::int32_t seenMb = -1;
+    while (!worker.waitForProgress(seenMb, QDeadlineTimer(kSignalCheckMs))) {
         if (interrupts.caught() != 0) {
             state.CfCreating = 0;
         }
-        if (ctx.io.errIsTerminal && state.CfProgressMb != shownMb) {
-            shownMb = state.CfProgressMb;
-            ctx.io.err << '\r' << cfProgressText(shownMb, state.CfTotalMb).toStdString()
-                       << std::flush;
+        if (state.CfProgressMb != seenMb) {
+            seenMb = state.CfProgressMb;
+            if (ctx.io.errIsTerminal) {
+                ctx.io.err << '\r' << cfProgressText(seenMb, state.CfTotalMb).toStdString()
+                           << std::flush;
+            }
         }
     }
     if (ctx.io.errIsTerminal) {

@@ -113,17 +113,10 @@ bool writeCFile(const CfFileFactory& files, const QString& path, CfFailure* fail
 bool writeAFile(const CfFileFactory& files, const QString& path, std::int32_t entryCount,
                 CfFailure* failure) {
     CardFile file(files, path, failure);
+    std::vector<char> bytes(cfAFileSize(entryCount), 0);
     const CfListHeader header = cfAFileHeader(entryCount);
-    if (!file.write(header.data(), qint64(header.size()))) {
-        return false;
-    }
-    const char entry[kCfAEntrySize] = {};
-    for (std::int32_t i = 0; i < entryCount; ++i) {
-        if (!file.write(entry, sizeof entry)) {
-            return false;
-        }
-    }
-    return file.finish();
+    std::copy(header.begin(), header.end(), bytes.begin());
+    return file.write(bytes.data(), qint64(bytes.size())) && file.finish();
 }
 
 bool writeMFile(const CfFileFactory& files, const QString& path, CfFailure* failure) {
@@ -285,7 +278,7 @@ bool cfRemoveDataFile(const CfFilePaths& paths, FileProblem* problem) {
 }
 
 void runCfDataFileWorker(const CfJob& job, CfCreationState& state, const CfFileFactory& files,
-                         CfFailure* failure) {
+                         CfFailure* failure, const std::function<void()>& onProgress) {
     const auto fail = [&state] { state.CfStatus = kCfStatusFailed; };
     const std::int32_t totalMb = state.CfTotalMb;
     if (totalMb < 1) {
@@ -307,6 +300,9 @@ void runCfDataFileWorker(const CfJob& job, CfCreationState& state, const CfFileF
             return;
         }
         ++state.CfProgressMb;
+        if (onProgress) {
+            onProgress();
+        }
     }
     // After a cancel too: the header goes over the first 32 bytes written (or makes the file).
     if (!data.writeAt(0, job.dataHeader.data(), qint64(job.dataHeader.size())) || !data.finish()) {
@@ -350,8 +346,19 @@ void CfDataFileWorker::start(const CfJob& job) {
     m_state.CfStatus = kCfStatusRunning;
     m_state.CfCreating = 1;
     m_failure = {};
-    m_thread.reset(
-        QThread::create([this, job] { runCfDataFileWorker(job, m_state, m_files, &m_failure); }));
+    {
+        const QMutexLocker lock(&m_mutex);
+        m_ended = false;
+    }
+    const auto announce = [this](bool ended) {
+        const QMutexLocker lock(&m_mutex);
+        m_ended = m_ended || ended;
+        m_changed.wakeAll();
+    };
+    m_thread.reset(QThread::create([this, job, announce] {
+        runCfDataFileWorker(job, m_state, m_files, &m_failure, [&announce] { announce(false); });
+        announce(true);
+    }));
     m_thread->setObjectName(QStringLiteral("CfDataFileWorker"));
     m_thread->start(QThread::LowPriority);
 }
@@ -362,4 +369,20 @@ bool CfDataFileWorker::isRunning() const {
 
 bool CfDataFileWorker::wait(QDeadlineTimer deadline) {
     return !m_thread || m_thread->wait(deadline);
+}
+
+bool CfDataFileWorker::waitForProgress(std::int32_t seenMb, QDeadlineTimer deadline) {
+    {
+        const QMutexLocker lock(&m_mutex);
+        while (!m_ended && m_state.CfProgressMb == seenMb) {
+            if (!m_changed.wait(&m_mutex, deadline)) {
+                return false;
+            }
+        }
+        if (!m_ended) {
+            return false;
+        }
+    }
+    // The run has announced its end: only the thread's own exit is left.
+    return wait();
 }

@@ -11,7 +11,9 @@
 #include "core/record/SettingImage.h"
 
 #include <QDeadlineTimer>
+#include <QMutex>
 #include <QString>
+#include <QWaitCondition>
 #include <QtGlobal>
 
 #include <array>
@@ -160,8 +162,10 @@ struct CfFailure {
 // (a data file without its header least of all), and `failure` says which and why. A place
 // taken by anything but a regular file is not written. kCfStatusDone only when the data file got
 // all of CfTotalMb and every file is on the card. Reads CfTotalMb as the caller has set it.
+// onProgress is called after each MiB, once CfProgressMb counts it.
 void runCfDataFileWorker(const CfJob& job, CfCreationState& state, const CfFileFactory& files = {},
-                         CfFailure* failure = nullptr);
+                         CfFailure* failure = nullptr,
+                         const std::function<void()>& onProgress = {});
 
 // Runs runCfDataFileWorker on a thread of below-normal priority. One creation at a time: start
 // waits for the thread of an earlier (cancelled) run to finish before it begins. The destructor
@@ -180,6 +184,9 @@ public:
     // Blocks until the current run (if any) has finished its last step or the deadline has
     // passed; true when no run is left.
     bool wait(QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever));
+    // Blocks until CfProgressMb is no longer seenMb, the current run (if any) has finished its last
+    // step, or the deadline has passed; true when no run is left.
+    bool waitForProgress(std::int32_t seenMb, QDeadlineTimer deadline);
     // After a failed run has finished: which file and why.
     const CfFailure& failure() const { return m_failure; }
 
@@ -188,4 +195,8 @@ private:
     CfFileFactory m_files;
     CfFailure m_failure;
     std::unique_ptr<QThread> m_thread;
+    // Guard the end of a run, so that waitForProgress misses neither a MiB nor the end.
+    QMutex m_mutex;
+    QWaitCondition m_changed;
+    bool m_ended = true;
 };

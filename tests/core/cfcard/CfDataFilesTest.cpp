@@ -241,11 +241,24 @@ TEST_F(CfWorkerTest, WritesTheExactBytesOfAllFourFiles) {
         old.write(QByteArray(100, 'x'));
     }
 
-    CfDataFileWorker worker(m_state);
+    // The small files go out in one write each.
+    std::atomic<int> smallFileWrites{0};
+    const CfFileFactory files = [&](const QString& path) -> std::unique_ptr<QFile> {
+        if (path != job.paths.a && path != job.paths.m) {
+            return std::make_unique<QFile>(path);
+        }
+        return std::make_unique<HookedFile>(path, [&](qint64) {
+            ++smallFileWrites;
+            return true;
+        });
+    };
+
+    CfDataFileWorker worker(m_state, files);
     worker.start(job);
     worker.wait();
     EXPECT_FALSE(worker.isRunning());
     EXPECT_EQ(m_state.CfStatus.load(), kCfStatusDone);
+    EXPECT_EQ(smallFileWrites.load(), 2);
     EXPECT_EQ(cfProgressText(m_state.CfProgressMb.load(), m_state.CfTotalMb.load()), u"2MB/2MB"_s);
 
     const QByteArray data = readAll(job.paths.data);
@@ -314,7 +327,7 @@ TEST_F(CfWorkerTest, FailedWriteStopsAtOnceAndRemovesThePartialFile) {
         {kCfDataFileName, kMiB + 100, {}}, // second MiB
         {kCfDataFileName, 2 * kMiB, {}},   // the header
         {kCfCFileName, 0, {data}},
-        {kCfAFileName, 28 + 30 * 60, {c, data}}, // an entry in the middle
+        {kCfAFileName, 28 + 30 * 60, {c, data}}, // partway through
         {kCfMFileName, 0, {a, c, data}},
     };
     for (const Case& testCase : cases) {
@@ -409,6 +422,44 @@ TEST_F(CfWorkerTest, NewStartWaitsForTheCancelledRun) {
     EXPECT_TRUE(earlierRunComplete.load());
     EXPECT_EQ(opened.load(), 8);
     EXPECT_EQ(m_state.CfStatus.load(), kCfStatusDone);
+}
+
+// The caller is woken by each MiB and by the end of the run, and sees both.
+TEST_F(CfWorkerTest, WaitForProgressWakesOnEachMiBAndAtTheEnd) {
+    const CfJob job = plan(6 * kMiB);
+    ASSERT_EQ(job.totalMb, 4);
+    std::atomic<bool> release{false};
+    const CfFileFactory files = [&](const QString& path) -> std::unique_ptr<QFile> {
+        if (path != job.paths.data) {
+            return std::make_unique<QFile>(path);
+        }
+        qint64 written = 0;
+        return std::make_unique<HookedFile>(path, [&, written](qint64 len) mutable {
+            // Hold the second MiB until the test has seen the first (bounded, not timed).
+            if (written == kMiB) {
+                for (int i = 0; i < 500 && !release; ++i) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+            }
+            written += len;
+            return true;
+        });
+    };
+    CfDataFileWorker worker(m_state, files);
+    EXPECT_TRUE(worker.waitForProgress(0, QDeadlineTimer(QDeadlineTimer::Forever))); // no run
+    worker.start(job);
+    EXPECT_FALSE(worker.waitForProgress(0, QDeadlineTimer(QDeadlineTimer::Forever)));
+    EXPECT_EQ(m_state.CfProgressMb.load(), 1);
+    EXPECT_FALSE(worker.waitForProgress(1, QDeadlineTimer(0))); // held: the deadline ends it
+    release = true;
+    std::int32_t seen = 1;
+    while (!worker.waitForProgress(seen, QDeadlineTimer(QDeadlineTimer::Forever))) {
+        EXPECT_GT(m_state.CfProgressMb.load(), seen);
+        seen = m_state.CfProgressMb;
+    }
+    EXPECT_FALSE(worker.isRunning());
+    EXPECT_EQ(m_state.CfStatus.load(), kCfStatusDone);
+    EXPECT_TRUE(worker.waitForProgress(seen, QDeadlineTimer(QDeadlineTimer::Forever)));
 }
 
 TEST_F(CfWorkerTest, DestroyingTheWorkerStopsTheRun) {
