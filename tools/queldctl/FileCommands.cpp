@@ -38,16 +38,12 @@ std::optional<CsvSections> parseSections(const std::string& list) {
 
 } // namespace
 
-int cmdFactory(const Context& ctx, const std::vector<std::string>& args) {
+int cmdFactory(const Context& ctx, const Parsed& parsed) {
     int status = kExitOk;
-    const auto parsed = parseOptions(ctx, args, {{"-o"}}, status);
-    if (!parsed) {
-        return status;
+    if (!parsed.positional.empty()) {
+        return unexpectedArgument(ctx, parsed.positional.front());
     }
-    if (!parsed->positional.empty()) {
-        return unexpectedArgument(ctx, parsed->positional.front());
-    }
-    const auto out = requiredOutput(ctx, *parsed, status);
+    const auto out = requiredOutput(ctx, parsed, status);
     if (!out) {
         return status;
     }
@@ -56,14 +52,10 @@ int cmdFactory(const Context& ctx, const std::vector<std::string>& args) {
     return saveSettingFile(ctx, *out, image);
 }
 
-int cmdConvert(const Context& ctx, const std::vector<std::string>& args) {
+int cmdConvert(const Context& ctx, const Parsed& parsed) {
     int status = kExitOk;
-    const auto parsed = parseOptions(ctx, args, {{"-o"}}, status);
-    if (!parsed) {
-        return status;
-    }
-    const auto in = singleInput(ctx, *parsed, status);
-    const auto out = in ? requiredOutput(ctx, *parsed, status) : std::nullopt;
+    const auto in = singleInput(ctx, parsed, status);
+    const auto out = in ? requiredOutput(ctx, parsed, status) : std::nullopt;
     if (!out) {
         return status;
     }
@@ -74,19 +66,15 @@ int cmdConvert(const Context& ctx, const std::vector<std::string>& args) {
     return saveSettingFile(ctx, *out, image);
 }
 
-int cmdCsv(const Context& ctx, const std::vector<std::string>& args) {
+int cmdCsv(const Context& ctx, const Parsed& parsed) {
     int status = kExitOk;
-    const auto parsed = parseOptions(ctx, args, {{"-o", "--sections"}}, status);
-    if (!parsed) {
-        return status;
-    }
-    const auto in = singleInput(ctx, *parsed, status);
-    const auto out = in ? requiredOutput(ctx, *parsed, status) : std::nullopt;
+    const auto in = singleInput(ctx, parsed, status);
+    const auto out = in ? requiredOutput(ctx, parsed, status) : std::nullopt;
     if (!out) {
         return status;
     }
-    const auto list = parsed->values.find("--sections");
-    const auto sections = parseSections(list == parsed->values.end() ? "all" : list->second);
+    const auto list = parsed.values.find("--sections");
+    const auto sections = parseSections(list == parsed.values.end() ? "all" : list->second);
     if (!sections) {
         return usageError(
             ctx, ctx.pick("--sections: 1 から 9 の番号をカンマで区切るか all を指定してください。",
