@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <sstream>
 
@@ -234,6 +235,66 @@ TEST(Queldctl, CsvWritesTheReportOfTheChosenSections) {
         EXPECT_EQ(queldctl({"csv", in, "-o", path(dir, "r.csv"), "--sections", bad}).status,
                   queldctl::kExitUsage)
             << bad;
+    }
+}
+
+// Several inputs, or an -o that is a folder: one output each, named by the input's base name; a
+// refused input is reported on its line and the others are still done.
+TEST(Queldctl, BatchWritesOneOutputPerInputIntoTheFolder) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("sub")));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("other")));
+    SettingImage second = englishFactory();
+    second.penColor[0] = 0x00445566;
+    const std::string first = path(dir, "plant.v2.QDP70");
+    const std::string nested = path(dir, "sub/line");
+    const std::string clash = path(dir, "other/plant.v2.QDP70");
+    const std::string bad = path(dir, "bad.QDP70");
+    const std::string missing = path(dir, "missing.QDP70");
+    writeBytes(first, bytesOf(englishFactory()));
+    writeBytes(nested, bytesOf(second));
+    writeBytes(clash, bytesOf(second));
+    writeBytes(bad, QByteArray(40760, 'x'));
+    const Locale english = localeFromLanguageId(kLangEnglishUs);
+
+    const struct {
+        const char* command;
+        const char* extension;
+        QByteArray (*expected)(const SettingImage&, const Locale&);
+    } cases[] = {
+        {"convert", ".QDP70",
+         [](const SettingImage& image, const Locale&) { return bytesOf(image); }},
+        {"csv", ".csv",
+         [](const SettingImage& image, const Locale& locale) {
+             CsvSections sections;
+             sections.fill(true);
+             return QByteArray::fromStdString(buildCsvReport(image, sections, locale));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        const QDir out(dir.filePath(QString::fromUtf8(c.command)));
+        ASSERT_TRUE(out.mkpath(QStringLiteral(".")));
+        const CtlResult r = queldctl(
+            {c.command, first, bad, nested, "-", missing, clash, "-o", out.path().toStdString()});
+        EXPECT_EQ(r.status, queldctl::kExitFailed);
+        EXPECT_EQ(r.out, "");
+        // One line for each refused input, naming it.
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 4) << r.err;
+        for (const std::string& refused : {bad, missing, clash, std::string("standard input")}) {
+            EXPECT_NE(r.err.find(refused), std::string::npos) << refused;
+        }
+        const QString ext = QString::fromUtf8(c.extension);
+        EXPECT_EQ(out.entryList(QDir::Files, QDir::Name),
+                  QStringList({u"line"_qs + ext, u"plant.v2"_qs + ext}));
+        EXPECT_EQ(readAll(out.filePath(u"plant.v2"_qs + ext).toStdString()),
+                  c.expected(englishFactory(), english));
+        EXPECT_EQ(readAll(out.filePath(u"line"_qs + ext).toStdString()),
+                  c.expected(second, english));
+
+        // One input into a folder, and nothing refused: success.
+        const CtlResult one = queldctl({c.command, nested, "-o", out.path().toStdString()});
+        EXPECT_EQ(one.status, queldctl::kExitOk) << one.err;
     }
 }
 

@@ -62,13 +62,18 @@ const std::map<std::string, CommandEntry>& commands() {
         {"convert",
          {cmdConvert,
           {{"-o"}},
-          "  convert IN -o OUT read a setting file of any version, write it as the current one\n"}},
+          "  convert IN -o OUT read a setting file of any version, write it as the current one\n"
+          "  convert IN... -o DIR\n"
+          "                    the same for each IN, into DIR as NAME.QDP70 (NAME: IN's name\n"
+          "                    without its extension); a refused IN is reported on its line\n"
+          "                    and the others are still done (exit status 1 when any failed)\n"}},
         {"csv",
          {cmdCsv,
           {{"-o", "--sections"}},
-          "  csv IN -o OUT [--sections LIST]\n"
+          "  csv IN -o OUT [--sections LIST], csv IN... -o DIR [--sections LIST]\n"
           "                    export the settings as a CSV report; LIST: section numbers\n"
-          "                    1 to 9 separated by commas, or all (the default)\n"}},
+          "                    1 to 9 separated by commas, or all (the default); into DIR as\n"
+          "                    NAME.csv for each IN, as convert does\n"}},
         {"report",
          {cmdReport,
           {{"-o", "--sections"}},
