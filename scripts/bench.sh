@@ -93,4 +93,23 @@ ratio "$startup_pairs" "start to first paint / plain dialog (en)" "<=1.2" \
 ratio "$startup_pairs" "start to first paint / plain dialog (ja)" "<=1.2" \
     "paint_ms $program 1041" "paint_ms $bench/queld_plain_dialog 1041"
 # The card writer against dd and the batch commands add their ratios here.
+
+# Milliseconds to convert 200 setting files in one call of queldctl, and in a call each: the batch
+# pays the start-up once.
+ctl=build/release/tools/queldctl/queldctl
+batch_dir=$(mktemp -d)
+trap 'rm -rf "$batch_dir"' EXIT
+mkdir "$batch_dir/in" "$batch_dir/out"
+"$ctl" factory -o "$batch_dir/factory.QDP70"
+for ((i = 1; i <= 200; ++i)); do cp "$batch_dir/factory.QDP70" "$batch_dir/in/s$i.QDP70"; done
+batch_inputs=("$batch_dir"/in/*.QDP70)
+elapsed_ms() {
+    local start=$EPOCHREALTIME
+    "$@"
+    awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.3f\n", (b - a) * 1000 }'
+}
+convert_batch() { "$ctl" convert "${batch_inputs[@]}" -o "$batch_dir/out"; }
+convert_each() { for f in "${batch_inputs[@]}"; do "$ctl" convert "$f" -o "$batch_dir/out"; done; }
+ratio "$pairs" "convert 200 files: one call / a call each" "<=0.1" \
+    "elapsed_ms convert_batch" "elapsed_ms convert_each"
 echo "load: $(uptime)"
