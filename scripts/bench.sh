@@ -101,5 +101,23 @@ if [[ -d /dev/shm ]]; then
     PAIRS=$cf_pairs scripts/bench-cf.sh "$shm" | grep -v '^load:' || true
     rm -rf "$shm"
 fi
-# The batch commands add their ratios here.
+
+# Milliseconds to convert 200 setting files in one call of queldctl, and in a call each: the batch
+# pays the start-up once.
+ctl=build/release/tools/queldctl/queldctl
+batch_dir=$(mktemp -d)
+trap 'rm -rf "$batch_dir"' EXIT
+mkdir "$batch_dir/in" "$batch_dir/out"
+"$ctl" factory -o "$batch_dir/factory.QDP70"
+for ((i = 1; i <= 200; ++i)); do cp "$batch_dir/factory.QDP70" "$batch_dir/in/s$i.QDP70"; done
+batch_inputs=("$batch_dir"/in/*.QDP70)
+elapsed_ms() {
+    local start=$EPOCHREALTIME
+    "$@"
+    awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.3f\n", (b - a) * 1000 }'
+}
+convert_batch() { "$ctl" convert "${batch_inputs[@]}" -o "$batch_dir/out"; }
+convert_each() { for f in "${batch_inputs[@]}"; do "$ctl" convert "$f" -o "$batch_dir/out"; done; }
+ratio "$pairs" "convert 200 files: one call / a call each" "<=0.1" \
+    "elapsed_ms convert_batch" "elapsed_ms convert_each"
 echo "load: $(uptime)"

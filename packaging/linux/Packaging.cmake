@@ -17,6 +17,8 @@ install(FILES ${PROJECT_SOURCE_DIR}/src/res/queldbld-32.png
 install(FILES ${queld_linux}/queldbld-mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages
         RENAME queldbld.xml)
 install(FILES ${queld_linux}/copyright DESTINATION ${queld_doc_dir})
+install(FILES ${queld_linux}/queldctl.bash-completion
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME queldctl)
 
 # Manual pages and the changelog, compressed the way Debian keeps them (gzip -9n: no name and no
 # time in the header, so that builds repeat byte for byte).

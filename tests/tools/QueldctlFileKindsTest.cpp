@@ -139,7 +139,8 @@ TEST_F(QueldctlFileKinds, StandardInputIsASettingFileWhereTheCommandTakesOne) {
 }
 
 // A FIFO's reader and standard output get the file, a device stays the device it was (a save file
-// would have put a regular file in its place), a full one fails, a folder is refused.
+// would have put a regular file in its place), a full one fails, a folder is refused (convert and
+// csv write into it).
 TEST_F(QueldctlFileKinds, AnOutputIsWrittenIntoOrRefusedNeverReplaced) {
     RecorderSim recorder(RecorderSimOptions{.port = 0});
     ASSERT_TRUE(recorder.start());
@@ -184,9 +185,20 @@ TEST_F(QueldctlFileKinds, AnOutputIsWrittenIntoOrRefusedNeverReplaced) {
         EXPECT_EQ(m_out, c.bytes);
         EXPECT_EQ(m_err, done);
 
-        EXPECT_EQ(runTo(folder), queldctl::kExitFailed);
-        EXPECT_EQ(m_err, done + c.failure + ": " + folder + ": is a folder\n");
-        EXPECT_TRUE(QDir(QString::fromStdString(folder)).isEmpty());
+        // convert and csv write into a folder, named after the input; the others refuse it.
+        const QDir into(QString::fromStdString(folder));
+        if (c.args.front() == "convert" || c.args.front() == "csv") {
+            EXPECT_EQ(runTo(folder), queldctl::kExitOk) << m_err;
+            const QString name = c.args.front() == "csv" ? u"in.csv"_s : u"in.QDP70"_s;
+            QFile written(into.filePath(name));
+            ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+            EXPECT_EQ(written.readAll(), c.bytes);
+            written.remove();
+        } else {
+            EXPECT_EQ(runTo(folder), queldctl::kExitFailed);
+            EXPECT_EQ(m_err, done + c.failure + ": " + folder + ": is a folder\n");
+        }
+        EXPECT_TRUE(into.isEmpty());
 
         if (null.empty() || full.empty()) {
             continue; // no device node that is safe to use here

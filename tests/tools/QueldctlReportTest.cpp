@@ -25,8 +25,9 @@ CtlResult report(const std::vector<std::string>& args, int languageId = kLangEng
     std::istringstream in;
     std::ostringstream out, err;
     queldctl::Io io{in, out, err};
-    const queldctl::Context ctx{io, localeFromLanguageId(languageId)};
-    const int status = queldctl::cmdReport(ctx, args);
+    std::vector<std::string> withCommand{"report"};
+    withCommand.insert(withCommand.end(), args.begin(), args.end());
+    const int status = queldctl::run(withCommand, io, languageId);
     return {status, out.str(), err.str()};
 }
 
@@ -62,6 +63,14 @@ TEST(QueldctlReport, WritesTheReportOfTheChosenSections) {
     EXPECT_TRUE(text.contains(QString::fromUtf8("★システム設定情報★")));
     EXPECT_TRUE(text.contains(QString::fromUtf8("★表示ペン選択情報★")));
     EXPECT_FALSE(text.contains(QString::fromUtf8("★ペン設定情報★")));
+}
+
+TEST(QueldctlReport, DashWritesTheReportToStandardOutput) {
+    QTemporaryDir dir;
+    const std::string in = factoryFile(dir, localeFromLanguageId(kLangEnglishUs));
+    const CtlResult r = report({in, "-o", "-"});
+    ASSERT_EQ(r.status, queldctl::kExitOk) << r.err;
+    EXPECT_EQ(r.out.rfind("%PDF-", 0), 0u);
 }
 
 TEST(QueldctlReport, RefusedInputWritesNoFile) {

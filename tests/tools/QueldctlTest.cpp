@@ -4,6 +4,7 @@
 #include "core/platform/Locale.h"
 #include "core/record/FactoryDefaults.h"
 #include "core/report/CsvReport.h"
+#include "draw/report/PdfReport.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <sstream>
 
@@ -41,6 +43,29 @@ TEST(Queldctl, HelpListsTheCommands) {
     EXPECT_NE(r.out.find("--language-id"), std::string::npos);
 }
 
+TEST(Queldctl, HelpOfEachCommandAndTheVersion) {
+    const struct {
+        std::vector<std::string> args;
+        const char* shown;
+        const char* notShown;
+    } cases[] = {
+        {{"-h"}, "factory -o OUT", "queldctl 1"},
+        {{"csv", "--help"}, "csv IN", "factory -o OUT"},
+        {{"--language-id", "1041", "write", "-h"}, "--password-stdin", "csv IN"},
+        {{"factory", "--help"}, "factory -o OUT", "--password-stdin"},
+    };
+    for (const auto& c : cases) {
+        const CtlResult r = queldctl(c.args);
+        EXPECT_EQ(r.status, queldctl::kExitOk) << c.shown;
+        EXPECT_NE(r.out.find(c.shown), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find(c.notShown), std::string::npos) << r.out;
+        EXPECT_EQ(r.err, "");
+    }
+    const CtlResult version = queldctl({"--version"});
+    EXPECT_EQ(version.status, queldctl::kExitOk);
+    EXPECT_EQ(version.out, "queldctl " + programVersion().toStdString() + "\n");
+}
+
 TEST(Queldctl, WrongUseIsStatusTwoWithAMessage) {
     const std::string hint = "Run 'queldctl --help' for the list of commands.\n";
     const std::string numericId = "--language-id: a numeric language id is required.\n";
@@ -61,6 +86,16 @@ TEST(Queldctl, WrongUseIsStatusTwoWithAMessage) {
         {{"--language-id"}, numericId + hint},
         {{"--language-id", "1041", "start", "x"},
          "余分な引数: x\n'queldctl --help' でコマンドの一覧を表示します。\n"},
+        // Options the standard way, and --language-id after the command.
+        {{"--bogus", "factory"}, "Unknown option: --bogus\n" + hint},
+        {{"factory", "--bogus=x", "-o", "a"}, "Unknown option: --bogus\n" + hint},
+        {{"cf-create", "a", "--dir", "d", "--yes=1"}, "No value is taken by --yes\n" + hint},
+        {{"csv", "a", "-o", "b", "--", "--sections", "1"},
+         "Unexpected argument: --sections\n" + hint},
+        {{"start", "x", "--language-id", "1041"},
+         "余分な引数: x\n'queldctl --help' でコマンドの一覧を表示します。\n"},
+        {{"factory", "-o", "a", "--language-id", "ja"}, numericId + hint},
+        {{"factory", "-o", "a", "--language-id"}, numericId + hint},
     };
     for (const auto& c : cases) {
         const CtlResult r = queldctl(c.args);
@@ -160,9 +195,11 @@ TEST(Queldctl, ARefusedFileWritesNothing) {
             EXPECT_FALSE(QFile::exists(QString::fromStdString(out)));
         }
     }
-    const CtlResult missing = queldctl({"convert", path(dir, "none.QDP70"), "-o", path(dir, "o")});
+    // A name that is not text is named byte for byte.
+    const std::string none = path(dir, "none") + "\xff.QDP70";
+    const CtlResult missing = queldctl({"convert", none, "-o", path(dir, "o")});
     EXPECT_EQ(missing.status, queldctl::kExitFailed);
-    EXPECT_NE(missing.err.find("Unable to read!"), std::string::npos);
+    EXPECT_NE(missing.err.find("Unable to read!: " + none), std::string::npos) << missing.err;
 }
 
 TEST(Queldctl, CsvWritesTheReportOfTheChosenSections) {
@@ -189,10 +226,75 @@ TEST(Queldctl, CsvWritesTheReportOfTheChosenSections) {
         const std::string expected = buildCsvReport(image, c.sections, english);
         EXPECT_EQ(readAll(out).toStdString(), expected);
     }
+    // --name=value, a value joined to -o, and options after "--" taken as arguments.
+    const std::string joined = path(dir, "joined.csv");
+    ASSERT_EQ(queldctl({"csv", "--sections=1,7,9", "-o" + joined, "--", in}).status,
+              queldctl::kExitOk);
+    EXPECT_EQ(readAll(joined).toStdString(), buildCsvReport(image, some, english));
     for (const char* bad : {"", "0", "10", "1,,2", "1;2", "x", "1,"}) {
         EXPECT_EQ(queldctl({"csv", in, "-o", path(dir, "r.csv"), "--sections", bad}).status,
                   queldctl::kExitUsage)
             << bad;
+    }
+}
+
+// Several inputs, or an -o that is a folder: one output each, named by the input's base name; a
+// refused input is reported on its line and the others are still done.
+TEST(Queldctl, BatchWritesOneOutputPerInputIntoTheFolder) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("sub")));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("other")));
+    SettingImage second = englishFactory();
+    second.penColor[0] = 0x00445566;
+    const std::string first = path(dir, "plant.v2.QDP70");
+    const std::string nested = path(dir, "sub/line");
+    const std::string clash = path(dir, "other/plant.v2.QDP70");
+    const std::string bad = path(dir, "bad.QDP70");
+    const std::string missing = path(dir, "missing.QDP70");
+    writeBytes(first, bytesOf(englishFactory()));
+    writeBytes(nested, bytesOf(second));
+    writeBytes(clash, bytesOf(second));
+    writeBytes(bad, QByteArray(40760, 'x'));
+    const Locale english = localeFromLanguageId(kLangEnglishUs);
+
+    const struct {
+        const char* command;
+        const char* extension;
+        QByteArray (*expected)(const SettingImage&, const Locale&);
+    } cases[] = {
+        {"convert", ".QDP70",
+         [](const SettingImage& image, const Locale&) { return bytesOf(image); }},
+        {"csv", ".csv",
+         [](const SettingImage& image, const Locale& locale) {
+             CsvSections sections;
+             sections.fill(true);
+             return QByteArray::fromStdString(buildCsvReport(image, sections, locale));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        const QDir out(dir.filePath(QString::fromUtf8(c.command)));
+        ASSERT_TRUE(out.mkpath(QStringLiteral(".")));
+        const CtlResult r = queldctl(
+            {c.command, first, bad, nested, "-", missing, clash, "-o", out.path().toStdString()});
+        EXPECT_EQ(r.status, queldctl::kExitFailed);
+        EXPECT_EQ(r.out, "");
+        // One line for each refused input, naming it.
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 4) << r.err;
+        for (const std::string& refused : {bad, missing, clash, std::string("standard input")}) {
+            EXPECT_NE(r.err.find(refused), std::string::npos) << refused;
+        }
+        const QString ext = QString::fromUtf8(c.extension);
+        EXPECT_EQ(out.entryList(QDir::Files, QDir::Name),
+                  QStringList({u"line"_qs + ext, u"plant.v2"_qs + ext}));
+        EXPECT_EQ(readAll(out.filePath(u"plant.v2"_qs + ext).toStdString()),
+                  c.expected(englishFactory(), english));
+        EXPECT_EQ(readAll(out.filePath(u"line"_qs + ext).toStdString()),
+                  c.expected(second, english));
+
+        // One input into a folder, and nothing refused: success.
+        const CtlResult one = queldctl({c.command, nested, "-o", out.path().toStdString()});
+        EXPECT_EQ(one.status, queldctl::kExitOk) << one.err;
     }
 }
 

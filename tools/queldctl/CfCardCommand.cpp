@@ -42,18 +42,14 @@ FileProblem folderProblem(const QString& root) {
 
 } // namespace
 
-int cmdCfCreate(const Context& ctx, const std::vector<std::string>& args) {
+int cmdCfCreate(const Context& ctx, const Parsed& parsed) {
     int status = kExitOk;
-    const auto parsed = parseOptions(ctx, args, {{"--dir"}, {"--yes"}}, status);
-    if (!parsed) {
-        return status;
-    }
-    const auto in = singleInput(ctx, *parsed, status);
+    const auto in = singleInput(ctx, parsed, status);
     if (!in) {
         return status;
     }
-    const auto dir = parsed->values.find("--dir");
-    if (dir == parsed->values.end() || dir->second.empty()) {
+    const auto dir = parsed.values.find("--dir");
+    if (dir == parsed.values.end() || dir->second.empty()) {
         return usageError(ctx, ctx.pick("カードのフォルダを --dir で指定してください。",
                                         "Give the card's folder with --dir."));
     }
@@ -66,7 +62,7 @@ int cmdCfCreate(const Context& ctx, const std::vector<std::string>& args) {
     const CfFilePaths paths = cfFilePaths(root);
     if (cfDataFileExists(paths)) {
         const bool agreed =
-            parsed->has("--yes") ||
+            parsed.has("--yes") ||
             askYes(ctx, cfMessageText(CfMessage::DataFileExists, ctx.locale.uiLang));
         if (!agreed) {
             ctx.message(

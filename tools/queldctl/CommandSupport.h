@@ -39,6 +39,7 @@ struct Parsed {
     std::map<std::string, std::vector<std::string>> lists; // every value, in order
     std::set<std::string> flags;
     std::vector<std::string> positional;
+    bool ok = true; // false: a wrong use, named by optionProblem
 
     bool has(const std::string& flag) const { return flags.count(flag) != 0; }
 };
@@ -47,14 +48,21 @@ struct Parsed {
 struct OptionSpec {
     std::vector<std::string> values;
     std::vector<std::string> flags = {};
+    // The first plain argument (the command) ends the options: the rest are its own.
+    bool stopAtFirstArgument = false;
 };
 
 // Reports a wrong use and returns its status.
 int usageError(const Context& ctx, const std::string& what);
 int unexpectedArgument(const Context& ctx, const std::string& argument);
 
-std::optional<Parsed> parseOptions(const Context& ctx, const std::vector<std::string>& args,
-                                   const OptionSpec& spec, int& status);
+// The options the standard way: --name value, --name=value, -oOUT, "--" ends them, "-" is an
+// argument.
+Parsed parseArguments(const std::vector<std::string>& args, const OptionSpec& spec);
+// What is wrong in arguments that did not parse, as the program words it.
+std::string optionProblem(const Context& ctx, const std::vector<std::string>& args,
+                          const OptionSpec& spec);
+std::string languageIdError(const Context& ctx);
 
 // The one input file a command takes, exactly one.
 std::optional<std::string> singleInput(const Context& ctx, const Parsed& parsed, int& status);
@@ -90,20 +98,20 @@ bool writeOutputFile(const Context& ctx, const std::string& path, QByteArrayView
 // Asks a yes/no question on the terminal; without one the answer is no.
 bool askYes(const Context& ctx, std::string_view question);
 
-// The commands, by family.
-int cmdFactory(const Context& ctx, const std::vector<std::string>& args);
-int cmdConvert(const Context& ctx, const std::vector<std::string>& args);
-int cmdCsv(const Context& ctx, const std::vector<std::string>& args);
-int cmdReport(const Context& ctx, const std::vector<std::string>& args);
+// The commands, by family, with their options parsed.
+int cmdFactory(const Context& ctx, const Parsed& parsed);
+int cmdConvert(const Context& ctx, const Parsed& parsed);
+int cmdCsv(const Context& ctx, const Parsed& parsed);
+int cmdReport(const Context& ctx, const Parsed& parsed);
 
-int cmdRead(const Context& ctx, const std::vector<std::string>& args);
-int cmdWrite(const Context& ctx, const std::vector<std::string>& args);
-int cmdStart(const Context& ctx, const std::vector<std::string>& args);
-int cmdStop(const Context& ctx, const std::vector<std::string>& args);
+int cmdRead(const Context& ctx, const Parsed& parsed);
+int cmdWrite(const Context& ctx, const Parsed& parsed);
+int cmdStart(const Context& ctx, const Parsed& parsed);
+int cmdStop(const Context& ctx, const Parsed& parsed);
 
-int cmdDiff(const Context& ctx, const std::vector<std::string>& args);
-int cmdScan(const Context& ctx, const std::vector<std::string>& args);
+int cmdDiff(const Context& ctx, const Parsed& parsed);
+int cmdScan(const Context& ctx, const Parsed& parsed);
 
-int cmdCfCreate(const Context& ctx, const std::vector<std::string>& args);
+int cmdCfCreate(const Context& ctx, const Parsed& parsed);
 
 } // namespace queldctl

@@ -1,120 +1,220 @@
 #include "Commands.h"
 
-#include "CommandSupport.h"
+#include "RecorderLink.h"
 
-#include <functional>
+#include "draw/report/PdfReport.h"
+
+#include <QString>
+
 #include <map>
+#include <ostream>
 
 namespace queldctl {
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: queldctl [--language-id N] COMMAND [ARGS]\n"
-    "\n"
-    "Commands:\n"
-    "  factory -o OUT    write the factory settings as a setting file\n"
-    "  convert IN -o OUT read a setting file of any version, write it as the current one\n"
-    "  csv IN -o OUT [--sections LIST]\n"
-    "                    export the settings as a CSV report; LIST: section numbers\n"
-    "                    1 to 9 separated by commas, or all (the default)\n"
-    "  report IN -o OUT.pdf [--sections LIST]\n"
-    "                    write the printable PDF report of the settings; LIST as for csv\n"
-    "  read --ip A.B.C.D [--port N] -o OUT\n"
-    "                    read the recorder's settings into a setting file\n"
-    "  write IN [--ip A.B.C.D]... [--ip-file FILE] [--port N] [--runtime] [--yes]\n"
-    "           [--verify] [--backup DIR] [--jobs N]\n"
-    "                    write a setting file to the recorder (all settings, or only the\n"
-    "                    part that may change while it records); the address defaults to\n"
-    "                    the one stored in IN; --yes answers the reset question; several\n"
-    "                    --ip or an --ip-file (one address per line) write to several\n"
-    "                    recorders at once, a line of outcome each; --verify reads the\n"
-    "                    settings back and compares them with what was sent; --backup\n"
-    "                    saves each recorder's settings in DIR first (nothing is written\n"
-    "                    where that fails); --jobs: recorders at the same time (16)\n"
-    "  start --ip A.B.C.D [--port N]   start recording\n"
-    "  stop --ip A.B.C.D [--port N]    stop recording\n"
-    "  diff A B          compare two setting files setting by setting (exit status 0:\n"
-    "                    equal, 1: they differ, 2: wrong use or a file not read)\n"
-    "  diff A --ip A.B.C.D, diff --ip A.B.C.D --ip A.B.C.D [--port N] [--jobs N]\n"
-    "                    compare a setting file with a recorder, or two recorders\n"
-    "  scan A.B.C.D/N [--port N]\n"
-    "                    find the recorders of a range (at most /16): one line each,\n"
-    "                    with its state; only the password enquiry is sent\n"
-    "  cf-create IN --dir DIR [--yes]\n"
-    "                    create the recorder's data files for the settings in IN in the\n"
-    "                    card folder DIR; --yes answers the question about an existing\n"
-    "                    data file; Ctrl-C stops filling and still writes the header and\n"
-    "                    the other files\n"
-    "\n"
+constexpr const char* kUsageHead = "usage: queldctl [--language-id N] COMMAND [ARGS]\n"
+                                   "\n"
+                                   "Commands:\n";
+
+constexpr const char* kFileNote =
     "A setting file IN may be - for standard input, an output OUT - for standard output.\n"
-    "An output that is a FIFO or a device is written into; a file is replaced whole.\n"
-    "\n"
+    "An output that is a FIFO or a device is written into; a file is replaced whole.\n";
+
+constexpr const char* kLinkNote =
     "A password the recorder asks for is read from the terminal without echo, or with\n"
     "--password-stdin from the first line of standard input.\n"
     "--connect-timeout MS gives every command that talks to recorders a connect limit\n"
-    "other than 300 ms.\n"
-    "\n"
+    "other than 300 ms.\n";
+
+constexpr const char* kExitNote =
     "Exit status: 0 success, 1 a file error or nothing done, 2 wrong use, 3 communication\n"
     "error, 4 no connection, 5 password failed, 6 password not given, 7 recorder is\n"
     "recording, 8 recorder in initial setting, 9 write cancelled, 10 verify failed,\n"
-    "128+N cf-create ended by signal N (130: Ctrl-C); scan: 0 recorders found, 1 none.\n"
-    "\n"
+    "128+N cf-create ended by signal N (130: Ctrl-C); scan: 0 recorders found, 1 none.\n";
+
+constexpr const char* kOptionsNote =
     "Options:\n"
     "  --language-id N   assume the system default language id N (1041 Japanese,\n"
     "                    1033 English, 1042 Korean, 2052 Simplified Chinese,\n"
-    "                    1028 Traditional Chinese); default: detected\n"
-    "  --help            show this text\n";
+    "                    1028 Traditional Chinese); default: detected; before or after\n"
+    "                    the command\n"
+    "  -h, --help        show this text; after a command, that command's help\n"
+    "  --version         show the program's version\n"
+    "An option takes its value as --name VALUE or --name=VALUE (-o OUT, -oOUT); -- ends\n"
+    "the options, so that an argument after it may start with a dash.\n";
 
-using Command = std::function<int(const Context&, const std::vector<std::string>&)>;
+using Handler = int (*)(const Context&, const Parsed&);
 
-const std::map<std::string, Command>& commands() {
-    static const std::map<std::string, Command> table = {
-        {"factory", cmdFactory},    {"convert", cmdConvert}, {"csv", cmdCsv},
-        {"report", cmdReport},      {"read", cmdRead},       {"write", cmdWrite},
-        {"start", cmdStart},        {"stop", cmdStop},       {"diff", cmdDiff},
-        {"cf-create", cmdCfCreate}, {"scan", cmdScan},
+struct CommandEntry {
+    Handler handler;
+    OptionSpec spec;
+    const char* help; // the command's lines of the program's help
+    bool link = false;
+};
+
+const std::map<std::string, CommandEntry>& commands() {
+    static const std::map<std::string, CommandEntry> table = {
+        {"factory",
+         {cmdFactory,
+          {{"-o"}},
+          "  factory -o OUT    write the factory settings as a setting file\n"}},
+        {"convert",
+         {cmdConvert,
+          {{"-o"}},
+          "  convert IN -o OUT read a setting file of any version, write it as the current one\n"
+          "  convert IN... -o DIR\n"
+          "                    the same for each IN, into DIR as NAME.QDP70 (NAME: IN's name\n"
+          "                    without its extension); a refused IN is reported on its line\n"
+          "                    and the others are still done (exit status 1 when any failed)\n"}},
+        {"csv",
+         {cmdCsv,
+          {{"-o", "--sections"}},
+          "  csv IN -o OUT [--sections LIST], csv IN... -o DIR [--sections LIST]\n"
+          "                    export the settings as a CSV report; LIST: section numbers\n"
+          "                    1 to 9 separated by commas, or all (the default); into DIR as\n"
+          "                    NAME.csv for each IN, as convert does\n"}},
+        {"report",
+         {cmdReport,
+          {{"-o", "--sections"}},
+          "  report IN -o OUT.pdf [--sections LIST]\n"
+          "                    write the printable PDF report of the settings; LIST as for csv\n"}},
+        {"read",
+         {cmdRead, linkOptionSpec({"-o"}),
+          "  read --ip A.B.C.D [--port N] -o OUT\n"
+          "                    read the recorder's settings into a setting file\n",
+          true}},
+        {"write",
+         {cmdWrite,
+          linkOptionSpec({"--ip-file", "--jobs", "--backup"}, {"--runtime", "--yes", "--verify"}),
+          "  write IN [--ip A.B.C.D]... [--ip-file FILE] [--port N] [--runtime] [--yes]\n"
+          "           [--verify] [--backup DIR] [--jobs N]\n"
+          "                    write a setting file to the recorder (all settings, or only the\n"
+          "                    part that may change while it records); the address defaults to\n"
+          "                    the one stored in IN; --yes answers the reset question; several\n"
+          "                    --ip or an --ip-file (one address per line) write to several\n"
+          "                    recorders at once, a line of outcome each; --verify reads the\n"
+          "                    settings back and compares them with what was sent; --backup\n"
+          "                    saves each recorder's settings in DIR first (nothing is written\n"
+          "                    where that fails); --jobs: recorders at the same time (16)\n",
+          true}},
+        {"start",
+         {cmdStart, linkOptionSpec(), "  start --ip A.B.C.D [--port N]   start recording\n", true}},
+        {"stop",
+         {cmdStop, linkOptionSpec(), "  stop --ip A.B.C.D [--port N]    stop recording\n", true}},
+        {"diff",
+         {cmdDiff, linkOptionSpec({"--jobs"}),
+          "  diff A B          compare two setting files setting by setting (exit status 0:\n"
+          "                    equal, 1: they differ, 2: wrong use or a file not read)\n"
+          "  diff A --ip A.B.C.D, diff --ip A.B.C.D --ip A.B.C.D [--port N] [--jobs N]\n"
+          "                    compare a setting file with a recorder, or two recorders\n",
+          true}},
+        {"scan",
+         {cmdScan,
+          {{"--port", "--connect-timeout"}},
+          "  scan A.B.C.D/N [--port N]\n"
+          "                    find the recorders of a range (at most /16): one line each,\n"
+          "                    with its state; only the password enquiry is sent\n",
+          true}},
+        {"cf-create",
+         {cmdCfCreate,
+          {{"--dir"}, {"--yes"}},
+          "  cf-create IN --dir DIR [--yes]\n"
+          "                    create the recorder's data files for the settings in IN in the\n"
+          "                    card folder DIR; --yes answers the question about an existing\n"
+          "                    data file; Ctrl-C stops filling and still writes the header and\n"
+          "                    the other files\n"}},
     };
     return table;
+}
+
+// The order of the program's help.
+constexpr const char* kHelpOrder[] = {"factory", "convert", "csv",  "report", "read",     "write",
+                                      "start",   "stop",    "diff", "scan",   "cf-create"};
+
+void printUsage(std::ostream& out) {
+    out << kUsageHead;
+    for (const char* name : kHelpOrder) {
+        out << commands().at(name).help;
+    }
+    out << '\n' << kFileNote << '\n' << kLinkNote << '\n' << kExitNote << '\n' << kOptionsNote;
+}
+
+void printCommandUsage(std::ostream& out, const std::string& name, const CommandEntry& entry) {
+    out << "usage: queldctl [--language-id N] " << name << " [ARGS]\n\n"
+        << entry.help << '\n'
+        << kFileNote << '\n';
+    if (entry.link) {
+        out << kLinkNote << '\n';
+    }
+    out << kOptionsNote;
+}
+
+// The options every command takes besides its own.
+OptionSpec withCommonOptions(OptionSpec spec) {
+    spec.values.push_back("--language-id");
+    spec.flags.insert(spec.flags.end(), {"--help", "-h"});
+    return spec;
+}
+
+// Applies a --language-id that was given; false when it is not a language id.
+bool applyLanguageId(Context& ctx, const Parsed& parsed) {
+    const auto value = parsed.values.find("--language-id");
+    if (value == parsed.values.end()) {
+        return true;
+    }
+    const auto id = wholeNumber(value->second);
+    if (!id || *id <= 0) {
+        return false;
+    }
+    ctx.locale = localeFromLanguageId(*id);
+    return true;
 }
 
 } // namespace
 
 int run(const std::vector<std::string>& args, Io& io, int detectedLanguageId) {
-    int languageId = detectedLanguageId;
-    std::size_t i = 0;
-    Context bootstrap{io, localeFromLanguageId(languageId)};
-    for (; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--help" || a == "-h") {
-            io.out << kUsage;
-            return kExitOk;
-        }
-        if (a != "--language-id") {
-            break;
-        }
-        const std::string value = i + 1 < args.size() ? args[i + 1] : std::string();
-        const auto id = wholeNumber(value);
-        if (!id || *id <= 0) {
-            return usageError(
-                bootstrap, "--language-id: " +
-                               std::string(bootstrap.pick("言語 ID の数値が必要です。",
-                                                          "a numeric language id is required.")));
-        }
-        languageId = *id;
-        bootstrap.locale = localeFromLanguageId(languageId);
-        ++i;
+    Context ctx{io, localeFromLanguageId(detectedLanguageId)};
+    OptionSpec global{{"--language-id"}, {"--help", "-h", "--version"}};
+    global.stopAtFirstArgument = true;
+    const Parsed before = parseArguments(args, global);
+    if (!applyLanguageId(ctx, before)) {
+        return usageError(ctx, languageIdError(ctx));
     }
-    const Context ctx{io, localeFromLanguageId(languageId)};
-    if (i >= args.size()) {
+    if (!before.ok) {
+        return usageError(ctx, optionProblem(ctx, args, global));
+    }
+    if (before.has("--help") || before.has("-h")) {
+        printUsage(io.out);
+        return kExitOk;
+    }
+    if (before.has("--version")) {
+        io.out << "queldctl " << programVersion().toStdString() << '\n';
+        return kExitOk;
+    }
+    if (before.positional.empty()) {
         return usageError(ctx, ctx.pick("コマンドがありません。", "No command given."));
     }
-    const auto command = commands().find(args[i]);
+    const std::string& name = before.positional.front();
+    const auto command = commands().find(name);
     if (command == commands().end()) {
         return usageError(ctx,
-                          std::string(ctx.pick("不明なコマンド: ", "Unknown command: ")) + args[i]);
+                          std::string(ctx.pick("不明なコマンド: ", "Unknown command: ")) + name);
     }
-    return command->second(ctx, std::vector<std::string>(args.begin() + long(i) + 1, args.end()));
+    const std::vector<std::string> rest(before.positional.begin() + 1, before.positional.end());
+    const OptionSpec spec = withCommonOptions(command->second.spec);
+    const Parsed parsed = parseArguments(rest, spec);
+    if (!applyLanguageId(ctx, parsed)) {
+        return usageError(ctx, languageIdError(ctx));
+    }
+    if (!parsed.ok) {
+        return usageError(ctx, optionProblem(ctx, rest, spec));
+    }
+    if (parsed.has("--help") || parsed.has("-h")) {
+        printCommandUsage(io.out, name, command->second);
+        return kExitOk;
+    }
+    return command->second.handler(ctx, parsed);
 }
 
 } // namespace queldctl

@@ -67,17 +67,13 @@ int readRecorders(const Context& ctx, const Parsed& parsed, const LinkOptions& b
 
 } // namespace
 
-int cmdDiff(const Context& ctx, const std::vector<std::string>& args) {
+int cmdDiff(const Context& ctx, const Parsed& parsed) {
     int status = kExitOk;
-    const auto parsed = parseOptions(ctx, args, linkOptionSpec({"--jobs"}), status);
-    if (!parsed) {
-        return status;
-    }
-    const auto targets = ipTargets(ctx, *parsed, status);
+    const auto targets = ipTargets(ctx, parsed, status);
     if (!targets) {
         return status;
     }
-    const std::vector<std::string>& files = parsed->positional;
+    const std::vector<std::string>& files = parsed.positional;
     if (files.size() + targets->size() != 2) {
         return usageError(ctx, ctx.pick("比較する 2 つの設定ファイルかレコーダを指定してください。",
                                         "Give the two setting files or recorders to compare."));
@@ -88,14 +84,14 @@ int cmdDiff(const Context& ctx, const std::vector<std::string>& args) {
         return usageError(ctx, ctx.pick("標準入力から読めるのは 1 つの設定ファイルだけです。",
                                         "Only one setting file can come from standard input."));
     }
-    if (stdinFiles > 0 && parsed->has("--password-stdin")) {
+    if (stdinFiles > 0 && parsed.has("--password-stdin")) {
         return usageError(ctx, ctx.pick("標準入力は設定ファイルとパスワードの両方には使えません。",
                                         "Standard input cannot give both the setting file and "
                                         "the password."));
     }
     LinkOptions options;
-    const auto jobs = jobCount(ctx, *parsed, status);
-    if (!jobs || !linkTarget(ctx, *parsed, false, options, status)) {
+    const auto jobs = jobCount(ctx, parsed, status);
+    if (!jobs || !linkTarget(ctx, parsed, false, options, status)) {
         return status;
     }
     // Files first, then recorders: a file is always side A.
@@ -110,7 +106,7 @@ int cmdDiff(const Context& ctx, const std::vector<std::string>& args) {
         for (std::size_t i = files.size(); i < 2; ++i) {
             into.push_back(&images[i]);
         }
-        status = readRecorders(ctx, *parsed, options, *targets, *jobs, into);
+        status = readRecorders(ctx, parsed, options, *targets, *jobs, into);
         if (status != kExitOk) {
             return status;
         }

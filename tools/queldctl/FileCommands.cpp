@@ -5,7 +5,12 @@
 #include "core/record/FactoryDefaults.h"
 #include "core/report/CsvReport.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QString>
+
 #include <algorithm>
+#include <set>
 
 namespace queldctl {
 
@@ -38,16 +43,12 @@ std::optional<CsvSections> parseSections(const std::string& list) {
 
 } // namespace
 
-int cmdFactory(const Context& ctx, const std::vector<std::string>& args) {
+int cmdFactory(const Context& ctx, const Parsed& parsed) {
     int status = kExitOk;
-    const auto parsed = parseOptions(ctx, args, {{"-o"}}, status);
-    if (!parsed) {
-        return status;
+    if (!parsed.positional.empty()) {
+        return unexpectedArgument(ctx, parsed.positional.front());
     }
-    if (!parsed->positional.empty()) {
-        return unexpectedArgument(ctx, parsed->positional.front());
-    }
-    const auto out = requiredOutput(ctx, *parsed, status);
+    const auto out = requiredOutput(ctx, parsed, status);
     if (!out) {
         return status;
     }
@@ -56,55 +57,126 @@ int cmdFactory(const Context& ctx, const std::vector<std::string>& args) {
     return saveSettingFile(ctx, *out, image);
 }
 
-int cmdConvert(const Context& ctx, const std::vector<std::string>& args) {
-    int status = kExitOk;
-    const auto parsed = parseOptions(ctx, args, {{"-o"}}, status);
-    if (!parsed) {
-        return status;
+namespace {
+
+struct Conversion {
+    std::string in;
+    std::string out;
+};
+
+// Each input with its output: the one output -o names, or, for several inputs or an -o that is a
+// folder, one output per input in that folder, named by the input's base name and `extension`.
+// Inputs that cannot have one are reported, a line each, and left out.
+std::optional<std::vector<Conversion>> conversions(const Context& ctx, const Parsed& parsed,
+                                                   const QString& extension, bool& refused,
+                                                   int& status) {
+    const std::vector<std::string>& inputs = parsed.positional;
+    if (inputs.empty()) {
+        status =
+            usageError(ctx, ctx.pick("入力ファイルを指定してください。", "Give the input file."));
+        return std::nullopt;
     }
-    const auto in = singleInput(ctx, *parsed, status);
-    const auto out = in ? requiredOutput(ctx, *parsed, status) : std::nullopt;
+    const auto out = requiredOutput(ctx, parsed, status);
     if (!out) {
-        return status;
+        return std::nullopt;
     }
-    SettingImage image;
-    if (!loadSettingFile(ctx, *in, image)) {
-        return kExitFailed;
+    const bool folder = !isStandardStream(*out) && pathKind(qpath(*out)) == PathKind::Directory;
+    if (!folder) {
+        if (inputs.size() > 1) {
+            status = unexpectedArgument(ctx, inputs[1]);
+            return std::nullopt;
+        }
+        return std::vector<Conversion>{{inputs.front(), *out}};
     }
-    return saveSettingFile(ctx, *out, image);
+    const QDir dir(qpath(*out));
+    std::vector<Conversion> done;
+    std::set<QString> taken;
+    for (const std::string& in : inputs) {
+        // The name comes from the input's base name alone: no path of the input reaches the folder.
+        const QFileInfo info(qpath(in));
+        const QString base =
+            info.completeBaseName().isEmpty() ? info.fileName() : info.completeBaseName();
+        const QString path = dir.filePath(base + extension);
+        const char* problem =
+            isStandardStream(in)
+                ? ctx.pick("標準入力には出力ファイルの名前がありません",
+                           "Standard input gives no name for an output in a folder")
+            : !taken.insert(path).second
+                ? ctx.pick("出力ファイルが前の入力と同じ名前になります",
+                           "The output would have the name of an earlier input's")
+                : nullptr;
+        if (problem != nullptr) {
+            fileMessage(ctx, problem, in, false, {});
+            refused = true;
+            continue;
+        }
+        done.push_back({in, path.toLocal8Bit().toStdString()});
+    }
+    return done;
 }
 
-int cmdCsv(const Context& ctx, const std::vector<std::string>& args) {
+int convertOne(const Context& ctx, const Conversion& c) {
+    SettingImage image;
+    if (!loadSettingFile(ctx, c.in, image)) {
+        return kExitFailed;
+    }
+    return saveSettingFile(ctx, c.out, image);
+}
+
+int csvOne(const Context& ctx, const Conversion& c, const CsvSections& sections) {
+    SettingImage image;
+    if (!loadSettingFile(ctx, c.in, image)) {
+        return kExitFailed;
+    }
+    // What writeCsvReport does, with the reason kept for the message.
+    const std::string report = buildCsvReport(image, sections, ctx.locale);
+    FileProblem problem;
+    if (!writeOutputFile(ctx, c.out, QByteArrayView(report.data(), qsizetype(report.size())),
+                         problem)) {
+        fileMessage(ctx, csvOutputFileError(ctx.locale.uiLang), c.out, true, problem);
+        return kExitFailed;
+    }
+    return kExitOk;
+}
+
+// Does every conversion, whatever became of the others; failed when any failed.
+template <typename One> int runAll(const std::vector<Conversion>& all, bool refused, One one) {
+    int status = refused ? kExitFailed : kExitOk;
+    for (const Conversion& c : all) {
+        if (one(c) != kExitOk) {
+            status = kExitFailed;
+        }
+    }
+    return status;
+}
+
+} // namespace
+
+int cmdConvert(const Context& ctx, const Parsed& parsed) {
     int status = kExitOk;
-    const auto parsed = parseOptions(ctx, args, {{"-o", "--sections"}}, status);
-    if (!parsed) {
+    bool refused = false;
+    const auto all = conversions(ctx, parsed, QStringLiteral(".QDP70"), refused, status);
+    if (!all) {
         return status;
     }
-    const auto in = singleInput(ctx, *parsed, status);
-    const auto out = in ? requiredOutput(ctx, *parsed, status) : std::nullopt;
-    if (!out) {
+    return runAll(*all, refused, [&](const Conversion& c) { return convertOne(ctx, c); });
+}
+
+int cmdCsv(const Context& ctx, const Parsed& parsed) {
+    int status = kExitOk;
+    bool refused = false;
+    const auto all = conversions(ctx, parsed, QStringLiteral(".csv"), refused, status);
+    if (!all) {
         return status;
     }
-    const auto list = parsed->values.find("--sections");
-    const auto sections = parseSections(list == parsed->values.end() ? "all" : list->second);
+    const auto list = parsed.values.find("--sections");
+    const auto sections = parseSections(list == parsed.values.end() ? "all" : list->second);
     if (!sections) {
         return usageError(
             ctx, ctx.pick("--sections: 1 から 9 の番号をカンマで区切るか all を指定してください。",
                           "--sections: give section numbers 1 to 9 separated by commas, or all."));
     }
-    SettingImage image;
-    if (!loadSettingFile(ctx, *in, image)) {
-        return kExitFailed;
-    }
-    // What writeCsvReport does, with the reason kept for the message.
-    const std::string report = buildCsvReport(image, *sections, ctx.locale);
-    FileProblem problem;
-    if (!writeOutputFile(ctx, *out, QByteArrayView(report.data(), qsizetype(report.size())),
-                         problem)) {
-        fileMessage(ctx, csvOutputFileError(ctx.locale.uiLang), *out, true, problem);
-        return kExitFailed;
-    }
-    return kExitOk;
+    return runAll(*all, refused, [&](const Conversion& c) { return csvOne(ctx, c, *sections); });
 }
 
 } // namespace queldctl

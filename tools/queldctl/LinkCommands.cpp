@@ -284,78 +284,62 @@ std::optional<std::vector<Target>> writeTargets(const Context& ctx, const Parsed
     return targets;
 }
 
-int remoteCommand(const Context& ctx, const std::vector<std::string>& args,
-                  LinkOperation operation) {
+int remoteCommand(const Context& ctx, const Parsed& parsed, LinkOperation operation) {
     int status = kExitOk;
-    const auto parsed = parseOptions(ctx, args, linkOptionSpec(), status);
-    if (!parsed) {
-        return status;
-    }
-    if (!parsed->positional.empty()) {
-        return unexpectedArgument(ctx, parsed->positional.front());
+    if (!parsed.positional.empty()) {
+        return unexpectedArgument(ctx, parsed.positional.front());
     }
     LinkOptions options;
-    if (!linkTarget(ctx, *parsed, true, options, status)) {
+    if (!linkTarget(ctx, parsed, true, options, status)) {
         return status;
     }
     SettingImage image;
     factoryReset(image, DeviceText(ctx.locale));
     LinkOutcome outcome;
-    return runLink(ctx, *parsed, operation, options, image, outcome);
+    return runLink(ctx, parsed, operation, options, image, outcome);
 }
 
 } // namespace
 
-int cmdRead(const Context& ctx, const std::vector<std::string>& args) {
+int cmdRead(const Context& ctx, const Parsed& parsed) {
     int status = kExitOk;
-    const OptionSpec spec = linkOptionSpec({"-o"});
-    const auto parsed = parseOptions(ctx, args, spec, status);
-    if (!parsed) {
-        return status;
-    }
-    if (!parsed->positional.empty()) {
-        return unexpectedArgument(ctx, parsed->positional.front());
+    if (!parsed.positional.empty()) {
+        return unexpectedArgument(ctx, parsed.positional.front());
     }
     LinkOptions options;
-    const auto out = requiredOutput(ctx, *parsed, status);
-    if (!out || !linkTarget(ctx, *parsed, true, options, status)) {
+    const auto out = requiredOutput(ctx, parsed, status);
+    if (!out || !linkTarget(ctx, parsed, true, options, status)) {
         return status;
     }
     SettingImage image;
     factoryReset(image, DeviceText(ctx.locale));
     LinkOutcome outcome;
-    status = runLink(ctx, *parsed, LinkOperation::Read, options, image, outcome);
+    status = runLink(ctx, parsed, LinkOperation::Read, options, image, outcome);
     if (status != kExitOk || !outcome.received) {
         return status;
     }
     return saveSettingFile(ctx, *out, *outcome.received);
 }
 
-int cmdWrite(const Context& ctx, const std::vector<std::string>& args) {
+int cmdWrite(const Context& ctx, const Parsed& parsed) {
     int status = kExitOk;
-    const OptionSpec spec =
-        linkOptionSpec({"--ip-file", "--jobs", "--backup"}, {"--runtime", "--yes", "--verify"});
-    const auto parsed = parseOptions(ctx, args, spec, status);
-    if (!parsed) {
-        return status;
-    }
     LinkOptions options;
-    const auto in = singleInput(ctx, *parsed, status);
-    if (in && isStandardStream(*in) && parsed->has("--password-stdin")) {
+    const auto in = singleInput(ctx, parsed, status);
+    if (in && isStandardStream(*in) && parsed.has("--password-stdin")) {
         return usageError(ctx, ctx.pick("標準入力は設定ファイルとパスワードの両方には使えません。",
                                         "Standard input cannot give both the setting file and "
                                         "the password."));
     }
-    auto targets = in ? writeTargets(ctx, *parsed, status) : std::nullopt;
-    if (!targets || !linkTarget(ctx, *parsed, false, options, status)) {
+    auto targets = in ? writeTargets(ctx, parsed, status) : std::nullopt;
+    if (!targets || !linkTarget(ctx, parsed, false, options, status)) {
         return status;
     }
-    const auto jobs = jobCount(ctx, *parsed, status);
+    const auto jobs = jobCount(ctx, parsed, status);
     if (!jobs) {
         return status;
     }
     std::optional<BackupFolder> backup;
-    if (const auto dir = parsed->values.find("--backup"); dir != parsed->values.end()) {
+    if (const auto dir = parsed.values.find("--backup"); dir != parsed.values.end()) {
         if (dir->second.empty() || pathKind(qpath(dir->second)) != PathKind::Directory) {
             return usageError(ctx, std::string(ctx.pick("--backup: フォルダではありません: ",
                                                         "--backup: not a folder: ")) +
@@ -368,23 +352,23 @@ int cmdWrite(const Context& ctx, const std::vector<std::string>& args) {
         return kExitFailed;
     }
     const LinkOperation operation =
-        parsed->has("--runtime") ? LinkOperation::WriteRuntime : LinkOperation::WriteAll;
+        parsed.has("--runtime") ? LinkOperation::WriteRuntime : LinkOperation::WriteAll;
     if (targets->empty()) {
         // The recorder the file names.
         Address address{};
         std::copy(std::begin(image.netIpAddress), std::end(image.netIpAddress), address.begin());
         targets->push_back({linkAddressText(address).toStdString(), address});
     }
-    return writeTo(ctx, *parsed, operation, options, image, *targets, *jobs,
+    return writeTo(ctx, parsed, operation, options, image, *targets, *jobs,
                    backup ? &*backup : nullptr);
 }
 
-int cmdStart(const Context& ctx, const std::vector<std::string>& args) {
-    return remoteCommand(ctx, args, LinkOperation::RemoteStart);
+int cmdStart(const Context& ctx, const Parsed& parsed) {
+    return remoteCommand(ctx, parsed, LinkOperation::RemoteStart);
 }
 
-int cmdStop(const Context& ctx, const std::vector<std::string>& args) {
-    return remoteCommand(ctx, args, LinkOperation::RemoteStop);
+int cmdStop(const Context& ctx, const Parsed& parsed) {
+    return remoteCommand(ctx, parsed, LinkOperation::RemoteStop);
 }
 
 } // namespace queldctl

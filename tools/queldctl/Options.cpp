@@ -3,7 +3,9 @@
 #include "core/files/SettingFile.h"
 #include "core/record/FactoryDefaults.h"
 
+#include <QCommandLineParser>
 #include <QString>
+#include <QStringList>
 
 #include <algorithm>
 #include <cerrno>
@@ -27,33 +29,126 @@ int unexpectedArgument(const Context& ctx, const std::string& argument) {
                       std::string(ctx.pick("余分な引数: ", "Unexpected argument: ")) + argument);
 }
 
-std::optional<Parsed> parseOptions(const Context& ctx, const std::vector<std::string>& args,
-                                   const OptionSpec& spec, int& status) {
-    const auto contains = [](const std::vector<std::string>& list, const std::string& a) {
-        return std::find(list.begin(), list.end(), a) != list.end();
-    };
-    Parsed parsed;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a.size() <= 1 || a[0] != '-') {
-            parsed.positional.push_back(a);
-        } else if (contains(spec.flags, a)) {
-            parsed.flags.insert(a);
-        } else if (!contains(spec.values, a)) {
-            status = usageError(
-                ctx, std::string(ctx.pick("不明なオプション: ", "Unknown option: ")) + a);
-            return std::nullopt;
-        } else if (i + 1 >= args.size()) {
-            status = usageError(
-                ctx, std::string(ctx.pick("値がありません: ", "Missing value for ")) + a);
-            return std::nullopt;
-        } else {
-            parsed.values[a] = args[i + 1];
-            parsed.lists[a].push_back(args[i + 1]);
-            ++i;
+namespace {
+
+// Arguments go through the parser as Latin-1, byte for byte, so that a file name that is not valid
+// text comes back exactly as it was given.
+QString rawText(const std::string& bytes) {
+    return QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
+}
+
+std::string rawBytes(const QString& text) {
+    return text.toLatin1().toStdString();
+}
+
+// "--ip" -> "ip", "-o" -> "o": the parser's name of an option.
+QString bareName(const std::string& option) {
+    return rawText(option.substr(option.find_first_not_of('-')));
+}
+
+bool contains(const std::vector<std::string>& list, const std::string& name) {
+    return std::find(list.begin(), list.end(), name) != list.end();
+}
+
+// The option of the spec that an argument names ("-o", "--o" and "-oOUT" all name -o), or empty.
+std::string optionNamed(const std::string& bare, const OptionSpec& spec) {
+    for (const auto* list : {&spec.values, &spec.flags}) {
+        for (const std::string& option : *list) {
+            if (option.substr(option.find_first_not_of('-')) == bare) {
+                return option;
+            }
         }
     }
+    return {};
+}
+
+} // namespace
+
+std::string languageIdError(const Context& ctx) {
+    return "--language-id: " + std::string(ctx.pick("言語 ID の数値が必要です。",
+                                                    "a numeric language id is required."));
+}
+
+Parsed parseArguments(const std::vector<std::string>& args, const OptionSpec& spec) {
+    QCommandLineParser parser;
+    // Options are words with one or two dashes; -o still takes its value joined, as -oOUT.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    if (spec.stopAtFirstArgument) {
+        parser.setOptionsAfterPositionalArgumentsMode(
+            QCommandLineParser::ParseAsPositionalArguments);
+    }
+    for (const std::string& name : spec.values) {
+        QCommandLineOption option(bareName(name), QString(), QStringLiteral("value"));
+        if (name.size() == 2) {
+            option.setFlags(QCommandLineOption::ShortOptionStyle);
+        }
+        parser.addOption(option);
+    }
+    for (const std::string& name : spec.flags) {
+        parser.addOption(QCommandLineOption(bareName(name)));
+    }
+    QStringList list{QString()}; // where the program's name would be
+    for (const std::string& a : args) {
+        list.append(rawText(a));
+    }
+    Parsed parsed;
+    // The values found are kept even after a wrong use: --language-id chooses its message.
+    parsed.ok = parser.parse(list);
+    for (const std::string& name : spec.values) {
+        for (const QString& value : parser.values(bareName(name))) {
+            parsed.values[name] = rawBytes(value);
+            parsed.lists[name].push_back(rawBytes(value));
+        }
+    }
+    for (const std::string& name : spec.flags) {
+        if (parser.isSet(bareName(name))) {
+            parsed.flags.insert(name);
+        }
+    }
+    for (const QString& a : parser.positionalArguments()) {
+        parsed.positional.push_back(rawBytes(a));
+    }
     return parsed;
+}
+
+std::string optionProblem(const Context& ctx, const std::vector<std::string>& args,
+                          const OptionSpec& spec) {
+    // The parser keeps no order among its errors; the first wrong argument is the one to name.
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--") {
+            break;
+        }
+        if (a.size() <= 1 || a[0] != '-') {
+            if (spec.stopAtFirstArgument) {
+                break;
+            }
+            continue;
+        }
+        const std::string spelled = a.substr(0, a.find('='));
+        const std::string bare = spelled.substr(spelled.find_first_not_of('-'));
+        const std::string option = optionNamed(bare, spec);
+        const bool joined = a[1] != '-' && a.size() > 2 && contains(spec.values, a.substr(0, 2));
+        if (joined) {
+            continue;
+        }
+        if (option.empty()) {
+            return std::string(ctx.pick("不明なオプション: ", "Unknown option: ")) + spelled;
+        }
+        const bool hasValue = spelled.size() != a.size();
+        if (contains(spec.values, option)) {
+            if (!hasValue && i + 1 >= args.size()) {
+                return option == "--language-id"
+                           ? languageIdError(ctx)
+                           : std::string(ctx.pick("値がありません: ", "Missing value for ")) +
+                                 spelled;
+            }
+            i += hasValue ? 0 : 1;
+        } else if (hasValue) {
+            return std::string(ctx.pick("値は取りません: ", "No value is taken by ")) + spelled;
+        }
+    }
+    return ctx.pick("オプションが正しくありません。", "Wrong options.");
 }
 
 std::optional<std::string> singleInput(const Context& ctx, const Parsed& parsed, int& status) {

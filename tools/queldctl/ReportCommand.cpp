@@ -36,19 +36,15 @@ std::optional<CsvSections> reportSections(const std::string& list) {
 
 } // namespace
 
-int cmdReport(const Context& ctx, const std::vector<std::string>& args) {
+int cmdReport(const Context& ctx, const Parsed& parsed) {
     int status = kExitOk;
-    const auto parsed = parseOptions(ctx, args, {{"-o", "--sections"}}, status);
-    if (!parsed) {
-        return status;
-    }
-    const auto in = singleInput(ctx, *parsed, status);
-    const auto out = in ? requiredOutput(ctx, *parsed, status) : std::nullopt;
+    const auto in = singleInput(ctx, parsed, status);
+    const auto out = in ? requiredOutput(ctx, parsed, status) : std::nullopt;
     if (!out) {
         return status;
     }
-    const auto list = parsed->values.find("--sections");
-    const auto sections = reportSections(list == parsed->values.end() ? "all" : list->second);
+    const auto list = parsed.values.find("--sections");
+    const auto sections = reportSections(list == parsed.values.end() ? "all" : list->second);
     if (!sections) {
         return usageError(
             ctx, ctx.pick("--sections: 1 から 9 の番号をカンマで区切るか all を指定してください。",
@@ -61,7 +57,9 @@ int cmdReport(const Context& ctx, const std::vector<std::string>& args) {
     PdfReportOptions options;
     options.sections = *sections;
     options.fileName = QFileInfo(qpath(*in)).fileName();
-    if (!writePdfReport(qpath(*out), buildPdfReport(image, ctx.locale, options))) {
+    const QByteArray pdf = buildPdfReport(image, ctx.locale, options);
+    FileProblem problem; // the message stays the program's own, without the reason
+    if (!writeOutputFile(ctx, *out, QByteArrayView(pdf), problem)) {
         ctx.message(csvOutputFileError(ctx.locale.uiLang));
         return kExitFailed;
     }

@@ -69,30 +69,26 @@ const char* presenceText(const Context& ctx, RecorderPresence presence) {
 
 } // namespace
 
-int cmdScan(const Context& ctx, const std::vector<std::string>& args) {
+int cmdScan(const Context& ctx, const Parsed& parsed) {
     int status = kExitOk;
-    const auto parsed = parseOptions(ctx, args, {{"--port", "--connect-timeout"}}, status);
-    if (!parsed) {
-        return status;
-    }
-    if (parsed->positional.size() != 1) {
-        return parsed->positional.empty()
+    if (parsed.positional.size() != 1) {
+        return parsed.positional.empty()
                    ? usageError(ctx, ctx.pick("アドレスの範囲を A.B.C.D/N で指定してください。",
                                               "Give the range of addresses as A.B.C.D/N."))
-                   : unexpectedArgument(ctx, parsed->positional[1]);
+                   : unexpectedArgument(ctx, parsed.positional[1]);
     }
     bool tooWide = false;
-    const auto range = parseRange(parsed->positional.front(), tooWide);
+    const auto range = parseRange(parsed.positional.front(), tooWide);
     if (!range) {
         return usageError(ctx,
                           std::string(tooWide ? ctx.pick("範囲が広すぎます（/16 まで）: ",
                                                          "The range is too wide (at most /16): ")
                                               : ctx.pick("A.B.C.D/N の形で範囲を指定してください: ",
                                                          "Give the range as A.B.C.D/N: ")) +
-                              parsed->positional.front());
+                              parsed.positional.front());
     }
     LinkOptions options;
-    if (!linkTarget(ctx, *parsed, false, options, status)) {
+    if (!linkTarget(ctx, parsed, false, options, status)) {
         return status;
     }
     std::vector<RecorderPresence> found(range->count, RecorderPresence::Unreachable);
