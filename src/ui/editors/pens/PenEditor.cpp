@@ -207,6 +207,15 @@ void PenEditor::buildDialog() {
     cg->addWidget(m_decimalLabel, 1, 4);
     cg->addWidget(m_decimal, 1, 5, Qt::AlignLeft);
     cg->setColumnStretch(6, 1);
+    m_enableLabel->setBuddy(m_enable);
+    m_tagLabel->setBuddy(m_tag);
+    m_unitLabel->setBuddy(m_unit);
+    m_lineLabel->setBuddy(m_line);
+    m_decimalLabel->setBuddy(m_decimal);
+    m_colorLabel->setBuddy(m_colorChange);
+    nameControl(m_colorChange, {"表示色", "Color"}, {" 変更", ", change"});
+    nameSymbolButton(m_prev, {"前のﾍﾟﾝ", "Previous pen"});
+    nameSymbolButton(m_next, {"次のﾍﾟﾝ", "Next pen"});
     const int rowHeight = m_enable->sizeHint().height();
     cg->setRowMinimumHeight(0, rowHeight);
     cg->setRowMinimumHeight(1, rowHeight);
@@ -260,6 +269,7 @@ void PenEditor::buildDialog() {
         line->setSpacing(r == RowOverview ? 0 : 4);
         for (QWidget* w : controls) {
             line->addWidget(w);
+            m_rowControls[static_cast<std::size_t>(r)].push_back(w);
         }
         line->addStretch();
         const auto [gridRow, column] = cells[static_cast<std::size_t>(r)];
@@ -891,9 +901,43 @@ void PenEditor::UpdateLayout() {
         face->setVisible(std::any_of(controls.begin(), controls.end(),
                                      [face](const QWidget* w) { return w->isVisibleTo(face); }));
     }
+    nameRowControls();
 
     m_guide->setPicture(guidePictureNumber(), uiLang());
     update();
+}
+
+void PenEditor::nameRowControls() {
+    for (int r = 0; r < kRowCount; ++r) {
+        const auto& controls = m_rowControls[static_cast<std::size_t>(r)];
+        const auto named = std::find_if(controls.begin(), controls.end(), [this](QWidget* w) {
+            return w->isVisibleTo(this) && qobject_cast<ColourSwatch*>(w) == nullptr;
+        });
+        m_rowLabels[static_cast<std::size_t>(r)]->setBuddy(named != controls.end() ? *named
+                                                                                   : nullptr);
+    }
+    // The label's text changes with the pen: named again on every layout.
+    struct Shared {
+        QWidget* control;
+        int row;
+        Label suffix;
+    };
+    constexpr Label low{" 下限", " low"};
+    constexpr Label high{" 上限", " high"};
+    const Shared shared[] = {
+        {m_inputLow, RowInputRange, low},
+        {m_inputHigh, RowInputRange, high},
+        {m_engLow, RowEngRange, low},
+        {m_engHigh, RowEngRange, high},
+        {m_plotLow, RowPlotRange, low},
+        {m_plotHigh, RowPlotRange, high},
+        {m_resetTime, RowReset, {" 時間", ", by time"}},
+        {m_resetDi, RowReset, {" DI", ", by discrete input"}},
+        {m_overviewChange, RowOverview, {" 変更", ", change"}},
+    };
+    for (const Shared& s : shared) {
+        nameControl(s.control, m_rowLabels[static_cast<std::size_t>(s.row)], s.suffix);
+    }
 }
 
 // --- Keystroke filters ------------------------------------------------------------------------
