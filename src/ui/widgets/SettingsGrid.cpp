@@ -1,6 +1,8 @@
 #include "ui/widgets/SettingsGrid.h"
 
 #include "ui/widgets/ColourRef.h"
+#include "ui/widgets/ColourSwatch.h"
+#include "ui/widgets/Dialog.h"
 #include "ui/widgets/SettingsGridParts.h"
 
 #include <QFontMetrics>
@@ -78,7 +80,13 @@ public:
             }
         }
         const QString place = where.join(QStringLiteral(", "));
-        const QString shown = text();
+        // A swatch shows a colour, named in the language of the grid's dialog.
+        const auto* dialog = qobject_cast<const Dialog*>(table->window());
+        const QString shown =
+            QTableWidgetItem::data(kSwatchRole).toBool()
+                ? ColourSwatch::colourName(colourRef(background().color()),
+                                           dialog != nullptr ? dialog->uiLang() : English)
+                : text();
         if (place.isEmpty()) {
             return shown;
         }

@@ -13,6 +13,8 @@
 #include "ui/widgets/ColourSwatch.h"
 #include "ui/widgets/Prompter.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -23,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <mutex>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -112,6 +115,26 @@ QLineEdit* numberEdit(QWidget* parent, int width = 64) {
     return edit;
 }
 
+// A face only places its controls: without a name of its own (the toolkit would give it the
+// group's title) a screen reader reads its controls as the group's.
+constexpr const char* kFaceProperty = "queldRowFace";
+
+class FaceAccessible : public QAccessibleWidget {
+public:
+    explicit FaceAccessible(QWidget* face) : QAccessibleWidget(face, QAccessible::Pane) {}
+
+    QString text(QAccessible::Text t) const override {
+        return t == QAccessible::Name ? QString() : QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface* faceFactory(const QString&, QObject* object) {
+    if (object != nullptr && object->isWidgetType() && object->property(kFaceProperty).toBool()) {
+        return new FaceAccessible(static_cast<QWidget*>(object));
+    }
+    return nullptr;
+}
+
 void showAll(std::initializer_list<QWidget*> widgets, bool visible) {
     for (QWidget* w : widgets) {
         w->setVisible(visible);
@@ -141,6 +164,8 @@ bool PenEditor::openOn(EditImage& image, int firstPen, const DeviceText& codec,
 // --- Construction -----------------------------------------------------------------------------
 
 void PenEditor::buildDialog() {
+    static std::once_flag installed;
+    std::call_once(installed, [] { QAccessible::installFactory(faceFactory); });
     setWindowTitle(QStringLiteral("Pen setting(Individual)"));
     setJapaneseTitle(QString::fromUtf8("ﾍﾟﾝ設定（個別）"));
 
@@ -264,6 +289,7 @@ void PenEditor::buildDialog() {
     // One face: controls side by side at the left of their row's cell.
     auto face = [&](int r, std::initializer_list<QWidget*> controls) {
         auto* box = new QWidget(detail);
+        box->setProperty(kFaceProperty, true);
         auto* line = new QHBoxLayout(box);
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(r == RowOverview ? 0 : 4);
@@ -935,6 +961,15 @@ void PenEditor::nameRowControls() {
         {m_resetDi, RowReset, {" DI", ", by discrete input"}},
         {m_overviewChange, RowOverview, {" 変更", ", change"}},
     };
+    // The toolkit finds a buddy label among the control's siblings only, and a face holds the
+    // control: every control of a row is named from its label.
+    for (int r = 0; r < kRowCount; ++r) {
+        for (QWidget* w : m_rowControls[static_cast<std::size_t>(r)]) {
+            if (qobject_cast<ColourSwatch*>(w) == nullptr) {
+                nameControl(w, m_rowLabels[static_cast<std::size_t>(r)], {});
+            }
+        }
+    }
     for (const Shared& s : shared) {
         nameControl(s.control, m_rowLabels[static_cast<std::size_t>(s.row)], s.suffix);
     }
