@@ -541,7 +541,12 @@ TEST_F(SettingsGridTest, ACellReadsAsItsRowLabelAndColumnHeadings) {
     EXPECT_EQ(name(cell(3, 1)), QStringLiteral("Pen 2, Tag: INPUT02"));
     EXPECT_EQ(name(cell(3, 2)), QStringLiteral("Pen 2, Relay, Zone0: 12"));
     set(4, 3, "");
+    grid->setRow(5);
+    grid->setCol(2);
+    grid->setCellSwatch(0x00FF0000); // blue
     EXPECT_EQ(name(cell(4, 3)), QStringLiteral("Pen 3, Relay, Zone1")) << "an empty cell";
+    EXPECT_EQ(name(cell(5, 2)), QStringLiteral("Pen 4, Relay, Zone0: Red 0, green 0, blue 255"))
+        << "a swatch says its colour";
 
     QAccessibleInterface* found = cell(3, 3);
     ASSERT_NE(found, nullptr);
