@@ -1,6 +1,12 @@
 #include "core/platform/LocalCodePage.h"
 #include "core/platform/Locale.h"
 #include "core/record/DeviceText.h"
+#include "core/record/FactoryDefaults.h"
+#include "ui/editors/alarms/AlarmEditor.h"
+#include "ui/editors/groups/CommentDialog.h"
+#include "ui/editors/groups/DisplayGroupsDialog.h"
+#include "ui/editors/pens/InputPenGrid.h"
+#include "ui/editors/pens/PenEditor.h"
 #include "ui/export/CsvExportDialog.h"
 #include "ui/main/EditorHooks.h"
 #include "ui/main/MainWindow.h"
@@ -9,6 +15,7 @@
 #include "support/QtPrinters.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -64,6 +71,21 @@ std::unique_ptr<Dialog> mainWindow(Env& env, std::int32_t storeMode, std::int32_
     return window;
 }
 
+// An editor on a factory record that setUp may change first.
+template <class D, class... Args>
+std::unique_ptr<Dialog> editor(Env& env, const std::function<void(SettingImage&)>& setUp,
+                               Args... args) {
+    SettingImage& image = env.images->edit;
+    factoryReset(image, env.codec);
+    if (setUp) {
+        setUp(image);
+    }
+    return std::make_unique<D>(image, args..., env.codec, env.codePage);
+}
+
+constexpr int kFirstFunctionPen = kInputPenSlots;
+constexpr int kOnOffPen = 12; // after the 12 analog inputs of the factory record
+
 constexpr std::int32_t kNoStoring = 0, kRemoteTrigger = 2, kEventRecording = 3, kTimed = 4;
 constexpr std::int32_t kAnalog = 0, kDiscrete = 1, kOneTime = 0, kEveryDay = 1;
 
@@ -71,6 +93,10 @@ constexpr std::int32_t kAnalog = 0, kDiscrete = 1, kOneTime = 0, kEveryDay = 1;
 // the labels show.
 const std::vector<DialogCase>& dialogCases() {
     using M = MainWindow;
+    using P = PenEditor;
+    using A = AlarmEditor;
+    using C = CommentDialog;
+    using G = DisplayGroupsDialog;
     static const std::vector<DialogCase> cases = {
         {"main window, no storing",
          [](Env& env) { return mainWindow(env, kNoStoring, kAnalog); },
@@ -112,6 +138,77 @@ const std::vector<DialogCase>& dialogCases() {
          {{CsvExportDialog::IdBasic, nullptr, {"基本情報", "Basic setting"}},
           {CsvExportDialog::IdComments, nullptr, {"ｺﾒﾝﾄ設定", "Comment"}},
           {CsvExportDialog::IdOutput, nullptr, {"出力", "Output"}}}},
+        {"pen editor, analog input pen",
+         [](Env& env) { return editor<P>(env, nullptr, 0); },
+         {{P::IdPrev, nullptr, {"前のﾍﾟﾝ", "Previous pen"}},
+          {P::IdEnable, nullptr, {"有効／無効", "Enable/Disable"}},
+          {P::IdTag, nullptr, {"ﾀｸﾞ名", "Tag"}},
+          {P::IdColorChange, nullptr, {"表示色 変更", "Color, change"}},
+          {P::IdDecimal, nullptr, {"小数点位置", "Decimal place"}},
+          {P::IdAnalogType, nullptr, {"ｱﾅﾛｸﾞﾀｲﾌﾟ", "Analog type"}},
+          {P::IdInputLow, nullptr, {"入力ﾚﾝｼﾞ(L,H) 下限", "Input range (L,H) low"}},
+          {P::IdInputHigh, nullptr, {"入力ﾚﾝｼﾞ(L,H) 上限", "Input range (L,H) high"}},
+          {P::IdEngHigh, nullptr, {"スケール(L,H) 上限", "Eng. range (L,H) high"}},
+          {P::IdPlotLow, nullptr, {"プロット範囲(L,H) 下限", "Plot range (L,H) low"}},
+          {P::IdScaleShift, nullptr, {"バイアス", "Scale shift"}},
+          {P::IdOverviewChange, nullptr, {"ＯＶグラフ表示色 変更", "Overview color, change"}},
+          {P::IdBurnout, nullptr, {"バーンアウトタイプ", "Barnout type"}}}},
+        {"pen editor, peak function pen",
+         [](Env& env) {
+             return editor<P>(
+                 env,
+                 [](SettingImage& im) {
+                     im.penEnable[kFirstFunctionPen] = 1;
+                     im.fnCalcType[0] = CalcPeakMax;
+                 },
+                 kFirstFunctionPen);
+         },
+         {{P::IdCalcType, nullptr, {"演算種別", "Function"}},
+          {P::IdResetTime, nullptr, {"ﾘｾｯﾄ条件 時間", "Reset, by time"}},
+          {P::IdResetDi, nullptr, {"ﾘｾｯﾄ条件 DI", "Reset, by discrete input"}},
+          {P::IdInput1, nullptr, {"入力１(X1)", "Input1 (X1)"}}}},
+        {"alarm editor, analog pen",
+         [](Env& env) { return editor<A>(env, nullptr, 0); },
+         {{A::IdNext, nullptr, {"次のﾍﾟﾝ", "Next pen"}},
+          {A::IdSetpoint, nullptr, {"ﾘﾐｯﾄ値 1", "Alarm Setpoint 1"}},
+          {A::IdDeadband + 3, nullptr, {"不感帯 4", "Deadband 4"}},
+          {A::IdNormalZone + 2, nullptr, {"正常域、ゾーン3", "Normal zone, zone 3"}},
+          {A::IdRelayOn, nullptr, {"ﾘﾚｰ ｵﾝ、ゾーン1", "Relay1 ON, zone 1"}},
+          {A::IdRelayOff + 4, nullptr, {"ﾘﾚｰ ｵﾌ、ゾーン5", "Relay1 OFF, zone 5"}},
+          {A::IdZoneChange + 1, nullptr, {"表示色、ゾーン2 変更", "Color, zone 2, change"}},
+          {A::IdMessageOutput, nullptr, {"ｱﾗｰﾑﾒｯｾｰｼﾞ出力、上り1", "Alarm Output, Up 1"}},
+          {A::IdMessage + 5, nullptr, {"ｱﾗｰﾑﾒｯｾｰｼﾞ、下り2", "Message, Down 2"}}}},
+        {"alarm editor, ON/OFF pen",
+         [](Env& env) {
+             return editor<A>(
+                 env, [](SettingImage& im) { im.penEnable[kOnOffPen] = 1; }, kOnOffPen);
+         },
+         {{A::IdDiscEnable, nullptr, {"ｵﾌ時ｱﾗｰﾑ出力、出力", "Output at OFF, Enable"}},
+          {A::IdDiscDelay, nullptr, {"ｵﾌ時ｱﾗｰﾑ出力、遅延時間（秒）", "Output at OFF, Delay(sec)"}},
+          {A::IdDiscChange, nullptr, {"ｵﾌ時ｱﾗｰﾑ出力、表示色 変更", "Output at OFF, Color, change"}},
+          {A::IdDiscMessage + 1, nullptr, {"ｵﾝ時ｱﾗｰﾑ出力、ｱﾗｰﾑﾒｯｾｰｼﾞ", "Output at ON, Message"}},
+          {A::IdNormalState, nullptr, {"正常状態", "Normal state"}}}},
+        {"comment dialog",
+         [](Env& env) { return editor<C>(env, nullptr); },
+         {{C::IdDirectInput, nullptr, {"ﾀﾞｲﾚｸﾄﾓｰﾄﾞ", "Direct input"}},
+          {C::IdNextGroup, nullptr, {"次のｸﾞﾙｰﾌﾟ", "Next group"}},
+          {C::IdName, nullptr, {"ｸﾞﾙｰﾌﾟ名", "Name"}},
+          {C::IdColorChange, nullptr, {"ｸﾞﾙｰﾌﾟ色 変更", "Color, change"}},
+          {C::IdNextComment, nullptr, {"次のｺﾒﾝﾄ", "Next comment"}},
+          {C::IdComment, nullptr, {"ｺﾒﾝﾄ1", "Comment1"}},
+          {C::IdAutoWrite, nullptr, {"自動書き込み", "Auto write in"}}}},
+        {"display groups",
+         [](Env& env) -> std::unique_ptr<Dialog> {
+             SettingImage& image = env.images->edit;
+             factoryReset(image, env.codec);
+             static const G::GroupPens groups{};
+             return std::make_unique<G>(image, image.sysInputChannels, 3, 1000, groups, env.codec,
+                                        env.codePage);
+         },
+         {{G::kListIds[0], nullptr, {"ｸﾞﾙｰﾌﾟ1、表示ﾍﾟﾝ1", "Group1, display pen 1"}},
+          {G::kListIds[kDisplayGroupSlots + 1],
+           nullptr,
+           {"ｸﾞﾙｰﾌﾟ2、表示ﾍﾟﾝ2", "Group2, display pen 2"}}}},
     };
     return cases;
 }
@@ -135,6 +232,19 @@ bool isInput(QAccessible::Role role) {
 }
 
 class AccessibilityTest : public ::testing::TestWithParam<int> {};
+
+// Written for the documentation only when asked (a folder in the environment).
+void writeView(const QString& what, int uiLang, const QString& tree) {
+    const QString folder = qEnvironmentVariable("QUELD_ACCESSIBLE_TREE_DIR");
+    if (folder.isEmpty()) {
+        return;
+    }
+    QFile file(QDir(folder).filePath(
+        QStringLiteral("accessibility-%1-%2.txt").arg(what, uiLang == Japanese ? u"ja" : u"en")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        << file.fileName().toStdString();
+    file.write(tree.toUtf8());
+}
 
 TEST_P(AccessibilityTest, ControlsAreNamedByTheirRowLabels) {
     for (const DialogCase& c : dialogCases()) {
@@ -202,15 +312,34 @@ TEST_P(AccessibilityTest, ScreenReaderViewOfTheMainWindow) {
                                              : QStringLiteral("IP address, octet 1");
     EXPECT_TRUE(tree.contains(QStringLiteral("text \"%1\" = ").arg(octet))) << tree.toStdString();
 
-    // Written for the documentation only when asked (a folder in the environment).
-    const QString folder = qEnvironmentVariable("QUELD_ACCESSIBLE_TREE_DIR");
-    if (!folder.isEmpty()) {
-        QFile file(QDir(folder).filePath(QStringLiteral("accessibility-main-window-%1.txt")
-                                             .arg(uiLang == Japanese ? u"ja" : u"en")));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            << file.fileName().toStdString();
-        file.write(tree.toUtf8());
-    }
+    writeView(QStringLiteral("main-window"), uiLang, tree);
+}
+
+TEST_P(AccessibilityTest, ScreenReaderViewOfThePenEditor) {
+    const int uiLang = GetParam();
+    Env env(uiLang);
+    const std::unique_ptr<Dialog> dlg = editor<PenEditor>(env, nullptr, 0);
+    dlg->show();
+    const QString tree = accessibleTree(dlg.get());
+    const QString low = pick({"入力ﾚﾝｼﾞ(L,H) 下限", "Input range (L,H) low"}, uiLang);
+    EXPECT_TRUE(tree.contains(QStringLiteral("text \"%1\" = ").arg(low))) << tree.toStdString();
+    // A row label that names its control is not read a second time.
+    EXPECT_FALSE(tree.contains(QStringLiteral("label \"%1\"").arg(pick({"ﾀｸﾞ名", "Tag"}, uiLang))))
+        << tree.toStdString();
+    writeView(QStringLiteral("pen-editor"), uiLang, tree);
+}
+
+TEST_P(AccessibilityTest, ScreenReaderViewOfTheInputPenGrid) {
+    const int uiLang = GetParam();
+    Env env(uiLang);
+    const std::unique_ptr<Dialog> dlg = editor<InputPenGrid>(env, nullptr);
+    dlg->show();
+    QApplication::processEvents();
+    const QString tree = accessibleTree(dlg.get());
+    const QString cell =
+        pick({"入力ﾍﾟﾝ 3, ﾀｸﾞ名: 入力ペン：０３", "Input pen 3, Tag: INPUT03"}, uiLang);
+    EXPECT_TRUE(tree.contains(QStringLiteral("cell \"%1\"").arg(cell))) << tree.toStdString();
+    writeView(QStringLiteral("input-pen-grid"), uiLang, tree);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, AccessibilityTest, ::testing::Values(English, Japanese),

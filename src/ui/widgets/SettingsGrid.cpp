@@ -1,11 +1,14 @@
 #include "ui/widgets/SettingsGrid.h"
 
 #include "ui/widgets/ColourRef.h"
+#include "ui/widgets/ColourSwatch.h"
+#include "ui/widgets/Dialog.h"
 #include "ui/widgets/SettingsGridParts.h"
 
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QStringList>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -52,6 +55,45 @@ int shiftCode(Qt::KeyboardModifiers modifiers) {
     return code;
 }
 
+// A cell reads as its row label and column name with what it shows ("Input pen 3, Tag:
+// INPUT03"), as a person reading the grid would say it.
+class AccessibleItem : public QTableWidgetItem {
+public:
+    AccessibleItem() : QTableWidgetItem(UserType) {}
+
+    QTableWidgetItem* clone() const override { return new AccessibleItem(*this); }
+
+    QVariant data(int role) const override {
+        if (role != Qt::AccessibleTextRole || tableWidget() == nullptr) {
+            return QTableWidgetItem::data(role);
+        }
+        const QTableWidget* table = tableWidget();
+        QStringList where;
+        if (const QTableWidgetItem* label = table->verticalHeaderItem(row());
+            label != nullptr && !label->text().isEmpty()) {
+            where << label->text();
+        }
+        if (const QTableWidgetItem* heading = table->horizontalHeaderItem(column())) {
+            if (const QString name = heading->data(Qt::AccessibleTextRole).toString();
+                !name.isEmpty()) {
+                where << name;
+            }
+        }
+        const QString place = where.join(QStringLiteral(", "));
+        // A swatch shows a colour, named in the language of the grid's dialog.
+        const auto* dialog = qobject_cast<const Dialog*>(table->window());
+        const QString shown =
+            QTableWidgetItem::data(kSwatchRole).toBool()
+                ? ColourSwatch::colourName(colourRef(background().color()),
+                                           dialog != nullptr ? dialog->uiLang() : English)
+                : text();
+        if (place.isEmpty()) {
+            return shown;
+        }
+        return shown.isEmpty() ? place : place + QStringLiteral(": ") + shown;
+    }
+};
+
 } // namespace
 
 // --- The grid ----------------------------------------------------------------------------------
@@ -68,6 +110,7 @@ SettingsGrid::SettingsGrid(QWidget* parent) : QWidget(parent) {
     m_table->setWordWrap(false);
     m_table->setCornerButtonEnabled(false);
     m_table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_table->setItemPrototype(new AccessibleItem);
 
     QHeaderView* labels = m_table->verticalHeader();
     labels->setSectionsClickable(true);
@@ -256,6 +299,7 @@ void SettingsGrid::reshape() {
     }
     m_table->verticalHeader()->setVisible(m_fixedCols > 0);
     m_heading->setVisible(m_fixedRows > 0);
+    updateColumnNames();
     requestFit();
     m_heading->updateGeometry();
     m_table->updateGeometries();
@@ -280,7 +324,7 @@ QTableWidgetItem* SettingsGrid::ensureItem(int row, int col) {
     }
     QTableWidgetItem* item = m_table->item(row - m_fixedRows, col - m_fixedCols);
     if (item == nullptr) {
-        item = new QTableWidgetItem;
+        item = new AccessibleItem;
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
         m_table->setItem(row - m_fixedRows, col - m_fixedCols, item);
     }
@@ -419,6 +463,7 @@ void SettingsGrid::setText(const QString& text) {
     if (m_row < m_fixedRows) {
         headingText(m_row, m_col) = text;
         m_heading->viewport()->update();
+        updateColumnNames();
         requestFit();
         return;
     }

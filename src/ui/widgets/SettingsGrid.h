@@ -222,6 +222,8 @@ private:
 
     // Headings.
     void setUpHeadings();
+    // Each column's accessible name: its heading texts top to bottom, a merged one once.
+    void updateColumnNames();
     QString& headingText(int row, int col);
     QString headingTextAt(int row, int col) const;
     bool mergesDown(int row, int col) const;

@@ -4,7 +4,9 @@
 
 #include <QHeaderView>
 #include <QPainter>
+#include <QStringList>
 #include <QStyleOptionHeader>
+#include <QTableWidgetItem>
 
 #include <algorithm>
 
@@ -101,6 +103,30 @@ void SettingsGrid::Heading::paintSection(QPainter* painter, const QRect& rect,
     }
 }
 
+// --- Column names ------------------------------------------------------------------------------
+
+// Header items carry the accessible text only: what the heading draws and measures is its own.
+void SettingsGrid::updateColumnNames() {
+    for (int col = m_fixedCols; col < m_cols; ++col) {
+        QStringList texts;
+        for (int h = 0; h < m_fixedRows; ++h) {
+            const QString text = headingTextAt(h, col);
+            if (!text.isEmpty() && !mergesDown(h - 1, col)) {
+                texts << text;
+            }
+        }
+        const QString name = texts.join(QStringLiteral(", "));
+        QTableWidgetItem* item = m_table->horizontalHeaderItem(col - m_fixedCols);
+        if (item == nullptr) {
+            item = new QTableWidgetItem;
+            m_table->setHorizontalHeaderItem(col - m_fixedCols, item);
+        }
+        if (item->data(Qt::AccessibleTextRole).toString() != name) {
+            item->setData(Qt::AccessibleTextRole, name);
+        }
+    }
+}
+
 // --- Heading texts -----------------------------------------------------------------------------
 
 QString& SettingsGrid::headingText(int row, int col) {
@@ -118,18 +144,21 @@ QString SettingsGrid::headingTextAt(int row, int col) const {
 
 void SettingsGrid::setMergeCells(int mode) {
     m_mergeMode = mode;
+    updateColumnNames();
     m_heading->viewport()->update();
     requestFit();
 }
 
 void SettingsGrid::setMergeRow(int row, bool allow) {
     setMergeFlag(m_mergeAllRows, m_mergeRows, row, allow);
+    updateColumnNames();
     m_heading->viewport()->update();
     requestFit();
 }
 
 void SettingsGrid::setMergeCol(int col, bool allow) {
     setMergeFlag(m_mergeAllCols, m_mergeCols, col, allow);
+    updateColumnNames();
     m_heading->viewport()->update();
     requestFit();
 }

@@ -6,6 +6,7 @@
 #include "support/KeyInput.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
@@ -502,6 +503,65 @@ TEST_F(SettingsGridTest, EqualHeadingsMergeOnlyWhenMergingIsOn) {
     grid->setMergeCol(1, false);
     EXPECT_EQ(span(0, 3), (std::vector<int>{0, 0, 3, 3}));
     EXPECT_EQ(span(1, 1), (std::vector<int>{1, 1, 1, 1}));
+}
+
+TEST_F(SettingsGridTest, ACellReadsAsItsRowLabelAndColumnHeadings) {
+    const auto set = [this](int r, int c, const char* text) {
+        grid->setRow(r);
+        grid->setCol(c);
+        grid->setText(QString::fromUtf8(text));
+    };
+    set(0, 1, "Tag");
+    set(1, 1, "Tag");
+    set(0, 2, "Relay");
+    set(0, 3, "Relay");
+    set(1, 2, "Zone0");
+    set(1, 3, "Zone1");
+    set(3, 1, "INPUT02");
+    set(3, 2, "12");
+    const int headingHeight = grid->headingRowHeightPixels();
+    const int width = grid->colWidthPixels(2);
+    settle();
+
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(grid->table());
+    ASSERT_NE(iface, nullptr);
+    QAccessibleTableInterface* table = iface->tableInterface();
+    ASSERT_NE(table, nullptr);
+    // Table cells count without the heading rows and the label column.
+    const auto cell = [table](int r, int c) { return table->cellAt(r - 2, c - 1); };
+    const auto name = [](QAccessibleInterface* i) {
+        return i != nullptr ? i->text(QAccessible::Name) : QStringLiteral("<none>");
+    };
+    // Unmerged headings read as the two cells they show.
+    EXPECT_EQ(name(cell(3, 1)), QStringLiteral("Pen 2, Tag, Tag: INPUT02"));
+
+    grid->setMergeCells(5);
+    grid->setMergeRow(-1, true);
+    grid->setMergeCol(-1, true);
+    EXPECT_EQ(name(cell(3, 1)), QStringLiteral("Pen 2, Tag: INPUT02"));
+    EXPECT_EQ(name(cell(3, 2)), QStringLiteral("Pen 2, Relay, Zone0: 12"));
+    set(4, 3, "");
+    grid->setRow(5);
+    grid->setCol(2);
+    grid->setCellSwatch(0x00FF0000); // blue
+    EXPECT_EQ(name(cell(4, 3)), QStringLiteral("Pen 3, Relay, Zone1")) << "an empty cell";
+    EXPECT_EQ(name(cell(5, 2)), QStringLiteral("Pen 4, Relay, Zone0: Red 0, green 0, blue 255"))
+        << "a swatch says its colour";
+
+    QAccessibleInterface* found = cell(3, 3);
+    ASSERT_NE(found, nullptr);
+    QAccessibleTableCellInterface* tableCell = found->tableCellInterface();
+    ASSERT_NE(tableCell, nullptr);
+    const QList<QAccessibleInterface*> rows = tableCell->rowHeaderCells();
+    const QList<QAccessibleInterface*> columns = tableCell->columnHeaderCells();
+    ASSERT_EQ(rows.size(), 1);
+    ASSERT_EQ(columns.size(), 1);
+    EXPECT_EQ(name(rows[0]), QStringLiteral("Pen 2"));
+    EXPECT_EQ(name(columns[0]), QStringLiteral("Relay, Zone1"));
+
+    // The names are not drawn: the headings keep their height and the columns their widths.
+    EXPECT_EQ(grid->headingRowHeightPixels(), headingHeight);
+    EXPECT_EQ(grid->colWidthPixels(2), width);
 }
 
 TEST_F(SettingsGridTest, HeadingsAndLabelsStayInViewWhileTheTableScrolls) {

@@ -38,6 +38,22 @@ constexpr Label kDiscHeadings[] = {{"出力", "Enable"},
                                    {"ｱﾗｰﾑﾒｯｾｰｼﾞ出力", "Message Output"},
                                    {"ｱﾗｰﾑﾒｯｾｰｼﾞ", "Message"}};
 
+// The row labels, which also name the controls of their rows.
+constexpr Label kSetpointRow{"ﾘﾐｯﾄ値", "Alarm Setpoint"};
+constexpr Label kNormalZoneRow{"正常域", "Normal zone"};
+constexpr Label kDeadbandRow{"不感帯", "Deadband"};
+constexpr Label kRelayRow{"ﾘﾚｰ", "Relay1"};
+constexpr Label kRelayOnRow{"ｵﾝ", "ON"};
+constexpr Label kRelayOffRow{"ｵﾌ", "OFF"};
+constexpr Label kMessageRow{"ｱﾗｰﾑﾒｯｾｰｼﾞ出力", "Alarm Output"};
+constexpr Label kUpRow{"上り", "Up"};
+constexpr Label kDownRow{"下り", "Down"};
+constexpr Label kOffRow{"ｵﾌ時ｱﾗｰﾑ出力", "Output at OFF"};
+constexpr Label kOnRow{"ｵﾝ時ｱﾗｰﾑ出力", "Output at ON"};
+constexpr Label kChangeText{"色編集", "Change"};
+constexpr int kColorHeading = 2;
+constexpr int kMessageHeading = 4;
+
 // The zones and the setpoints between them share one row of columns: zone i, then setpoint i+1.
 int zoneColumn(int zone) {
     return 2 + 2 * zone;
@@ -100,12 +116,12 @@ void AlarmEditor::buildDialog() {
     ag->addLayout(zones);
     QWidget* a = m_analogGroup;
     const int afterZones = zoneColumn(kZones - 1) + 1;
-    zones->addWidget(makeLabel(IdSetpointLabel, {"ﾘﾐｯﾄ値", "Alarm Setpoint"}, a), 0, 0);
-    zones->addWidget(makeLabel(IdNormalZoneLabel, {"正常域", "Normal zone"}, a), 1, 0);
-    zones->addWidget(makeLabel(IdDeadbandLabel, {"不感帯", "Deadband"}, a), 2, 0);
-    zones->addWidget(makeLabel(IdRelayLabel, {"ﾘﾚｰ", "Relay1"}, a), 3, 0);
-    zones->addWidget(makeLabel(IdRelayOnLabel, {"ｵﾝ", "ON"}, a), 3, 1, Qt::AlignRight);
-    zones->addWidget(makeLabel(IdRelayOffLabel, {"ｵﾌ", "OFF"}, a), 4, 1, Qt::AlignRight);
+    zones->addWidget(makeLabel(IdSetpointLabel, kSetpointRow, a), 0, 0);
+    zones->addWidget(makeLabel(IdNormalZoneLabel, kNormalZoneRow, a), 1, 0);
+    zones->addWidget(makeLabel(IdDeadbandLabel, kDeadbandRow, a), 2, 0);
+    zones->addWidget(makeLabel(IdRelayLabel, kRelayRow, a), 3, 0);
+    zones->addWidget(makeLabel(IdRelayOnLabel, kRelayOnRow, a), 3, 1, Qt::AlignRight);
+    zones->addWidget(makeLabel(IdRelayOffLabel, kRelayOffRow, a), 4, 1, Qt::AlignRight);
     zones->addWidget(makeLabel(IdZeroPercent, {"", "0%"}, a), 1, 1, Qt::AlignRight);
     zones->addWidget(makeLabel(IdHundredPercent, {"", "100%"}, a), 1, afterZones);
     m_setpointUnit = makeLabel(IdSetpointUnit, {}, a);
@@ -148,10 +164,9 @@ void AlarmEditor::buildDialog() {
 
     auto* messages = new QGridLayout;
     ag->addLayout(messages);
-    messages->addWidget(makeLabel(IdMessageLabel, {"ｱﾗｰﾑﾒｯｾｰｼﾞ出力", "Alarm Output"}, a), 0, 0, 1,
-                        5);
-    messages->addWidget(makeLabel(IdUpLabel, {"上り", "Up"}, a), 1, 0);
-    messages->addWidget(makeLabel(IdDownLabel, {"下り", "Down"}, a), 2, 0);
+    messages->addWidget(makeLabel(IdMessageLabel, kMessageRow, a), 0, 0, 1, 5);
+    messages->addWidget(makeLabel(IdUpLabel, kUpRow, a), 1, 0);
+    messages->addWidget(makeLabel(IdDownLabel, kDownRow, a), 2, 0);
     // The four upward transitions in the first row, the four downward ones below them.
     for (int k = 0; k < kMessages; ++k) {
         m_messageOutputs[k] = reg(IdMessageOutput + k, new QCheckBox(a));
@@ -174,8 +189,8 @@ void AlarmEditor::buildDialog() {
     for (int h = 0; h < static_cast<int>(std::size(kDiscHeadings)); ++h) {
         og->addWidget(makeLabel(IdHeading + h, kDiscHeadings[h], o), 0, 1 + h, Qt::AlignCenter);
     }
-    og->addWidget(makeLabel(IdOffRowLabel, {"ｵﾌ時ｱﾗｰﾑ出力", "Output at OFF"}, o), 1, 0);
-    og->addWidget(makeLabel(IdOnRowLabel, {"ｵﾝ時ｱﾗｰﾑ出力", "Output at ON"}, o), 2, 0);
+    og->addWidget(makeLabel(IdOffRowLabel, kOffRow, o), 1, 0);
+    og->addWidget(makeLabel(IdOnRowLabel, kOnRow, o), 2, 0);
     for (int r = 0; r < kDiscStates; ++r) {
         m_discEnable[r] = reg(IdDiscEnable + r, new QCheckBox(o));
         m_discDelay[r] = reg(IdDiscDelay + r, new QLineEdit(o));
@@ -199,8 +214,10 @@ void AlarmEditor::buildDialog() {
         connect(m_discEnable[r], &QCheckBox::clicked, this, [this] { update(); });
     }
     og->setRowMinimumHeight(2, m_discMessages[0]->sizeHint().height());
-    og->addWidget(makeLabel(IdNormalStateLabel, {"正常状態", "Normal state"}, o), 3, 0);
+    QLabel* normalState = makeLabel(IdNormalStateLabel, {"正常状態", "Normal state"}, o);
+    og->addWidget(normalState, 3, 0);
     m_normalState = reg(IdNormalState, new QComboBox(o));
+    normalState->setBuddy(m_normalState);
     fillOptionList(m_normalState, ChoiceList::DiscNormalState, uiLang());
     og->addWidget(m_normalState, 3, 1, 1, 2, Qt::AlignLeft);
     og->setColumnStretch(6, 1);
@@ -217,6 +234,7 @@ void AlarmEditor::buildDialog() {
     buttons->addWidget(m_cancel);
     top->addLayout(buttons);
 
+    nameGridControls();
     applyLanguage(); // the texts of the language before anything is measured
     // The unit labels hold any unit (four double-width characters at most).
     const int unitWidth =
@@ -267,9 +285,60 @@ void AlarmEditor::buildDialog() {
 }
 
 QPushButton* AlarmEditor::makeChangeButton(int id, QWidget* parent) {
-    QPushButton* button = makeButton(id, {"色編集", "Change"}, parent);
+    QPushButton* button = makeButton(id, kChangeText, parent);
     button->setFixedWidth(kChangeWidth);
     return button;
+}
+
+void AlarmEditor::nameGridControls() {
+    nameSymbolButton(m_prev, {"前のﾍﾟﾝ", "Previous pen"});
+    nameSymbolButton(m_next, {"次のﾍﾟﾝ", "Next pen"});
+    // "<row>, <column>" in English, "<row>、<column>" in Japanese.
+    const auto name = [this](QWidget* w, Label row, const QString& en, const QString& ja) {
+        nameControl(w, utf8(row.en) + QStringLiteral(", ") + en,
+                    utf8(row.ja) + QString::fromUtf8("、") + ja);
+    };
+    const auto numbered = [this](QWidget* w, Label row, int n) {
+        nameControl(w, QStringLiteral("%1 %2").arg(utf8(row.en)).arg(n),
+                    QStringLiteral("%1 %2").arg(utf8(row.ja)).arg(n));
+    };
+    for (int k = 0; k < kSetpoints; ++k) {
+        numbered(m_setpoints[k], kSetpointRow, k + 1);
+        numbered(m_deadbands[k], kDeadbandRow, k + 1);
+    }
+    const Label relayOn{"ﾘﾚｰ ｵﾝ", "Relay1 ON"};
+    const Label relayOff{"ﾘﾚｰ ｵﾌ", "Relay1 OFF"};
+    const Label colour = kDiscHeadings[kColorHeading];
+    for (int i = 0; i < kZones; ++i) {
+        const QString en = QStringLiteral("zone %1").arg(i + 1);
+        const QString ja = QString::fromUtf8("ゾーン%1").arg(i + 1);
+        name(m_zones[i], kNormalZoneRow, en, ja);
+        name(m_relayOn[i], relayOn, en, ja);
+        name(m_relayOff[i], relayOff, en, ja);
+        name(control(IdZoneChange + i), colour, en + QStringLiteral(", change"),
+             ja + QString::fromUtf8(" 変更"));
+    }
+    // The upward transitions first, then the downward ones, numbered from 1 in each direction.
+    for (int k = 0; k < kMessages; ++k) {
+        const Label direction = k < kSetpoints ? kUpRow : kDownRow;
+        const int n = 1 + k % kSetpoints;
+        const QString en = QStringLiteral("%1 %2").arg(utf8(direction.en)).arg(n);
+        const QString ja = QStringLiteral("%1%2").arg(utf8(direction.ja)).arg(n);
+        name(m_messageOutputs[k], kMessageRow, en, ja);
+        name(m_messages[k], kDiscHeadings[kMessageHeading], en, ja);
+    }
+    for (int r = 0; r < kDiscStates; ++r) {
+        const Label row = r == 0 ? kOffRow : kOnRow;
+        const auto column = [&](QWidget* w, int h, const QString& en = {}, const QString& ja = {}) {
+            name(w, row, utf8(kDiscHeadings[h].en) + en, utf8(kDiscHeadings[h].ja) + ja);
+        };
+        column(m_discEnable[r], 0);
+        column(m_discDelay[r], 1);
+        column(control(IdDiscChange + r), kColorHeading, QStringLiteral(", change"),
+               QString::fromUtf8(" 変更"));
+        column(m_discMessageOutput[r], 3);
+        column(m_discMessages[r], kMessageHeading);
+    }
 }
 
 // --- Helpers ----------------------------------------------------------------------------------

@@ -120,6 +120,8 @@ private:
     void buildDialog();
     // A colour's "Change" button, as wide as the swatch above it.
     QPushButton* makeChangeButton(int id, QWidget* parent);
+    // Names the controls of the zone, message and ON/OFF grids by their row and column.
+    void nameGridControls();
     void moveTo(int pen);
     std::string localText(const QLineEdit* edit) const;
     void setLocalText(QLineEdit* edit, std::string_view local);

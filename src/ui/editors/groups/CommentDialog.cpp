@@ -108,6 +108,12 @@ void CommentDialog::buildDialog() {
     head->addWidget(m_swatch, 3, 1);
     head->addWidget(m_colorChange, 3, 2);
     head->setColumnStretch(1, 1);
+    m_directInputLabel->setBuddy(m_directInput);
+    m_nameLabel->setBuddy(m_name);
+    m_colorLabel->setBuddy(m_colorChange);
+    nameControl(m_colorChange, {"ｸﾞﾙｰﾌﾟ色", "Color"}, {" 変更", ", change"});
+    nameSymbolButton(m_prevGroup, {"前のｸﾞﾙｰﾌﾟ", "Previous group"});
+    nameSymbolButton(m_nextGroup, {"次のｸﾞﾙｰﾌﾟ", "Next group"});
 
     m_commentBox = makeGroup(IdCommentBox, {"ｺﾒﾝﾄ", "Comment"});
     top->addWidget(m_commentBox);
@@ -124,6 +130,8 @@ void CommentDialog::buildDialog() {
     box->addLayout(commentRow, 0, 0, 1, 2);
 
     m_commentEdit = reg(IdComment, new QLineEdit(m_commentBox));
+    nameSymbolButton(m_prevComment, {"前のｺﾒﾝﾄ", "Previous comment"});
+    nameSymbolButton(m_nextComment, {"次のｺﾒﾝﾄ", "Next comment"});
     box->addWidget(m_commentEdit, 1, 0, 1, 2);
 
     m_autoWriteLabel = makeLabel(IdAutoWriteLabel, {"自動書き込み", "Auto write in"}, m_commentBox);
@@ -209,6 +217,8 @@ void CommentDialog::LoadComment() {
 
     m_groupLabel->setText(text({"ｸﾞﾙｰﾌﾟ", "Group"}) + QString::number(m_group));
     m_commentLabel->setText(text({"ｺﾒﾝﾄ", "Comment"}) + QString::number(m_comment));
+    // The edit reads as the comment it holds.
+    nameControl(m_commentEdit, m_commentLabel, {});
     m_name->setText(shownName(grp));
     m_color = grp.color;
     m_swatch->setColour(m_color);

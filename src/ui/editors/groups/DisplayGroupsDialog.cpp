@@ -92,6 +92,12 @@ void DisplayGroupsDialog::buildDialog() {
             m_lists[s]->setSizeAdjustPolicy(QComboBox::AdjustToContents);
             grid->addWidget(m_labels[s], i, 0);
             grid->addWidget(m_lists[s], i, 1);
+            // The number alone would not tell the groups' lists apart.
+            m_labels[s]->setBuddy(m_lists[s]);
+            const Label title = kGroupTitles[g];
+            nameControl(m_lists[s],
+                        QStringLiteral("%1, display pen %2").arg(utf8(title.en)).arg(i + 1),
+                        QString::fromUtf8("%1、表示ﾍﾟﾝ%2").arg(utf8(title.ja)).arg(i + 1));
         }
         grid->setRowStretch(kDisplayGroupSlots, 1);
         row->addWidget(box);

@@ -13,6 +13,8 @@
 #include "ui/widgets/ColourSwatch.h"
 #include "ui/widgets/Prompter.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -23,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <mutex>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -112,6 +115,26 @@ QLineEdit* numberEdit(QWidget* parent, int width = 64) {
     return edit;
 }
 
+// A face only places its controls: without a name of its own (the toolkit would give it the
+// group's title) a screen reader reads its controls as the group's.
+constexpr const char* kFaceProperty = "queldRowFace";
+
+class FaceAccessible : public QAccessibleWidget {
+public:
+    explicit FaceAccessible(QWidget* face) : QAccessibleWidget(face, QAccessible::Pane) {}
+
+    QString text(QAccessible::Text t) const override {
+        return t == QAccessible::Name ? QString() : QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface* faceFactory(const QString&, QObject* object) {
+    if (object != nullptr && object->isWidgetType() && object->property(kFaceProperty).toBool()) {
+        return new FaceAccessible(static_cast<QWidget*>(object));
+    }
+    return nullptr;
+}
+
 void showAll(std::initializer_list<QWidget*> widgets, bool visible) {
     for (QWidget* w : widgets) {
         w->setVisible(visible);
@@ -141,6 +164,8 @@ bool PenEditor::openOn(EditImage& image, int firstPen, const DeviceText& codec,
 // --- Construction -----------------------------------------------------------------------------
 
 void PenEditor::buildDialog() {
+    static std::once_flag installed;
+    std::call_once(installed, [] { QAccessible::installFactory(faceFactory); });
     setWindowTitle(QStringLiteral("Pen setting(Individual)"));
     setJapaneseTitle(QString::fromUtf8("ﾍﾟﾝ設定（個別）"));
 
@@ -207,6 +232,15 @@ void PenEditor::buildDialog() {
     cg->addWidget(m_decimalLabel, 1, 4);
     cg->addWidget(m_decimal, 1, 5, Qt::AlignLeft);
     cg->setColumnStretch(6, 1);
+    m_enableLabel->setBuddy(m_enable);
+    m_tagLabel->setBuddy(m_tag);
+    m_unitLabel->setBuddy(m_unit);
+    m_lineLabel->setBuddy(m_line);
+    m_decimalLabel->setBuddy(m_decimal);
+    m_colorLabel->setBuddy(m_colorChange);
+    nameControl(m_colorChange, {"表示色", "Color"}, {" 変更", ", change"});
+    nameSymbolButton(m_prev, {"前のﾍﾟﾝ", "Previous pen"});
+    nameSymbolButton(m_next, {"次のﾍﾟﾝ", "Next pen"});
     const int rowHeight = m_enable->sizeHint().height();
     cg->setRowMinimumHeight(0, rowHeight);
     cg->setRowMinimumHeight(1, rowHeight);
@@ -255,11 +289,13 @@ void PenEditor::buildDialog() {
     // One face: controls side by side at the left of their row's cell.
     auto face = [&](int r, std::initializer_list<QWidget*> controls) {
         auto* box = new QWidget(detail);
+        box->setProperty(kFaceProperty, true);
         auto* line = new QHBoxLayout(box);
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(r == RowOverview ? 0 : 4);
         for (QWidget* w : controls) {
             line->addWidget(w);
+            m_rowControls[static_cast<std::size_t>(r)].push_back(w);
         }
         line->addStretch();
         const auto [gridRow, column] = cells[static_cast<std::size_t>(r)];
@@ -891,9 +927,52 @@ void PenEditor::UpdateLayout() {
         face->setVisible(std::any_of(controls.begin(), controls.end(),
                                      [face](const QWidget* w) { return w->isVisibleTo(face); }));
     }
+    nameRowControls();
 
     m_guide->setPicture(guidePictureNumber(), uiLang());
     update();
+}
+
+void PenEditor::nameRowControls() {
+    for (int r = 0; r < kRowCount; ++r) {
+        const auto& controls = m_rowControls[static_cast<std::size_t>(r)];
+        const auto named = std::find_if(controls.begin(), controls.end(), [this](QWidget* w) {
+            return w->isVisibleTo(this) && qobject_cast<ColourSwatch*>(w) == nullptr;
+        });
+        m_rowLabels[static_cast<std::size_t>(r)]->setBuddy(named != controls.end() ? *named
+                                                                                   : nullptr);
+    }
+    // The label's text changes with the pen: named again on every layout.
+    struct Shared {
+        QWidget* control;
+        int row;
+        Label suffix;
+    };
+    constexpr Label low{" 下限", " low"};
+    constexpr Label high{" 上限", " high"};
+    const Shared shared[] = {
+        {m_inputLow, RowInputRange, low},
+        {m_inputHigh, RowInputRange, high},
+        {m_engLow, RowEngRange, low},
+        {m_engHigh, RowEngRange, high},
+        {m_plotLow, RowPlotRange, low},
+        {m_plotHigh, RowPlotRange, high},
+        {m_resetTime, RowReset, {" 時間", ", by time"}},
+        {m_resetDi, RowReset, {" DI", ", by discrete input"}},
+        {m_overviewChange, RowOverview, {" 変更", ", change"}},
+    };
+    // The toolkit finds a buddy label among the control's siblings only, and a face holds the
+    // control: every control of a row is named from its label.
+    for (int r = 0; r < kRowCount; ++r) {
+        for (QWidget* w : m_rowControls[static_cast<std::size_t>(r)]) {
+            if (qobject_cast<ColourSwatch*>(w) == nullptr) {
+                nameControl(w, m_rowLabels[static_cast<std::size_t>(r)], {});
+            }
+        }
+    }
+    for (const Shared& s : shared) {
+        nameControl(s.control, m_rowLabels[static_cast<std::size_t>(s.row)], s.suffix);
+    }
 }
 
 // --- Keystroke filters ------------------------------------------------------------------------

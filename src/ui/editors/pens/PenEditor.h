@@ -216,6 +216,8 @@ private:
     void fixTextWidths();
     void moveTo(int pen);
     void storeReloadLayout();
+    // Points each row label at the control it names and names the controls that share a row.
+    void nameRowControls();
 
     bool isInputPen() const { return m_pen < kInputPenSlots; }
     int fnIndex() const { return m_pen - kInputPenSlots; }
@@ -277,6 +279,8 @@ private:
     std::array<QLabel*, kRowCount> m_rowLabels{};
     // The controls of a row, one set per kind of content, all on the row's spot.
     std::vector<QWidget*> m_faces;
+    // Every control of a row, over all its faces: the row label names the one shown.
+    std::array<std::vector<QWidget*>, kRowCount> m_rowControls;
 
     QComboBox* m_analogType = nullptr;
     QLineEdit* m_inputLow = nullptr;
