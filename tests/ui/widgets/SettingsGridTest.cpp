@@ -11,6 +11,7 @@
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTest>
 
@@ -554,6 +555,12 @@ TEST_F(SettingsGridTest, ACellReadsAsItsRowLabelAndColumnHeadings) {
     ASSERT_NE(tableCell, nullptr);
     const QList<QAccessibleInterface*> rows = tableCell->rowHeaderCells();
     const QList<QAccessibleInterface*> columns = tableCell->columnHeaderCells();
+    // The header cells are made for the caller, who deletes them.
+    const auto free = qScopeGuard([&] {
+        for (QAccessibleInterface* header : rows + columns) {
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(header));
+        }
+    });
     ASSERT_EQ(rows.size(), 1);
     ASSERT_EQ(columns.size(), 1);
     EXPECT_EQ(name(rows[0]), QStringLiteral("Pen 2"));
