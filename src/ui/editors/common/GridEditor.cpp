@@ -381,6 +381,15 @@ void GridEditor::rejectEdit(int row, int col, Label message) {
     m_grid->refocusCell(row, col);
 }
 
+void GridEditor::storeInRange(int row, int col, std::int32_t& field, int value, int low, int high,
+                              Label message) {
+    if (value >= low && value <= high) {
+        field = value;
+    } else {
+        rejectEdit(row, col, message);
+    }
+}
+
 void GridEditor::putText(const QString& text) {
     m_grid->setText(text);
 }

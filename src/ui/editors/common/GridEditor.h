@@ -178,6 +178,10 @@ protected:
     std::string takeEditedText(int row, int col);
     // A rejected edit: the message, then the edited cell is current again.
     void rejectEdit(int row, int col, Label message);
+    // Stores a typed whole number that lies in [low, high]; refuses the edit with `message`
+    // otherwise.
+    void storeInRange(int row, int col, std::int32_t& field, int value, int low, int high,
+                      Label message);
     void showMessage(Label message);
 
     // Writers of the current cell.

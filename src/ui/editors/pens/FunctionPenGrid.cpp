@@ -427,11 +427,8 @@ void FunctionPenGrid::OnCellEdited(int row, int col) {
         writeTypedNumber(im.penPlotHighText[p], text);
         break;
     case ColResetHour:
-        if (value >= 0 && value <= kResetHourMax) {
-            im.fnResetHour[j] = value;
-        } else {
-            rejectEdit(row, col, PenMessages::kResetHourRange);
-        }
+        storeInRange(row, col, im.fnResetHour[j], value, 0, kResetHourMax,
+                     PenMessages::kResetHourRange);
         break;
     case ColLanguage:
         // For an AnemoScope pen the language is its A3 constant; other types ignore it.
@@ -460,18 +457,12 @@ void FunctionPenGrid::OnCellEdited(int row, int col) {
         }
         break;
     case ColScaleShift:
-        if (value >= kScaleShiftMin && value <= kScaleShiftMax) {
-            im.penScaleShift[p] = value;
-        } else {
-            rejectEdit(row, col, PenMessages::kScaleShiftRange);
-        }
+        storeInRange(row, col, im.penScaleShift[p], value, kScaleShiftMin, kScaleShiftMax,
+                     PenMessages::kScaleShiftRange);
         break;
     case ColLogPlotExp:
-        if (value >= kLogPlotExpMin && value <= kLogPlotExpMax) {
-            im.penLogPlotExp[p] = value;
-        } else {
-            rejectEdit(row, col, PenMessages::kLogPlotExpRange);
-        }
+        storeInRange(row, col, im.penLogPlotExp[p], value, kLogPlotExpMin, kLogPlotExpMax,
+                     PenMessages::kLogPlotExpRange);
         break;
     default:
         break;

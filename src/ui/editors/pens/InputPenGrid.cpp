@@ -335,18 +335,12 @@ void InputPenGrid::OnCellEdited(int row, int col) {
         writeTypedNumber(im.penPlotHighText[p], text);
         break;
     case ColScaleShift:
-        if (value >= kScaleShiftMin && value <= kScaleShiftMax) {
-            im.penScaleShift[p] = value;
-        } else {
-            rejectEdit(row, col, PenMessages::kScaleShiftRange);
-        }
+        storeInRange(row, col, im.penScaleShift[p], value, kScaleShiftMin, kScaleShiftMax,
+                     PenMessages::kScaleShiftRange);
         break;
     case ColLogPlotExp:
-        if (value >= kLogPlotExpMin && value <= kLogPlotExpMax) {
-            im.penLogPlotExp[p] = value;
-        } else {
-            rejectEdit(row, col, PenMessages::kLogPlotExpRange);
-        }
+        storeInRange(row, col, im.penLogPlotExp[p], value, kLogPlotExpMin, kLogPlotExpMax,
+                     PenMessages::kLogPlotExpRange);
         break;
     default:
         break;
