@@ -192,11 +192,19 @@ check_installer() {
     done
 
     echo "--- installed queldbld --grab"
-    for lang in en ja; do
-        LANG=${lang}_$([ $lang = en ] && echo US || echo JP).UTF-8 \
-            wine "$win\queldbld.exe" --grab "$(windows_path "$out/main-window-windows-$lang.png")" ||
-            return 1
-        is_window_picture "$out/main-window-windows-$lang.png" || return 1
+    local face picture
+    for lang in en_US ja_JP; do
+        # Windows' dialog font is not in Wine, whose own stand-in leaves edit fields blank: the
+        # font that Windows itself would show in that language takes its place.
+        face="DejaVu Sans"
+        [ "$lang" = ja_JP ] && face="Noto Sans CJK JP"
+        for f in "MS Shell Dlg" "MS Shell Dlg 2"; do
+            wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$f" /d "$face" /f \
+                >>"$wine_log" 2>&1
+        done
+        picture=$out/main-window-windows-${lang%_*}.png
+        LANG=$lang.UTF-8 wine "$win\queldbld.exe" --grab "$(windows_path "$picture")" || return 1
+        is_window_picture "$picture" || return 1
     done
     if [ "$update_pictures" -eq 1 ]; then
         cp "$out"/main-window-windows-{en,ja}.png docs/
@@ -204,7 +212,14 @@ check_installer() {
     fi
 
     echo "--- silent uninstall"
-    wine "$win\Uninstall.exe" /S "_?=$win" || return 1
+    # The uninstaller runs from a copy of itself and returns at once: wait for the copy.
+    wine "$win\Uninstall.exe" /S || return 1
+    local i
+    for ((i = 0; i < 60; ++i)); do
+        [ -e "$dir/queldbld.exe" ] || break
+        sleep 1
+    done
+    sleep 1
     for f in queldbld.exe Qt6Core.dll platforms/qwindows.dll; do
         [ ! -e "$dir/$f" ] || { echo "left behind: $f" >&2; return 1; }
     done
