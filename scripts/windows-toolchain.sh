@@ -3,40 +3,49 @@
 # x86_64-w64-mingw32 (posix threads) against Debian's host Qt tools, and GoogleTest built with the
 # same compilers. Everything lives outside the checkout, in
 #     ${XDG_CACHE_HOME:-~/.cache}/queld-windows/<key>
-# where the key names the qt6-base version and a digest of the configure flags, the toolchain file
-# and the compilers. A finished toolchain is reused as it is; a half-built one is rebuilt.
+# where the key names the qt6-base version and a digest of the configure flags, the toolchain
+# file and the versions of the compiler, MinGW and GoogleTest packages. A finished toolchain is
+# reused as it is; a half-built one is built again. Installs the Debian packages it needs.
 #
-#   scripts/windows-toolchain.sh [--print-prefix] [--check]
+#   scripts/windows-toolchain.sh [--print-prefix] [--check] [--packages]
 #     --print-prefix  prints only the toolchain folder on standard output (progress goes to stderr)
 #     --check         builds nothing: exit status 0 when the toolchain is in the cache, 1 if not
 #                     (with --print-prefix it prints the folder it looked for)
+#     --packages      installs the Debian packages the Windows build needs, and nothing else
 #   QUELD_WINDOWS_JOBS sets the parallel build jobs (default: the number of cores).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 print_prefix=0
 check_only=0
+packages_only=0
 while [ $# -gt 0 ]; do
     case "$1" in
     --print-prefix) print_prefix=1; shift ;;
     --check) check_only=1; shift ;;
+    --packages) packages_only=1; shift ;;
     *) echo "unknown option: $1" >&2; exit 2 ;;
     esac
 done
 log() { echo "windows-toolchain: $*" >&2; }
 
-mingw_packages=(
+# The compilers, Wine for the tests, dpkg-source for the Qt source, NSIS for the installer, and
+# the locale sources that Wine's code pages need.
+windows_packages=(
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
-    binutils-mingw-w64-x86-64 wine wine64 dpkg-dev nsis fonts-dejavu-core
+    binutils-mingw-w64-x86-64 wine wine64 dpkg-dev nsis fonts-dejavu-core locales
 )
 if [ "$check_only" -eq 0 ]; then
-    scripts/deps.sh "${mingw_packages[@]}" >&2
+    scripts/deps.sh "${windows_packages[@]}" >&2
 fi
+[ "$packages_only" -eq 1 ] && exit 0
 
+installed() { dpkg-query -W -f='${Version}' "$1" 2>/dev/null || true; }
 # The host tools (moc, rcc, uic) come from qt6-base-dev: the target Qt must be the same version.
-qt_version=$(dpkg-query -W -f='${Version}' qt6-base-dev 2>/dev/null || true)
-if [ -z "$qt_version" ]; then
-    log "qt6-base-dev is not installed"
+qt_version=$(installed qt6-base-dev)
+compiler_version=$(installed g++-mingw-w64-x86-64-posix)
+if [ -z "$qt_version" ] || [ -z "$compiler_version" ]; then
+    log "qt6-base-dev or the MinGW compilers are not installed"
     exit 1
 fi
 
@@ -75,12 +84,12 @@ qt_flags=(
     -DFEATURE_system_doubleconversion=OFF
 )
 toolchain_file=cmake/mingw-w64-x86_64-posix.cmake
-compiler_version=$( (x86_64-w64-mingw32-g++-posix --version 2>/dev/null || true) | head -1)
-gtest_version=$(dpkg-query -W -f='${Version}' googletest 2>/dev/null || true)
 # Bump when the way the toolchain is put together changes.
-recipe=2
+recipe=3
 digest=$( {
-    printf '%s\n' "recipe $recipe" "$compiler_version" "googletest $gtest_version" "${qt_flags[@]}"
+    printf '%s\n' "recipe $recipe" "g++-mingw-w64-x86-64-posix $compiler_version" \
+        "mingw-w64-x86-64-dev $(installed mingw-w64-x86-64-dev)" \
+        "googletest $(installed googletest)" "${qt_flags[@]}"
     cat "$toolchain_file"
 } | sha256sum | cut -c1-12)
 key="qt6-base-${qt_version}-${digest}"
@@ -150,15 +159,32 @@ cp "$toolchain_file" "$prefix/toolchain.cmake"
 started=$(date +%s)
 
 log "fetching the qt6-base $qt_version source"
-# A private apt state with source entries for the machine's own archives: the system's apt
-# configuration stays as it is.
+# A private apt state with source entries for the machine's own Debian archives (those of its
+# release, not third-party ones): the system's apt configuration stays as it is.
+# shellcheck source=/dev/null
+codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
 for f in /etc/apt/sources.list.d/*.sources; do
     [ -f "$f" ] || continue
-    sed -E 's/^Types:.*/Types: deb-src/' "$f" >"$work/apt/sources/$(basename "$f")"
+    awk -v release="$codename" 'BEGIN { RS = ""; ORS = "\n\n" } {
+        ours = 0
+        n = split($0, lines, "\n")
+        for (i = 1; i <= n; ++i) {
+            if (lines[i] ~ /^Suites:/) {
+                k = split(lines[i], suites, /[ \t]+/)
+                for (j = 2; j <= k; ++j) ours = ours || suites[j] ~ ("^" release "(-|$)")
+            }
+        }
+        if (ours) { sub(/Types:[^\n]*/, "Types: deb-src"); print }
+    }' "$f" >"$work/apt/sources/$(basename "$f")"
 done
-if [ -f /etc/apt/sources.list ]; then
-    sed -nE 's/^deb (.*)/deb-src \1/p' /etc/apt/sources.list >"$work/apt/sources/list.list"
-fi
+for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+    [ -f "$f" ] || continue
+    awk -v release="$codename" '$1 == "deb" {
+        i = 2 # the URI, after any [options]
+        if ($i ~ /^\[/) { while ($i !~ /\]$/) ++i; ++i }
+        if ($(i + 1) ~ ("^" release "(-|$)")) { $1 = "deb-src"; print }
+    }' "$f" >"$work/apt/sources/$(basename "$f" .list).list"
+done
 apt_options=(
     -o Dir::Etc::SourceList=/dev/null
     -o "Dir::Etc::SourceParts=$work/apt/sources"
@@ -169,10 +195,8 @@ if [ "$(id -u)" -eq 0 ]; then
     # The download user cannot enter a private folder of root's.
     apt_options+=(-o APT::Sandbox::User=root)
 fi
-apt-get "${apt_options[@]}" update >"$work/apt.log" 2>&1 || {
-    cat "$work/apt.log" >&2
-    exit 1
-}
+# An archive that fails here only matters if the source is then missing.
+apt-get "${apt_options[@]}" update >"$work/apt.log" 2>&1 || log "apt-get update: see $work/apt.log"
 (cd "$work" && apt-get "${apt_options[@]}" source --download-only "qt6-base=$qt_version") \
     >>"$work/apt.log" 2>&1 || {
     cat "$work/apt.log" >&2
