@@ -52,26 +52,41 @@ for l in ja_JP en_US; do
     fi
 done
 
-# One Wine prefix for the build's test listing and the suite, fresh for every run. Its server
-# and services start here, with their output in a log: started from a test instead, they would
-# hold that test's output pipe open after it ended.
-export WINEPREFIX=$build/wine-prefix
+# A fresh Wine prefix, its server and services started here with their output in a log:
+# started from a test instead, they would hold that test's output pipe open after it ended.
+# There is no X display: Wine's null display driver lets programs open windows all the same,
+# and without it every program with a window waits some 20 s for the desktop. The desktop
+# process took the default driver at the boot; a restart gives it this one.
+new_wine_prefix() {
+    export WINEPREFIX=$1
+    WINEPREFIX=$1 wineserver -k 2>/dev/null || true
+    rm -rf "$WINEPREFIX"
+    mkdir -p "$WINEPREFIX"
+    {
+        wineserver -p
+        wine wineboot --init
+        wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f
+        wineserver -k
+        wineserver -w
+        wineserver -p
+        wine wineboot
+    } >>"$wine_log" 2>&1
+}
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES=mscoree,mshtml=
 wine_log=$build/wine.log
+: >"$wine_log"
 stop_wine() {
-    WINEPREFIX=$build/wine-prefix wineserver -k 2>/dev/null || true
-    if [ -d "$build/wine-install-prefix" ]; then
-        WINEPREFIX=$build/wine-install-prefix wineserver -k 2>/dev/null || true
-    fi
+    local p
+    for p in "$build/wine-prefix" "$build/wine-install-prefix"; do
+        [ -d "$p" ] && WINEPREFIX=$p wineserver -k 2>/dev/null
+    done
+    return 0
 }
 trap stop_wine EXIT
+# One prefix for the build's test listing and the suite, fresh for every run.
 t=$(now)
-stop_wine
-rm -rf "$WINEPREFIX"
-mkdir -p "$WINEPREFIX"
-wineserver -p >"$wine_log" 2>&1
-wine wineboot --init >>"$wine_log" 2>&1
+new_wine_prefix "$build/wine-prefix"
 step "Wine prefix" "$t"
 
 t=$(now)
@@ -134,20 +149,7 @@ check_installer() {
     mkdir -p "$out"
     # The installed programs find nothing of the build: only what the installer put there.
     unset WINEPATH
-    export WINEPREFIX=$build/wine-install-prefix
-    rm -rf "$WINEPREFIX"
-    mkdir -p "$WINEPREFIX"
-    {
-        wineserver -p
-        wine wineboot --init
-        # No X display here: Wine's null display driver still lets the program open windows.
-        # The desktop process took the default driver at the boot: a restart gives it this one.
-        wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f
-        wineserver -k
-        wineserver -w
-        wineserver -p
-        wine wineboot
-    } >>"$wine_log" 2>&1
+    new_wine_prefix "$build/wine-install-prefix"
     # Bounded, so that a program that hangs fails the check.
     local wine_program
     wine_program=$(type -P wine)
