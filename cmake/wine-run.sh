@@ -8,9 +8,28 @@ set -uo pipefail
 toolchain=$1
 export WINEPREFIX=${WINEPREFIX:-$2}
 shift 2
-export WINEDEBUG=${WINEDEBUG:--all}
+# Wine's own errors about its address space stay visible: the retry below looks for one.
+export WINEDEBUG=${WINEDEBUG:--all,err+virtual}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 WINEPATH="$(windows_path "$toolchain/qt/bin");$(windows_path "$toolchain/mingw-runtime")"
 export WINEPATH
-wine "$@" | tr -d '\r'
+
+# Now and then Wine ends before the program runs, most often because it could not reserve its
+# fixed addresses (about one start in a thousand); the program has done nothing then, so it is
+# started again. A test program always writes something first: a run that failed without a word
+# never got that far. Standard error is held back until the end, to look for Wine's message.
+errors=$(mktemp)
+output=$(mktemp)
+trap 'rm -f "$errors" "$output"' EXIT
+for attempt in 1 2 3; do
+    wine "$@" 2>"$errors" | tr -d '\r' | tee "$output"
+    status=$?
+    cat "$errors" >&2
+    if [ "$status" -eq 0 ] ||
+        { [ -s "$output" ] && ! grep -q 'failed to map the shared user data' "$errors"; }; then
+        exit "$status"
+    fi
+    echo "wine-run: the program did not start (attempt $attempt, status $status)" >&2
+done
+exit "$status"

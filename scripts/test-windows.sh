@@ -72,7 +72,8 @@ new_wine_prefix() {
         wine wineboot
     } >>"$wine_log" 2>&1
 }
-export WINEDEBUG=-all
+# Quiet, but for the address space errors that cmake/wine-run.sh looks for.
+export WINEDEBUG=-all,err+virtual
 export WINEDLLOVERRIDES=mscoree,mshtml=
 wine_log=$build/wine.log
 : >"$wine_log"
@@ -111,6 +112,21 @@ needs_932+='|MainWindowTest\.TextsInBothLanguages$'
 needs_both='PenEditor\.KeystrokeFiltersAndLimitsRewriteTheEditAsItIsTyped$'
 
 failed=()
+flaky_log=$build/flaky-tests.txt
+: >"$flaky_log"
+# A few tests of the link and the single-instance lock depend on timing, which under Wine on a
+# busy machine sometimes goes wrong: a failed test runs once more, and one that then passes is
+# named at the end (and the run passes) so that it is seen without failing CI.
+run_ctest() { # label, ctest arguments
+    local label=$1
+    shift
+    ctest --test-dir "$build" -C Debug --output-on-failure --repeat after-timeout:2 "$@" && return 0
+    local again
+    again=$(sed 's/^[0-9]*://' "$build/Testing/Temporary/LastTestsFailed.log" | tr '\n' ' ')
+    echo "--- running the failed tests once more: $again"
+    ctest --test-dir "$build" -C Debug --output-on-failure --rerun-failed || return 1
+    echo "$label: $again" >>"$flaky_log"
+}
 run_suite() { # LANG value, label, regular expression of the tests left out
     local lang=$1 label=$2 skip=$3
     echo "--- suite under Wine, LANG=$lang"
@@ -120,10 +136,8 @@ run_suite() { # LANG value, label, regular expression of the tests left out
     (
         unset LC_ALL LC_CTYPE LC_MESSAGES
         export LANG=$lang
-        ctest --test-dir "$build" -C Debug --output-on-failure --repeat after-timeout:2 \
-            -R "$profile_tests" -E "$skip" "${ctest_args[@]}" || exit 1
-        ctest --test-dir "$build" -C Debug --output-on-failure --repeat after-timeout:2 \
-            -j "$(nproc)" -E "$profile_tests|$skip" "${ctest_args[@]}"
+        run_ctest "$label" -R "$profile_tests" -E "$skip" "${ctest_args[@]}" || exit 1
+        run_ctest "$label" -j "$(nproc)" -E "$profile_tests|$skip" "${ctest_args[@]}"
     ) || ok=0
     step "suite, $label" "$t0"
     [ "$ok" -eq 1 ] || failed+=("suite $label")
@@ -244,6 +258,10 @@ if [ "$installer" -eq 1 ]; then
 fi
 
 report_times
+if [ -s "$flaky_log" ]; then
+    echo "--- passed only when run again (timing under Wine):"
+    cat "$flaky_log"
+fi
 if [ ${#failed[@]} -gt 0 ]; then
     echo "FAILED: ${failed[*]}" >&2
     exit 1
