@@ -15,8 +15,9 @@ if(NOT QUELD_WINDOWS_PREFIX)
     set(QUELD_WINDOWS_PREFIX "${QUELD_WINDOWS_PREFIX}" CACHE PATH "Windows toolchain folder")
 endif()
 if(NOT EXISTS "${QUELD_WINDOWS_PREFIX}/complete")
-    message(FATAL_ERROR "No Windows toolchain in '${QUELD_WINDOWS_PREFIX}': "
-                        "run scripts/windows-toolchain.sh first")
+    message(FATAL_ERROR "No Windows toolchain in '${QUELD_WINDOWS_PREFIX}': run "
+                        "scripts/windows-toolchain.sh first, and configure a new build folder "
+                        "when the toolchain has changed")
 endif()
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES QUELD_WINDOWS_PREFIX)
 

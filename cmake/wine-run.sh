@@ -15,6 +15,20 @@ windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 WINEPATH="$(windows_path "$toolchain/qt/bin");$(windows_path "$toolchain/mingw-runtime")"
 export WINEPATH
 
+# A new prefix gets Wine's null display driver: there is no X display, and without it every
+# program with a window waits some 20 s for a desktop. Its desktop process must start on it.
+if [ ! -f "$WINEPREFIX/queld-ready" ]; then
+    mkdir -p "$WINEPREFIX"
+    (
+        flock 9
+        if [ ! -f "$WINEPREFIX/queld-ready" ]; then
+            wine wineboot --init &&
+                wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f &&
+                wineserver -k && wineserver -w && touch "$WINEPREFIX/queld-ready"
+        fi
+    ) 9>"$WINEPREFIX/.queld-lock" </dev/null >/dev/null 2>&1
+fi
+
 # Now and then Wine ends before the program runs, most often because it could not reserve its
 # fixed addresses (about one start in a thousand); the program has done nothing then, so it is
 # started again. A test program always writes something first: a run that failed without a word

@@ -8,6 +8,11 @@ cd "$(dirname "$0")/.."
 
 prefix=$(scripts/windows-toolchain.sh --print-prefix)
 build=${QUELD_WINDOWS_BUILD_DIR:-build/windows}
+# A build configured on another toolchain starts afresh: its cache names that toolchain's Qt.
+configured=$(sed -n 's/^QUELD_WINDOWS_PREFIX:[A-Z]*=//p' "$build/CMakeCache.txt" 2>/dev/null || true)
+if [ -n "$configured" ] && [ "$configured" != "$prefix" ]; then
+    rm -rf "$build/CMakeCache.txt" "$build/CMakeFiles"
+fi
 cmake --preset windows -B "$build" -DQUELD_WERROR=ON -DQUELD_WINDOWS_PREFIX="$prefix" >/dev/null
 cmake --build "$build" --config Release --target queldbld queldctl queld-recorder-sim
 out=$build/package

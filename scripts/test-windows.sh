@@ -71,6 +71,7 @@ new_wine_prefix() {
         wineserver -p
         wine wineboot
     } >>"$wine_log" 2>&1
+    touch "$WINEPREFIX/queld-ready" # as cmake/wine-run.sh would prepare it
 }
 # Quiet, but for the address space errors that cmake/wine-run.sh looks for.
 export WINEDEBUG=-all,err+virtual
@@ -90,6 +91,11 @@ t=$(now)
 new_wine_prefix "$build/wine-prefix"
 step "Wine prefix" "$t"
 
+# A build configured on another toolchain starts afresh: its cache names that toolchain's Qt.
+configured=$(sed -n 's/^QUELD_WINDOWS_PREFIX:[A-Z]*=//p' "$build/CMakeCache.txt" 2>/dev/null || true)
+if [ -n "$configured" ] && [ "$configured" != "$prefix" ]; then
+    rm -rf "$build/CMakeCache.txt" "$build/CMakeFiles"
+fi
 t=$(now)
 cmake --preset windows -B "$build" -DQUELD_WERROR=ON -DQUELD_WINDOWS_PREFIX="$prefix" >/dev/null
 cmake --build "$build" --config Debug
