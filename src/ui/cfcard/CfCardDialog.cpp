@@ -137,7 +137,7 @@ void CfCardDialog::Start() {
         showMessage(CfMessage::DriveInputError);
         return;
     }
-    const QString root = cfCardRoot(*letter);
+    const QString root = m_cardRoot.isEmpty() ? cfCardRoot(*letter) : m_cardRoot;
     const CfFilePaths paths = cfFilePaths(root);
 
     if (cfDataFileExists(paths)) {

@@ -44,6 +44,8 @@ public:
     ~CfCardDialog() override;
 
     const CfCreationState& creationState() const { return m_state; }
+    // A folder that stands for the card whatever the letter (tests); empty: the letter's root.
+    void setCardRoot(const QString& folder) { m_cardRoot = folder; }
     bool workerRunning() const { return m_worker.isRunning(); }
 
     // Ends the dialog; a creation still running is cancelled and its worker waited for first.
@@ -70,6 +72,7 @@ private:
     const Volume& m_volume;
     CfCreationState m_state;
     CfDataFileWorker m_worker; // after m_state: it refers to the state until it has stopped
+    QString m_cardRoot;
     QTimer* m_timer = nullptr;
     QLabel* m_driveLabel = nullptr;
     QLineEdit* m_drive = nullptr;

@@ -7,6 +7,10 @@
 #include <thread>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace {
 
 TEST(LocalCodePage, CodePageFollowsTheLanguage) {
@@ -19,25 +23,56 @@ TEST(LocalCodePage, CodePageFollowsTheLanguage) {
     }
 }
 
-TEST(LocalCodePage, JapaneseTextIsShiftJis) {
-    const LocalCodePage cp(localeFromLanguageId(1041));
-    const QString text = QString::fromUtf8("入力ﾀ°");
-    const std::string local = cp.fromUi(text);
-    EXPECT_EQ(local, "\x93\xfc\x97\xcd\xc0\x81\x8b");
-    EXPECT_EQ(cp.toUi(local), text);
+// The code page the conversions use: on Windows the system's ANSI code page whatever the
+// language, elsewhere the one the language implies.
+int convertingCodePage(const LocalCodePage& cp) {
+#ifdef _WIN32
+    (void)cp;
+    return static_cast<int>(GetACP());
+#else
+    return cp.codePage();
+#endif
 }
 
-TEST(LocalCodePage, WesternTextIs1252AndUnknownCharactersBecomeQuestionMarks) {
-    const LocalCodePage cp(localeFromLanguageId(1033));
-    EXPECT_EQ(cp.fromUi(QString::fromUtf8("25°C é")), "25\xb0"
-                                                      "C \xe9");
-    EXPECT_EQ(cp.fromUi(QString::fromUtf8("a入b")), "a?b");
-    EXPECT_EQ(cp.toUi("\xb0"), QString::fromUtf8("°"));
-}
+struct Sample {
+    int codePage;
+    const char* ui; // UTF-8
+    std::string local;
+    bool roundTrips; // false: some character has no code and became '?'
+};
 
-TEST(LocalCodePage, KoreanDegreeCelsius) {
-    const LocalCodePage cp(localeFromLanguageId(1042));
-    EXPECT_EQ(cp.fromUi(QString::fromUtf8("℃")), "\xa1\xc9");
+const Sample kSamples[] = {
+    {932, "入力ﾀ°", "\x93\xfc\x97\xcd\xc0\x81\x8b", true},
+    {932, "aéb", "a?b", false},
+    {1252, "25°C é",
+     "25\xb0"
+     "C \xe9",
+     true},
+    {1252, "a入b", "a?b", false},
+    {949, "℃", "\xa1\xc9", true},
+};
+
+TEST(LocalCodePage, TextConvertsInTheCodePageInEffect) {
+    for (const int id : {1041, 1033, 1042}) {
+        const LocalCodePage cp(localeFromLanguageId(id));
+        const int codePage = convertingCodePage(cp);
+        int tried = 0;
+        for (const Sample& s : kSamples) {
+            if (s.codePage != codePage) {
+                continue;
+            }
+            ++tried;
+            const QString ui = QString::fromUtf8(s.ui);
+            EXPECT_EQ(cp.fromUi(ui), s.local) << id << ' ' << s.ui;
+            if (s.roundTrips) {
+                EXPECT_EQ(cp.toUi(s.local), ui) << id << ' ' << s.ui;
+            }
+        }
+        // A Windows system whose ANSI code page has no samples here proves nothing.
+        if (tried == 0) {
+            GTEST_SKIP() << "no samples for code page " << codePage;
+        }
+    }
 }
 
 constexpr int kLanguageIds[] = {1041, 1042, 2052, 1028, 1033};

@@ -98,13 +98,16 @@ protected:
         // A 64 MiB card with 8 MiB free: a 6 MiB data file and 125 A file entries.
         m_volume.answer = VolumeSpace{64 * kMiB, 8 * kMiB};
         m_profile.writeString(u"DRIVE"_s, u"Q"_s);
-        m_profile.writeString(u"ROOT_Q"_s, m_dir.path());
+        m_cardRoot = m_dir.path();
     }
     void TearDown() override { m_profile.writeString(u"ROOT_Q"_s, QString()); }
 
+    // The card is m_cardRoot on every system: on Windows a letter's root is the drive itself.
     std::unique_ptr<CfCardDialog> dialog(int uiLang = kEnglish, CfFileFactory files = {}) {
-        return std::make_unique<CfCardDialog>(m_image, uiLang, nullptr, &m_volume,
-                                              std::move(files));
+        auto dlg =
+            std::make_unique<CfCardDialog>(m_image, uiLang, nullptr, &m_volume, std::move(files));
+        dlg->setCardRoot(m_cardRoot);
+        return dlg;
     }
     // The first run's data file holds its second MiB back until the run is cancelled.
     CfFileFactory holdSecondMiB() {
@@ -131,6 +134,7 @@ protected:
     }
 
     QTemporaryDir m_dir;
+    QString m_cardRoot;
     SettingImage m_image{};
     FakeVolume m_volume;
     Profile m_profile;
@@ -202,7 +206,7 @@ TEST_F(CfCardDialogTest, FailuresBeforeTheRunWriteNothing) {
 
 TEST_F(CfCardDialogTest, AMissingCardFolderEndsInTheCreateError) {
     // The volume answers, but the folder the letter names is not there.
-    m_profile.writeString(u"ROOT_Q"_s, m_dir.filePath(u"missing"_s));
+    m_cardRoot = m_dir.filePath(u"missing"_s);
     m_dlg = dialog();
     clickCreate();
     ASSERT_TRUE(runEnded());
@@ -322,13 +326,27 @@ TEST_F(CfCardDialogTest, EnterOnCreateCreatesAndElsewhereCloses) {
 }
 
 TEST_F(CfCardDialogTest, CardRootOfALetter) {
+    m_profile.writeString(u"ROOT_Q"_s, m_dir.path());
 #ifdef Q_OS_WIN
+    // The drive itself: the profile entry is for systems without drive letters.
     EXPECT_EQ(cfCardRoot('q'), u"Q:/"_s);
 #else
     EXPECT_EQ(cfCardRoot('Q'), m_dir.path());
     EXPECT_EQ(cfCardRoot('R'), u"/mnt/r/"_s);
 #endif
 }
+
+#ifndef Q_OS_WIN
+TEST_F(CfCardDialogTest, WithoutACardRootTheLetterNamesTheFolder) {
+    m_profile.writeString(u"ROOT_Q"_s, m_dir.path());
+    m_cardRoot.clear();
+    m_dlg = dialog();
+    clickCreate();
+    ASSERT_TRUE(runEnded());
+    EXPECT_EQ(m_prompter.messageTexts(), QStringList({u"Data file create successful!"_s}));
+    EXPECT_EQ(fileSize(path(kCfDataFileName)), 6 * kMiB);
+}
+#endif
 
 TEST_F(CfCardDialogTest, JapaneseTexts) {
     m_dlg = dialog(kJapanese);

@@ -1,0 +1,8 @@
+; Setting files (.QDP70) open in the program, with its icon.
+SetRegView 64
+WriteRegStr HKCR ".QDP70" "" "QUELDBLD.SettingFile"
+WriteRegStr HKCR "QUELDBLD.SettingFile" "" "QUELD setting file"
+WriteRegStr HKCR "QUELDBLD.SettingFile\DefaultIcon" "" "$INSTDIR\queldbld.exe,0"
+WriteRegStr HKCR "QUELDBLD.SettingFile\shell\open\command" "" '"$INSTDIR\queldbld.exe" "%1"'
+; Explorer shows the new icon and verb without a restart.
+System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)'
