@@ -17,7 +17,8 @@ cmake --preset windows -B "$build" -DQUELD_WERROR=ON -DQUELD_WINDOWS_PREFIX="$pr
 cmake --build "$build" --config Release --target queldbld queldctl queld-recorder-sim
 out=$build/package
 rm -rf "$out"
-cpack --config "$build/CPackConfig.cmake" -C Release -G "NSIS;ZIP" -B "$out" >"$build/cpack.log" 2>&1 || {
+cpack --config "$build/CPackConfig.cmake" -C Release -G "NSIS;ZIP" -B "$out" \
+    >"$build/cpack.log" 2>&1 || {
     cat "$build/cpack.log" >&2
     exit 1
 }

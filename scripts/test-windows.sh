@@ -127,8 +127,9 @@ run_ctest() { # label, ctest arguments
     local label=$1
     shift
     ctest --test-dir "$build" -C Debug --output-on-failure --repeat after-timeout:2 "$@" && return 0
-    local again
-    again=$(sed 's/^[0-9]*://' "$build/Testing/Temporary/LastTestsFailed.log" | tr '\n' ' ')
+    local again list=$build/Testing/Temporary/LastTestsFailed.log
+    [ -s "$list" ] || return 1
+    again=$(sed 's/^[0-9]*://' "$list" | tr '\n' ' ')
     echo "--- running the failed tests once more: $again"
     ctest --test-dir "$build" -C Debug --output-on-failure --rerun-failed || return 1
     echo "$label: $again" >>"$flaky_log"
@@ -272,3 +273,4 @@ if [ ${#failed[@]} -gt 0 ]; then
     echo "FAILED: ${failed[*]}" >&2
     exit 1
 fi
+echo "Windows build, suite under Wine$([ "$installer" -eq 1 ] && echo " and installer"): passed"
