@@ -468,7 +468,9 @@ TEST_F(QueldctlRecorders, JobsSetHowManyRecordersAreWrittenAtOnce) {
     constexpr int kRecorders = 16;
     std::atomic<int> writing = 0;
     std::atomic<int> most = 0;
-    std::vector<std::string> args = {"write", save("in.QDP70", factory()), "--yes"};
+    SettingImage sent = factory();
+    setAddress(sent, {127, 0, 8, 1}); // the file's own address is loopback too
+    std::vector<std::string> args = {"write", save("in.QDP70", sent), "--yes"};
     for (int i = 1; i <= kRecorders; ++i) {
         const std::string address = "127.0.8." + std::to_string(i);
         addRecorder(address.c_str(), {.faults = {.replyDelayMs = 5}}, [&](const QString& event) {

@@ -300,7 +300,10 @@ TEST_P(AccessibilityTest, ScreenReaderViewOfTheMainWindow) {
     const int uiLang = GetParam();
     Env env(uiLang);
     // With the program's editors, so that their buttons read as the user finds them.
-    MainWindow window(*env.images, env.codec, env.codePage, standardBuilderHooks());
+    // Its online operations aim at loopback: nothing here may reach a recorder.
+    LinkOptions link;
+    link.address = std::array<std::int32_t, 4>{127, 0, 0, 1};
+    MainWindow window(*env.images, env.codec, env.codePage, standardBuilderHooks(link));
     window.show();
     const QString tree = accessibleTree(&window);
     // A list reads as its label with the chosen item, an address field by its place.

@@ -50,7 +50,8 @@ bool contains(const std::vector<std::string>& list, const std::string& name) {
     return std::find(list.begin(), list.end(), name) != list.end();
 }
 
-// The option of the spec that an argument names ("-o", "--o" and "-oOUT" all name -o), or empty.
+// The option of a command's option list that an argument names ("-o", "--o" and "-oOUT" all name
+// -o), or empty.
 std::string optionNamed(const std::string& bare, const OptionSpec& spec) {
     for (const auto* list : {&spec.values, &spec.flags}) {
         for (const std::string& option : *list) {

@@ -1423,6 +1423,8 @@ TEST_F(MainWindowTest, OnlineReadSkipsTheChecksTheOthersNeedThem) {
     EditorHooks hooks;
     hooks.linkExchange = [&](MainWindow&, LinkOperation op) { ran.push_back(op); };
     Window w(English, hooks);
+    // Loopback, so that nothing pressed here could ever reach a recorder.
+    w.ctl<IpAddressEdit>(MainWindow::IdIpAddress)->setAddress({127, 0, 0, 1});
     w.type(MainWindow::IdScreenSaver, QString());
     for (int id :
          {MainWindow::IdOnlineRead, MainWindow::IdOnlineWriteAll, MainWindow::IdOnlineWriteRuntime,
