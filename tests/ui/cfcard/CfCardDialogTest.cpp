@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -99,8 +100,10 @@ protected:
         m_volume.answer = VolumeSpace{64 * kMiB, 8 * kMiB};
         m_profile.writeString(u"DRIVE"_s, u"Q"_s);
         m_cardRoot = m_dir.path();
+        // The letter form on every system: these tests are about the run, not the row.
+        CfCardDialog::setCardRow(CfCardDialog::CardRow::DriveLetter);
     }
-    void TearDown() override { m_profile.writeString(u"ROOT_Q"_s, QString()); }
+    void TearDown() override { CfCardDialog::setCardRow(m_systemRow); }
 
     // The card is m_cardRoot on every system: on Windows a letter's root is the drive itself.
     std::unique_ptr<CfCardDialog> dialog(int uiLang = kEnglish, CfFileFactory files = {}) {
@@ -141,6 +144,7 @@ protected:
     WatchingPrompter m_prompter;
     testsupport::PrompterScope m_scope{m_prompter};
     std::unique_ptr<CfCardDialog> m_dlg;
+    const CfCardDialog::CardRow m_systemRow = CfCardDialog::cardRow();
 };
 
 TEST_F(CfCardDialogTest, CreateWritesTheFourFilesAndReportsSuccess) {
@@ -326,27 +330,24 @@ TEST_F(CfCardDialogTest, EnterOnCreateCreatesAndElsewhereCloses) {
 }
 
 TEST_F(CfCardDialogTest, CardRootOfALetter) {
-    m_profile.writeString(u"ROOT_Q"_s, m_dir.path());
 #ifdef Q_OS_WIN
-    // The drive itself: the profile entry is for systems without drive letters.
     EXPECT_EQ(cfCardRoot('q'), u"Q:/"_s);
 #else
-    EXPECT_EQ(cfCardRoot('Q'), m_dir.path());
     EXPECT_EQ(cfCardRoot('R'), u"/mnt/r/"_s);
 #endif
 }
 
-#ifndef Q_OS_WIN
-TEST_F(CfCardDialogTest, WithoutACardRootTheLetterNamesTheFolder) {
-    m_profile.writeString(u"ROOT_Q"_s, m_dir.path());
-    m_cardRoot.clear();
-    m_dlg = dialog();
-    clickCreate();
-    ASSERT_TRUE(runEnded());
-    EXPECT_EQ(m_prompter.messageTexts(), QStringList({u"Data file create successful!"_s}));
-    EXPECT_EQ(fileSize(path(kCfDataFileName)), 6 * kMiB);
-}
+TEST_F(CfCardDialogTest, TheRowIsTheDriveLetterOnlyOnWindows) {
+    CfCardDialog::setCardRow(m_systemRow);
+    m_dlg = std::make_unique<CfCardDialog>(m_image, kEnglish, nullptr, &m_volume);
+#ifdef Q_OS_WIN
+    EXPECT_NE(edit(CfCardDialog::IdDrive), nullptr);
+    EXPECT_EQ(m_dlg->control(CfCardDialog::IdFolder), nullptr);
+#else
+    EXPECT_EQ(m_dlg->control(CfCardDialog::IdDrive), nullptr);
+    EXPECT_NE(m_dlg->control<QComboBox>(CfCardDialog::IdFolder), nullptr);
 #endif
+}
 
 TEST_F(CfCardDialogTest, JapaneseTexts) {
     m_dlg = dialog(kJapanese);
