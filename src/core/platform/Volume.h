@@ -33,7 +33,8 @@ public:
 enum class RootStyle { Windows, Mount };
 
 // The root folder that a drive letter (A..Z, either case) names: the drive itself ("X:/") on
-// Windows, elsewhere the folder "/mnt/" + the letter in lower case. Empty for anything else.
+// Windows, elsewhere the folder "/mnt/" + the letter in lower case (a fixed stand-in only: off
+// Windows the CF dialog names the card by its folder, see CardVolumes). Empty for anything else.
 QString driveRootPath(char letter, RootStyle style);
 QString driveRootPath(char letter); // in this system's style
 

@@ -2,17 +2,24 @@
 
 #include "core/platform/Profile.h"
 
+#include "support/AccessibleTree.h"
 #include "support/KeyInput.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedPrompter.h"
 
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -368,6 +375,243 @@ TEST_F(CfCardDialogTest, JapaneseTexts) {
         m_prompter.messageTexts(),
         QStringList({u"ﾃﾞｰﾀﾌｧｲﾙ作成成功！"_s, u"ﾃﾞｰﾀﾌｧｲﾙが存在します。初期化してよろしいですか？"_s,
                      u"データファイル作成エラー！"_s}));
+}
+
+// --- The card folder row ------------------------------------------------------------------------
+
+MountedVolume fakeMount(const QString& root, const char* type, qint64 bytes, const QString& name,
+                        const char* device) {
+    MountedVolume m;
+    m.rootPath = root;
+    m.fileSystemType = type;
+    m.bytesTotal = bytes;
+    m.name = name;
+    m.device = device;
+    return m;
+}
+
+// What users see with a card in: the card, the data disk, and what is never offered.
+std::vector<MountedVolume> fakeMounts() {
+    MountedVolume root = fakeMount(u"/"_s, "ext4", 250 * 1024 * kMiB, QString(), "/dev/sda2");
+    root.root = true;
+    return {
+        root,
+        fakeMount(u"/home"_s, "ext4", 400 * 1024 * kMiB, QString(), "/dev/sda3"),
+        fakeMount(u"/tmp"_s, "tmpfs", 8 * 1024 * kMiB, QString(), "tmpfs"),
+        fakeMount(u"/media/user/RECORDER"_s, "vfat", 2040109465, u"RECORDER"_s, "/dev/sdb1"),
+        fakeMount(u"/boot/efi"_s, "vfat", 512 * kMiB, QString(), "/dev/sda1"),
+    };
+}
+
+class CfCardFolderTest : public CfCardDialogTest {
+protected:
+    void SetUp() override {
+        CfCardDialogTest::SetUp();
+        CfCardDialog::setCardRow(CfCardDialog::CardRow::Folder);
+        m_profile.writeString(u"CFCARDDIR"_s, QString());
+        m_mounts = fakeMounts();
+    }
+
+    std::unique_ptr<CfCardDialog> folderDialog(int uiLang = kEnglish) {
+        auto dlg = std::make_unique<CfCardDialog>(m_image, uiLang, nullptr, &m_volume);
+        dlg->setMountSource([this] { return m_mounts; });
+        return dlg;
+    }
+    QComboBox* folder() const { return m_dlg->control<QComboBox>(CfCardDialog::IdFolder); }
+    QStringList items() const {
+        QStringList list;
+        for (int i = 0; i < folder()->count(); ++i) {
+            list << folder()->itemText(i);
+        }
+        return list;
+    }
+    QString info() const { return m_dlg->control<QLabel>(CfCardDialog::IdFolderInfo)->text(); }
+    void typeFolder(const QString& text) {
+        folder()->lineEdit()->clear();
+        testsupport::typeText(folder()->lineEdit(), text);
+    }
+    QString remembered() const { return m_profile.readString(u"CFCARDDIR"_s); }
+
+    std::vector<MountedVolume> m_mounts;
+};
+
+TEST_F(CfCardFolderTest, TheRowOffersTheMountedCardsFirst) {
+    m_dlg = folderDialog();
+    EXPECT_EQ(m_dlg->control(CfCardDialog::IdDrive), nullptr);
+    EXPECT_EQ(m_dlg->control<QLabel>(CfCardDialog::IdFolderLabel)->text(), u"Card folder"_s);
+    EXPECT_EQ(button(CfCardDialog::IdBrowse)->text(), u"Browse..."_s);
+    ASSERT_NE(folder(), nullptr);
+    EXPECT_TRUE(folder()->isEditable());
+    EXPECT_EQ(items(), QStringList({u"/media/user/RECORDER"_s, u"/home"_s}));
+    EXPECT_EQ(folder()->currentText(), u"/media/user/RECORDER"_s);
+    EXPECT_EQ(info(), u"RECORDER, 1.9 GiB, FAT"_s);
+    EXPECT_EQ(folder()->itemData(0, Qt::ToolTipRole).toString(),
+              u"/media/user/RECORDER\nRECORDER, 1.9 GiB, FAT"_s);
+
+    // A folder typed that is not there says so at once.
+    typeFolder(m_dir.filePath(u"missing"_s));
+    EXPECT_EQ(info(), u"No such folder"_s);
+    typeFolder(m_dir.path());
+    EXPECT_TRUE(info().isEmpty());
+}
+
+TEST_F(CfCardFolderTest, CreateWritesIntoTheFolderAndRemembersIt) {
+    m_dlg = folderDialog();
+    typeFolder(m_dir.path() + u"/ "_s);
+    EXPECT_TRUE(remembered().isEmpty()) << "typing alone is not a choice";
+    clickCreate();
+    ASSERT_TRUE(runEnded());
+    EXPECT_EQ(m_prompter.messageTexts(), QStringList({u"Data file create successful!"_s}));
+    EXPECT_EQ(fileSize(path(kCfDataFileName)), 6 * kMiB);
+    EXPECT_EQ(fileSize(path(kCfMFileName)), qint64(kCfMFileSize));
+    EXPECT_EQ(remembered(), QDir::cleanPath(m_dir.path()));
+
+    // Offered first next time, before the mounted card.
+    m_dlg = folderDialog();
+    EXPECT_EQ(folder()->currentText(), QDir::cleanPath(m_dir.path()));
+    EXPECT_EQ(items(),
+              QStringList({QDir::cleanPath(m_dir.path()), u"/media/user/RECORDER"_s, u"/home"_s}));
+}
+
+TEST_F(CfCardFolderTest, AFolderThatIsGoneIsNotOffered) {
+    m_profile.writeString(u"CFCARDDIR"_s, m_dir.filePath(u"card-taken-out"_s));
+    m_dlg = folderDialog();
+    EXPECT_EQ(items(), QStringList({u"/media/user/RECORDER"_s, u"/home"_s}));
+    EXPECT_EQ(folder()->currentText(), u"/media/user/RECORDER"_s);
+
+    // No card, nothing remembered: the row starts empty.
+    m_mounts.clear();
+    m_dlg = folderDialog();
+    EXPECT_EQ(folder()->count(), 0);
+    EXPECT_TRUE(folder()->currentText().isEmpty());
+}
+
+TEST_F(CfCardFolderTest, AnEmptyOrMissingFolderChangesNothing) {
+    struct Case {
+        const char* name;
+        QString text;
+        int uiLang;
+        QString message;
+    };
+    const QString missing = m_dir.filePath(u"missing"_s);
+    const Case cases[] = {
+        {"empty", QString(), kEnglish, u"Drive input error!\nChoose the folder of the CF card."_s},
+        {"blank", u"   "_s, kEnglish, u"Drive input error!\nChoose the folder of the CF card."_s},
+        {"missing", missing, kEnglish,
+         u"Data File Create Error!\nThe folder %1 does not exist."_s.arg(missing)},
+        {"empty, Japanese", QString(), kJapanese,
+         u"ドライブ指定エラー！\nCFｶｰﾄﾞのﾌｫﾙﾀﾞを選んでください。"_s},
+        {"missing, Japanese", missing, kJapanese,
+         u"データファイル作成エラー！\nﾌｫﾙﾀﾞ %1 がありません。"_s.arg(missing)},
+    };
+    for (const Case& c : cases) {
+        m_prompter.reset();
+        m_dlg = folderDialog(c.uiLang);
+        folder()->setEditText(c.text);
+        clickCreate();
+        ASSERT_EQ(m_prompter.messages.size(), 1u) << c.name;
+        EXPECT_EQ(m_prompter.messages[0].text, c.message) << c.name;
+        EXPECT_EQ(m_prompter.messages[0].buttons, MessageButtons::Ok) << c.name;
+        EXPECT_EQ(m_dlg->creationState().CfStatus, kCfStatusDeclined) << c.name;
+        EXPECT_FALSE(m_dlg->workerRunning()) << c.name;
+        EXPECT_TRUE(button(CfCardDialog::IdClose)->isEnabled()) << c.name;
+        EXPECT_TRUE(remembered().isEmpty()) << c.name;
+        EXPECT_FALSE(QFileInfo::exists(missing)) << c.name;
+        EXPECT_TRUE(QDir(m_dir.path()).isEmpty()) << c.name;
+    }
+}
+
+TEST_F(CfCardFolderTest, BrowsePicksTheFolderAndRemembersIt) {
+    m_dlg = folderDialog();
+    // Cancelled: nothing changes.
+    button(CfCardDialog::IdBrowse)->click();
+    ASSERT_EQ(m_prompter.modalCalls.size(), 1u);
+    EXPECT_EQ(m_prompter.modalCalls[0].className, u"QFileDialog"_s);
+    EXPECT_EQ(m_prompter.modalCalls[0].title, u"Folder of the CF card"_s);
+    EXPECT_EQ(folder()->currentText(), u"/media/user/RECORDER"_s);
+    EXPECT_TRUE(remembered().isEmpty());
+
+    QFileDialog::FileMode mode = QFileDialog::AnyFile;
+    m_prompter.modal([&](QDialog& d) {
+        auto& picker = static_cast<QFileDialog&>(d);
+        mode = picker.fileMode();
+        picker.setDirectory(m_dir.path());
+        return int(QDialog::Accepted);
+    });
+    button(CfCardDialog::IdBrowse)->click();
+    EXPECT_EQ(mode, QFileDialog::Directory);
+    EXPECT_EQ(folder()->currentText(), QDir::cleanPath(m_dir.path()));
+    EXPECT_EQ(remembered(), QDir::cleanPath(m_dir.path()));
+
+    clickCreate();
+    ASSERT_TRUE(runEnded());
+    EXPECT_EQ(fileSize(path(kCfDataFileName)), 6 * kMiB);
+}
+
+TEST_F(CfCardFolderTest, JapaneseTexts) {
+    m_dlg = folderDialog(kJapanese);
+    m_dlg->show();
+    EXPECT_EQ(m_dlg->control<QLabel>(CfCardDialog::IdFolderLabel)->text(), u"ｶｰﾄﾞﾌｫﾙﾀﾞ"_s);
+    EXPECT_EQ(button(CfCardDialog::IdBrowse)->text(), u"参照..."_s);
+    EXPECT_EQ(button(CfCardDialog::IdCreate)->text(), u"作成"_s);
+    EXPECT_EQ(info(), u"RECORDER, 1.9 GiB, FAT"_s);
+    button(CfCardDialog::IdBrowse)->click();
+    ASSERT_EQ(m_prompter.modalCalls.size(), 1u);
+    EXPECT_EQ(m_prompter.modalCalls[0].title, u"CFｶｰﾄﾞのﾌｫﾙﾀﾞ"_s);
+}
+
+TEST_F(CfCardFolderTest, EveryControlIsNamedInBothLanguages) {
+    const QRegularExpression word(u"\\p{L}"_s);
+    for (const int uiLang : {kEnglish, kJapanese}) {
+        m_dlg = folderDialog(uiLang);
+        m_dlg->show();
+        const bool ja = uiLang == kJapanese;
+        EXPECT_EQ(testsupport::accessibleName(folder()), ja ? u"ｶｰﾄﾞﾌｫﾙﾀﾞ"_s : u"Card folder"_s);
+        EXPECT_EQ(testsupport::accessibleName(folder()->lineEdit()),
+                  ja ? u"ｶｰﾄﾞﾌｫﾙﾀﾞ、ﾊﾟｽ"_s : u"Card folder, path"_s);
+        EXPECT_EQ(testsupport::accessibleName(edit(CfCardDialog::IdProgress)),
+                  ja ? u"進捗"_s : u"Progress"_s);
+        QSet<QString> names;
+        testsupport::forEachShown(
+            QAccessible::queryAccessibleInterface(m_dlg.get()), [&](QAccessibleInterface* iface) {
+                const QAccessible::Role role = iface->role();
+                if (role != QAccessible::EditableText && role != QAccessible::ComboBox &&
+                    role != QAccessible::PushButton) {
+                    return;
+                }
+                const QString name = iface->text(QAccessible::Name);
+                EXPECT_TRUE(name.contains(word)) << testsupport::roleName(role).toStdString();
+                EXPECT_FALSE(names.contains(name)) << name.toStdString() << " named twice";
+                names.insert(name);
+            });
+        EXPECT_GE(names.size(), 6) << "combo, path, Browse, Create, progress, Close";
+    }
+}
+
+TEST_F(CfCardFolderTest, ALongPathDoesNotWidenTheDialog) {
+    m_mounts.push_back(fakeMount(u"/media/user/"_s + QString(200, u'x'), "vfat", 4 * 1024 * kMiB,
+                                 u"LONG"_s, "/dev/sdc1"));
+    m_dlg = folderDialog();
+    EXPECT_EQ(folder()->count(), 3);
+    EXPECT_LE(m_dlg->sizeHint().width(), 640);
+    EXPECT_EQ(folder()->view()->textElideMode(), Qt::ElideMiddle);
+}
+
+// Not a check: with QUELD_SCREENSHOT_DIR set, saves the dialog with a card in, in both languages.
+TEST_F(CfCardFolderTest, Screenshots) {
+    const QString dir = qEnvironmentVariable("QUELD_SCREENSHOT_DIR");
+    if (dir.isEmpty()) {
+        GTEST_SKIP() << "QUELD_SCREENSHOT_DIR is not set";
+    }
+    for (const int uiLang : {kEnglish, kJapanese}) {
+        m_dlg = folderDialog(uiLang);
+        m_dlg->show();
+        m_dlg->activateWindow();
+        QApplication::processEvents();
+        const QString file = QDir(dir).filePath(
+            u"cf-card-linux-%1.png"_s.arg(uiLang == kJapanese ? u"ja"_s : u"en"_s));
+        EXPECT_TRUE(m_dlg->grab().save(file)) << file.toStdString();
+    }
 }
 
 } // namespace
