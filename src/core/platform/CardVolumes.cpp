@@ -16,18 +16,18 @@ using namespace std::string_view_literals;
 
 // File systems that hold no card: kernel interfaces, memory, images, containers, network shares.
 constexpr std::array kPseudoTypes = {
-    "autofs"sv,   "binfmt_misc"sv, "bpf"sv,    "cgroup"sv,     "cgroup2"sv,   "configfs"sv,
-    "debugfs"sv,  "devpts"sv,      "devtmpfs"sv, "efivarfs"sv, "fusectl"sv,   "hugetlbfs"sv,
-    "mqueue"sv,   "nsfs"sv,        "overlay"sv, "proc"sv,       "pstore"sv,    "ramfs"sv,
-    "rpc_pipefs"sv, "securityfs"sv, "squashfs"sv, "sysfs"sv,    "tmpfs"sv,     "tracefs"sv,
-    "iso9660"sv,  "udf"sv,         "nfs"sv,    "nfs4"sv,       "cifs"sv,      "smb3"sv,
-    "9p"sv,       "zfs"sv,
+    "autofs"sv,     "binfmt_misc"sv, "bpf"sv,      "cgroup"sv,   "cgroup2"sv, "configfs"sv,
+    "debugfs"sv,    "devpts"sv,      "devtmpfs"sv, "efivarfs"sv, "fusectl"sv, "hugetlbfs"sv,
+    "mqueue"sv,     "nsfs"sv,        "overlay"sv,  "proc"sv,     "pstore"sv,  "ramfs"sv,
+    "rpc_pipefs"sv, "securityfs"sv,  "squashfs"sv, "sysfs"sv,    "tmpfs"sv,   "tracefs"sv,
+    "iso9660"sv,    "udf"sv,         "nfs"sv,      "nfs4"sv,     "cifs"sv,    "smb3"sv,
+    "9p"sv,
 };
 
 // Folders where the system mounts its own volumes; /run/media is where removable media go.
 constexpr std::array kSystemFolders = {
-    "/boot"sv, "/efi"sv, "/proc"sv, "/sys"sv, "/dev"sv, "/run"sv, "/snap"sv, "/var/snap"sv,
-    "/var/lib"sv,
+    "/boot"sv, "/efi"sv,  "/proc"sv,     "/sys"sv,     "/dev"sv,
+    "/run"sv,  "/snap"sv, "/var/snap"sv, "/var/lib"sv,
 };
 
 bool isUnder(const QString& path, std::string_view folder) {
@@ -64,8 +64,7 @@ bool removableDisk(const QByteArray& device) {
     if (name.startsWith(QStringLiteral("mmcblk"))) {
         return true;
     }
-    const QString block =
-        QFileInfo(QStringLiteral("/sys/class/block/") + name).canonicalFilePath();
+    const QString block = QFileInfo(QStringLiteral("/sys/class/block/") + name).canonicalFilePath();
     if (block.isEmpty()) {
         return false;
     }
@@ -82,8 +81,8 @@ bool removableDisk(const QByteArray& device) {
 }
 
 int rank(const CardVolume& volume, bool removable) {
-    const bool cardFs = volume.fileSystem == QStringLiteral("FAT") ||
-                        volume.fileSystem == QStringLiteral("exFAT");
+    const bool cardFs =
+        volume.fileSystem == QStringLiteral("FAT") || volume.fileSystem == QStringLiteral("exFAT");
     if (removable && cardFs) {
         return 0;
     }
@@ -142,8 +141,8 @@ std::vector<CardVolume> cardVolumes(const std::vector<MountedVolume>& mounts) {
                        : isExFat(type) ? QStringLiteral("exFAT")
                                        : QString::fromLatin1(m.fileSystemType);
         v.bytesTotal = m.bytesTotal;
-        const bool removable = m.removable || isUnder(v.rootPath, "/media") ||
-                               isUnder(v.rootPath, "/run/media");
+        const bool removable =
+            m.removable || isUnder(v.rootPath, "/media") || isUnder(v.rootPath, "/run/media");
         const int r = rank(v, removable);
         v.likelyCard = r < 2;
         // The same folder mounted twice (a bind mount) is one place.

@@ -187,7 +187,7 @@ void CfCardDialog::buildFolderRow(QVBoxLayout* top) {
     m_folder->view()->setTextElideMode(Qt::ElideMiddle);
     m_driveLabel->setBuddy(m_folder);
     nameControl(m_folder->lineEdit(), m_driveLabel, {"、ﾊﾟｽ", ", path"});
-    box->beforePopup = [this] { fillFolders(); };
+    box->beforePopup = [this] { fillFolders(false); };
 
     m_browse = makeButton(IdBrowse, kBrowseText);
     m_browse->setAutoDefault(true);
@@ -205,8 +205,7 @@ void CfCardDialog::buildFolderRow(QVBoxLayout* top) {
     connect(m_browse, &QPushButton::clicked, this, &CfCardDialog::OnBrowse);
     connect(m_folder, &QComboBox::editTextChanged, this, &CfCardDialog::showFolderInfo);
     // A folder picked from the list is a choice to remember; typing is not, until Create.
-    connect(m_folder, &QComboBox::activated, this,
-            [this](int) { rememberFolder(cardFolder()); });
+    connect(m_folder, &QComboBox::activated, this, [this](int) { rememberFolder(cardFolder()); });
 }
 
 void CfCardDialog::OnInitDialog() {
@@ -214,7 +213,7 @@ void CfCardDialog::OnInitDialog() {
     m_state.CfStatus = kCfStatusRunning;
     m_progress->clear();
     if (m_row == CardRow::Folder) {
-        fillFolders();
+        fillFolders(true);
         return;
     }
     QString drive = Profile().readString(kDriveEntry);
@@ -235,18 +234,17 @@ void CfCardDialog::setCardRoot(const QString& folder) {
 
 void CfCardDialog::setMountSource(MountSource source) {
     m_mounts = std::move(source);
-    fillFolders();
+    fillFolders(true);
 }
 
 QString CfCardDialog::cardFolder() const {
     return m_folder != nullptr ? normalFolder(m_folder->currentText()) : QString();
 }
 
-void CfCardDialog::fillFolders() {
+void CfCardDialog::fillFolders(bool offerFirst) {
     if (m_folder == nullptr) {
         return;
     }
-    const bool first = m_folder->count() == 0 && m_folder->currentText().isEmpty();
     const QString typed = m_folder->currentText();
     m_volumes = m_mounts ? cardVolumes(m_mounts()) : std::vector<CardVolume>();
 
@@ -278,7 +276,7 @@ void CfCardDialog::fillFolders() {
         m_folder->setItemData(row, tip, Qt::ToolTipRole);
     }
     // As it opens the dialog offers the first folder; later what the user typed stays.
-    m_folder->setEditText(first ? folders.value(0) : typed);
+    m_folder->setEditText(offerFirst ? folders.value(0) : typed);
     showFolderInfo();
 }
 
@@ -403,7 +401,7 @@ QString CfCardDialog::cardRootFromRow() {
         }
         return m_cardRoot.isEmpty() ? cfCardRoot(*letter) : m_cardRoot;
     }
-    const QString folder = cardFolder();
+    QString folder = cardFolder();
     if (folder.isEmpty()) {
         showMessage(CfMessage::DriveInputError, text(kNoFolder));
         return {};

@@ -26,6 +26,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTimer;
+class QVBoxLayout;
 
 // The card root folder that a drive letter (A..Z) names: the drive itself on Windows,
 // elsewhere /mnt/<letter in lower case>/ (the letter form off Windows is for tests).
@@ -88,13 +89,14 @@ public slots:
 
 private:
     void buildDialog();
-    void buildDriveRow(class QVBoxLayout* top);
-    void buildFolderRow(class QVBoxLayout* top);
+    void buildDriveRow(QVBoxLayout* top);
+    void buildFolderRow(QVBoxLayout* top);
     void OnInitDialog();
     // The card root from the row; empty after its message when the row names no usable card.
     QString cardRootFromRow();
-    // Fills the folder list: the remembered folder first (while it exists), then the volumes.
-    void fillFolders();
+    // Fills the folder list: the remembered folder first (while it exists), then the volumes;
+    // offerFirst puts the first of them in the edit, else the edit keeps its text.
+    void fillFolders(bool offerFirst);
     void showFolderInfo();
     void rememberFolder(const QString& folder);
     // Back to idle: Close enabled, "Create", CfCreating := 0.

@@ -10,12 +10,12 @@
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
-#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -446,7 +446,7 @@ TEST_F(CfCardFolderTest, TheRowOffersTheMountedCardsFirst) {
     EXPECT_EQ(folder()->currentText(), u"/media/user/RECORDER"_s);
     EXPECT_EQ(info(), u"RECORDER, 1.9 GiB, FAT"_s);
     EXPECT_EQ(folder()->itemData(0, Qt::ToolTipRole).toString(),
-              u"/media/user/RECORDER\nRECORDER, 1.9 GiB, FAT"_s);
+              QDir::toNativeSeparators(u"/media/user/RECORDER"_s) + u"\nRECORDER, 1.9 GiB, FAT"_s);
 
     // A folder typed that is not there says so at once.
     typeFolder(m_dir.filePath(u"missing"_s));
@@ -486,6 +486,20 @@ TEST_F(CfCardFolderTest, AFolderThatIsGoneIsNotOffered) {
     EXPECT_TRUE(folder()->currentText().isEmpty());
 }
 
+TEST_F(CfCardFolderTest, TheListRefreshesAsItOpensAndKeepsTheTypedFolder) {
+    m_dlg = folderDialog();
+    m_dlg->show();
+    typeFolder(m_dir.path());
+    // A second card inserted while the dialog is open.
+    m_mounts.push_back(
+        fakeMount(u"/run/media/user/CF2"_s, "exfat", 4 * 1024 * kMiB, u"CF2"_s, "/dev/sdc1"));
+    folder()->showPopup();
+    folder()->hidePopup();
+    EXPECT_EQ(items(),
+              QStringList({u"/media/user/RECORDER"_s, u"/run/media/user/CF2"_s, u"/home"_s}));
+    EXPECT_EQ(folder()->currentText(), m_dir.path());
+}
+
 TEST_F(CfCardFolderTest, AnEmptyOrMissingFolderChangesNothing) {
     struct Case {
         const char* name;
@@ -498,11 +512,13 @@ TEST_F(CfCardFolderTest, AnEmptyOrMissingFolderChangesNothing) {
         {"empty", QString(), kEnglish, u"Drive input error!\nChoose the folder of the CF card."_s},
         {"blank", u"   "_s, kEnglish, u"Drive input error!\nChoose the folder of the CF card."_s},
         {"missing", missing, kEnglish,
-         u"Data File Create Error!\nThe folder %1 does not exist."_s.arg(missing)},
+         u"Data File Create Error!\nThe folder %1 does not exist."_s.arg(
+             QDir::toNativeSeparators(missing))},
         {"empty, Japanese", QString(), kJapanese,
          u"ドライブ指定エラー！\nCFｶｰﾄﾞのﾌｫﾙﾀﾞを選んでください。"_s},
         {"missing, Japanese", missing, kJapanese,
-         u"データファイル作成エラー！\nﾌｫﾙﾀﾞ %1 がありません。"_s.arg(missing)},
+         u"データファイル作成エラー！\nﾌｫﾙﾀﾞ %1 がありません。"_s.arg(
+             QDir::toNativeSeparators(missing))},
     };
     for (const Case& c : cases) {
         m_prompter.reset();
