@@ -284,7 +284,7 @@ void Dialog::applyLanguage() {
 void Dialog::showEvent(QShowEvent* event) {
     applyLanguage();
     // Before the dialog places itself, so that it places the size it will have.
-    fitToScreen();
+    fitToScreen(openingScreen());
     QDialog::showEvent(event);
 }
 
@@ -342,27 +342,26 @@ QScreen* Dialog::openingScreen() const {
     return screen();
 }
 
-QSize Dialog::roomOnScreen() const {
+QSize Dialog::roomOnScreen(const QScreen* target) const {
     // The window manager's frame is known only once the window is up; until then a title bar.
     QMargins frame = windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
     if (frame.isNull()) {
         frame.setTop(style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this));
     }
-    QScreen* target = openingScreen();
     return target->availableGeometry().size().shrunkBy(frame);
 }
 
-void Dialog::fitToScreen() {
-    if (openingScreen() == nullptr) {
+void Dialog::fitToScreen(const QScreen* target) {
+    if (target == nullptr) {
         return;
     }
+    const QSize room = roomOnScreen(target);
     if (m_scroll == nullptr) {
         QLayout* top = layout();
         if (top != nullptr) {
             // The texts of the language are in place: the window takes its final limits now.
             top->activate();
         }
-        const QSize room = roomOnScreen();
         if (fits(size(), room)) {
             return;
         }
@@ -372,7 +371,32 @@ void Dialog::fitToScreen() {
         }
         scrollContent();
     }
-    fitScrolledContent();
+    fitScrolledContent(room);
+}
+
+void Dialog::refit() {
+    if (!isVisible()) {
+        return;
+    }
+    fitToScreen(screen());
+    // Grown at the edge of the screen: back onto it.
+    const QRect available = screen()->availableGeometry();
+    const QRect frame = frameGeometry();
+    QPoint at = frame.topLeft();
+    at.setX(std::max(available.left(), std::min(at.x(), available.right() + 1 - frame.width())));
+    at.setY(std::max(available.top(), std::min(at.y(), available.bottom() + 1 - frame.height())));
+    if (at != frame.topLeft()) {
+        move(at);
+    }
+}
+
+bool Dialog::event(QEvent* event) {
+    const bool handled = QDialog::event(event);
+    // The layout has settled after a change: a window that grew may no longer fit.
+    if (event->type() == QEvent::LayoutRequest && m_scroll == nullptr) {
+        refit();
+    }
+    return handled;
 }
 
 void Dialog::scrollContent() {
@@ -409,18 +433,13 @@ void Dialog::scrollContent() {
             m_scroll->ensureVisible(place.left(), place.top(), 0, 0);
         }
     });
-    new LayoutWatcher(content, [this] {
-        if (isVisible()) {
-            fitScrolledContent();
-        }
-    });
+    new LayoutWatcher(content, [this] { refit(); });
 }
 
-void Dialog::fitScrolledContent() {
+void Dialog::fitScrolledContent(QSize room) {
     QWidget* content = m_scroll->widget();
     content->layout()->activate();
     const QSize natural = content->sizeHint();
-    const QSize room = roomOnScreen();
     const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_scroll);
     // A scroll bar in one direction takes room from the other.
     QSize size = natural;

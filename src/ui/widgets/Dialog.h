@@ -98,18 +98,20 @@ protected:
     void setJapaneseText(QWidget* widget, const QString& text);
 
     void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     template <class W> W* makeControl(int id, Label text, QWidget* parent);
 
-    // As the dialog opens: on a screen with less room than the dialog needs, a window that can
-    // shrink (its lists and tables scroll) is only capped; otherwise the controls move into a
-    // scroll area and the window is capped.
-    void fitToScreen();
+    // On a screen with less room than the dialog needs, a window that can shrink (its lists and
+    // tables scroll) is only capped; otherwise the controls move into a scroll area and the window
+    // is capped. As the dialog opens, and again when its controls change size.
+    void fitToScreen(const QScreen* target);
+    void refit();
     void scrollContent();
-    void fitScrolledContent();
+    void fitScrolledContent(QSize room);
     QScreen* openingScreen() const;
-    QSize roomOnScreen() const;
+    QSize roomOnScreen(const QScreen* target) const;
 
     int m_uiLang;
     QHash<int, QPointer<QWidget>> m_controls;

@@ -26,10 +26,12 @@
 #include <QCursor>
 #include <QDir>
 #include <QPixmap>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QVBoxLayout>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -215,6 +217,9 @@ TEST(EditorsFitTheScreen, EveryWindowFitsItsScreenAndEveryControlCanBeReached) {
                 ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
                 QApplication::processEvents();
                 ASSERT_EQ(dlg->screen(), screen);
+                if (available.size() == QSize(800, 600)) {
+                    saveScreenshot(*dlg, editor.name, lang);
+                }
 
                 EXPECT_TRUE(available.contains(dlg->frameGeometry()))
                     << ::testing::PrintToString(dlg->frameGeometry());
@@ -295,12 +300,71 @@ TEST(EditorsFitTheScreen, EveryWindowFitsItsScreenAndEveryControlCanBeReached) {
                     scroller->verticalScrollBar()->setValue(0);
                     scroller->horizontalScrollBar()->setValue(0);
                 }
-                if (available.size() == QSize(800, 600)) {
-                    saveScreenshot(*dlg, editor.name, lang);
-                }
             }
         }
     }
+}
+
+// A window of fixed size whose panel changes height after it opened.
+class GrowingDialog : public Dialog {
+public:
+    GrowingDialog() : Dialog(English) {
+        auto* top = new QVBoxLayout(this);
+        top->setSizeConstraint(QLayout::SetFixedSize);
+        panel = new QWidget(this);
+        panel->setFixedSize(300, 200);
+        top->addWidget(panel);
+        close = makeButton(1, {"閉じる", "Close"});
+        top->addWidget(close);
+    }
+    QWidget* panel;
+    QPushButton* close;
+};
+
+QScreen* screenOf800x600() {
+    for (QScreen* s : QGuiApplication::screens()) {
+        if (s->availableGeometry().size() == QSize(800, 600)) {
+            return s;
+        }
+    }
+    return nullptr;
+}
+
+TEST(EditorsFitTheScreen, AWindowThatGrowsPastTheScreenScrollsAndShrinksBackWhenItCan) {
+    QScreen* screen = screenOf800x600();
+    ASSERT_NE(screen, nullptr);
+    const QRect available = screen->availableGeometry();
+    GrowingDialog dlg;
+    QCursor::setPos(QGuiApplication::primaryScreen(), available.center());
+    dlg.setScreen(screen);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    EXPECT_EQ(dlg.contentScroller(), nullptr);
+    EXPECT_EQ(dlg.size(), dlg.sizeHint());
+
+    dlg.panel->setFixedSize(300, 900);
+    QTest::qWait(10);
+    QApplication::processEvents();
+    ASSERT_NE(dlg.contentScroller(), nullptr);
+    EXPECT_TRUE(available.contains(dlg.frameGeometry()))
+        << ::testing::PrintToString(dlg.frameGeometry());
+    QScrollArea* scroller = dlg.contentScroller();
+    QScrollBar* vertical = scroller->verticalScrollBar();
+    EXPECT_EQ(vertical->maximum() + scroller->viewport()->height(), scroller->widget()->height());
+    EXPECT_GE(scroller->widget()->height(), 900);
+    // The button below the panel comes into view as it takes the focus.
+    QApplication::setActiveWindow(&dlg);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    dlg.close->setFocus();
+    const QRect at = placeIn(dlg.close, scroller->viewport());
+    EXPECT_TRUE(scroller->viewport()->rect().contains(at)) << ::testing::PrintToString(at);
+
+    dlg.panel->setFixedSize(300, 200);
+    QTest::qWait(10);
+    QApplication::processEvents();
+    EXPECT_EQ(dlg.size(), scroller->widget()->sizeHint());
+    EXPECT_FALSE(vertical->isVisible());
+    EXPECT_FALSE(scroller->horizontalScrollBar()->isVisible());
 }
 
 } // namespace
