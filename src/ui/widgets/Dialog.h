@@ -129,4 +129,6 @@ private:
     std::vector<ControlName> m_names;
     bool m_languageApplied = false;
     QScrollArea* m_scroll = nullptr;
+    // Until the window's first focus after it opened.
+    bool m_opening = false;
 };

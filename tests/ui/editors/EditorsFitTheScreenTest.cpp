@@ -177,7 +177,8 @@ QRect placeIn(const QWidget* w, const QWidget* ancestor) {
 void saveScreenshot(QWidget& dlg, const char* name, int uiLang) {
     const QString dir = qEnvironmentVariable("QUELD_SCREENSHOT_DIR");
     const std::string wanted[] = {"pen-editor", "alarm-editor", "input-pen-grid"};
-    if (dir.isEmpty() || std::find(std::begin(wanted), std::end(wanted), name) == std::end(wanted) ||
+    if (dir.isEmpty() ||
+        std::find(std::begin(wanted), std::end(wanted), name) == std::end(wanted) ||
         dlg.screen()->devicePixelRatio() < 1.5) {
         return;
     }
@@ -217,6 +218,8 @@ TEST(EditorsFitTheScreen, EveryWindowFitsItsScreenAndEveryControlCanBeReached) {
                 ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
                 QApplication::processEvents();
                 ASSERT_EQ(dlg->screen(), screen);
+                QApplication::setActiveWindow(dlg.get());
+                ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
                 if (available.size() == QSize(800, 600)) {
                     saveScreenshot(*dlg, editor.name, lang);
                 }
@@ -229,9 +232,9 @@ TEST(EditorsFitTheScreen, EveryWindowFitsItsScreenAndEveryControlCanBeReached) {
 
                 QScrollArea* scroller = dlg->contentScroller();
                 QWidget* content = scroller != nullptr ? scroller->widget() : nullptr;
-                const QSize natural =
-                    content != nullptr ? content->sizeHint()
-                                       : (sizedByCode ? codeSize : dlg->sizeHint());
+                const QSize natural = content != nullptr
+                                          ? content->sizeHint()
+                                          : (sizedByCode ? codeSize : dlg->sizeHint());
                 const QMargins frame = dlg->windowHandle()->frameMargins();
                 const bool room = available.size().shrunkBy(frame).expandedTo(natural) ==
                                   available.size().shrunkBy(frame);
@@ -252,6 +255,12 @@ TEST(EditorsFitTheScreen, EveryWindowFitsItsScreenAndEveryControlCanBeReached) {
                     // The controls keep their size and scroll.
                     EXPECT_EQ(content->size().expandedTo(content->minimumSizeHint()),
                               content->size());
+                }
+
+                // It opens at its top, wherever its first focus is.
+                if (scroller != nullptr) {
+                    EXPECT_EQ(scroller->verticalScrollBar()->value(), 0);
+                    EXPECT_EQ(scroller->horizontalScrollBar()->value(), 0);
                 }
 
                 // Every control can be scrolled wholly into view, or one larger than the view
@@ -276,8 +285,6 @@ TEST(EditorsFitTheScreen, EveryWindowFitsItsScreenAndEveryControlCanBeReached) {
 
                 // Tab walks the controls, and each one it reaches is in view.
                 if (scroller != nullptr) {
-                    QApplication::setActiveWindow(dlg.get());
-                    ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
                     scroller->verticalScrollBar()->setValue(0);
                     scroller->horizontalScrollBar()->setValue(0);
                     int inView = 0;
@@ -297,8 +304,6 @@ TEST(EditorsFitTheScreen, EveryWindowFitsItsScreenAndEveryControlCanBeReached) {
                         }
                     }
                     EXPECT_GT(inView, 0);
-                    scroller->verticalScrollBar()->setValue(0);
-                    scroller->horizontalScrollBar()->setValue(0);
                 }
             }
         }
@@ -313,6 +318,7 @@ public:
         top->setSizeConstraint(QLayout::SetFixedSize);
         panel = new QWidget(this);
         panel->setFixedSize(300, 200);
+        panel->setFocusPolicy(Qt::StrongFocus);
         top->addWidget(panel);
         close = makeButton(1, {"閉じる", "Close"});
         top->addWidget(close);
@@ -339,6 +345,8 @@ TEST(EditorsFitTheScreen, AWindowThatGrowsPastTheScreenScrollsAndShrinksBackWhen
     dlg.setScreen(screen);
     dlg.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    QApplication::setActiveWindow(&dlg);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
     EXPECT_EQ(dlg.contentScroller(), nullptr);
     EXPECT_EQ(dlg.size(), dlg.sizeHint());
 
@@ -353,8 +361,7 @@ TEST(EditorsFitTheScreen, AWindowThatGrowsPastTheScreenScrollsAndShrinksBackWhen
     EXPECT_EQ(vertical->maximum() + scroller->viewport()->height(), scroller->widget()->height());
     EXPECT_GE(scroller->widget()->height(), 900);
     // The button below the panel comes into view as it takes the focus.
-    QApplication::setActiveWindow(&dlg);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    dlg.panel->setFocus();
     dlg.close->setFocus();
     const QRect at = placeIn(dlg.close, scroller->viewport());
     EXPECT_TRUE(scroller->viewport()->rect().contains(at)) << ::testing::PrintToString(at);
