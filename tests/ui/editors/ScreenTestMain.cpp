@@ -6,8 +6,11 @@
 #include "support/ScriptedPrompter.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <cstdio>
 
 #include <gtest/gtest.h>
 
@@ -38,9 +41,14 @@ int main(int argc, char** argv) {
         return 1;
     }
     config.close();
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config.fileName()));
+    // The platform's options are separated by colons, which a Windows path holds: the file is
+    // named relative to its folder while the platform reads it.
+    const QString workingFolder = QDir::currentPath();
+    QDir::setCurrent(folder.path());
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=screens.json");
     testsupport::isolateProfile();
     QApplication app(argc, argv);
+    QDir::setCurrent(workingFolder);
     ::testing::InitGoogleTest(&argc, argv);
     Prompter::install(&testsupport::defaultPrompter());
     ::testing::UnitTest::GetInstance()->listeners().Append(new ResetPrompter);
