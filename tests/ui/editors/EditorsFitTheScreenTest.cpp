@@ -310,12 +310,12 @@ TEST(EditorsFitTheScreen, EveryWindowFitsItsScreenAndEveryControlCanBeReached) {
     }
 }
 
-// A window of fixed size whose panel changes height after it opened.
+// A window whose panel changes height after it opened.
 class GrowingDialog : public Dialog {
 public:
-    GrowingDialog() : Dialog(English) {
+    explicit GrowingDialog(QLayout::SizeConstraint constraint) : Dialog(English) {
         auto* top = new QVBoxLayout(this);
-        top->setSizeConstraint(QLayout::SetFixedSize);
+        top->setSizeConstraint(constraint);
         panel = new QWidget(this);
         panel->setFixedSize(300, 200);
         panel->setFocusPolicy(Qt::StrongFocus);
@@ -337,41 +337,47 @@ QScreen* screenOf800x600() {
 }
 
 TEST(EditorsFitTheScreen, AWindowThatGrowsPastTheScreenScrollsAndShrinksBackWhenItCan) {
-    QScreen* screen = screenOf800x600();
-    ASSERT_NE(screen, nullptr);
-    const QRect available = screen->availableGeometry();
-    GrowingDialog dlg;
-    QCursor::setPos(QGuiApplication::primaryScreen(), available.center());
-    dlg.setScreen(screen);
-    dlg.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
-    QApplication::setActiveWindow(&dlg);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
-    EXPECT_EQ(dlg.contentScroller(), nullptr);
-    EXPECT_EQ(dlg.size(), dlg.sizeHint());
+    // Of fixed size, and one the user can resize.
+    for (const QLayout::SizeConstraint constraint :
+         {QLayout::SetFixedSize, QLayout::SetDefaultConstraint}) {
+        SCOPED_TRACE(int(constraint));
+        GrowingDialog dlg(constraint);
+        QScreen* screen = screenOf800x600();
+        ASSERT_NE(screen, nullptr);
+        const QRect available = screen->availableGeometry();
+        QCursor::setPos(QGuiApplication::primaryScreen(), available.center());
+        dlg.setScreen(screen);
+        dlg.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+        QApplication::setActiveWindow(&dlg);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+        EXPECT_EQ(dlg.contentScroller(), nullptr);
+        EXPECT_EQ(dlg.size(), dlg.sizeHint());
 
-    dlg.panel->setFixedSize(300, 900);
-    QTest::qWait(10);
-    QApplication::processEvents();
-    ASSERT_NE(dlg.contentScroller(), nullptr);
-    EXPECT_TRUE(available.contains(dlg.frameGeometry()))
-        << ::testing::PrintToString(dlg.frameGeometry());
-    QScrollArea* scroller = dlg.contentScroller();
-    QScrollBar* vertical = scroller->verticalScrollBar();
-    EXPECT_EQ(vertical->maximum() + scroller->viewport()->height(), scroller->widget()->height());
-    EXPECT_GE(scroller->widget()->height(), 900);
-    // The button below the panel comes into view as it takes the focus.
-    dlg.panel->setFocus();
-    dlg.close->setFocus();
-    const QRect at = placeIn(dlg.close, scroller->viewport());
-    EXPECT_TRUE(scroller->viewport()->rect().contains(at)) << ::testing::PrintToString(at);
+        dlg.panel->setFixedSize(300, 900);
+        QTest::qWait(10);
+        QApplication::processEvents();
+        ASSERT_NE(dlg.contentScroller(), nullptr);
+        EXPECT_TRUE(available.contains(dlg.frameGeometry()))
+            << ::testing::PrintToString(dlg.frameGeometry());
+        QScrollArea* scroller = dlg.contentScroller();
+        QScrollBar* vertical = scroller->verticalScrollBar();
+        EXPECT_EQ(vertical->maximum() + scroller->viewport()->height(),
+                  scroller->widget()->height());
+        EXPECT_GE(scroller->widget()->height(), 900);
+        // The button below the panel comes into view as it takes the focus.
+        dlg.panel->setFocus();
+        dlg.close->setFocus();
+        const QRect at = placeIn(dlg.close, scroller->viewport());
+        EXPECT_TRUE(scroller->viewport()->rect().contains(at)) << ::testing::PrintToString(at);
 
-    dlg.panel->setFixedSize(300, 200);
-    QTest::qWait(10);
-    QApplication::processEvents();
-    EXPECT_EQ(dlg.size(), scroller->widget()->sizeHint());
-    EXPECT_FALSE(vertical->isVisible());
-    EXPECT_FALSE(scroller->horizontalScrollBar()->isVisible());
+        dlg.panel->setFixedSize(300, 200);
+        QTest::qWait(10);
+        QApplication::processEvents();
+        EXPECT_EQ(dlg.size(), scroller->widget()->sizeHint());
+        EXPECT_FALSE(vertical->isVisible());
+        EXPECT_FALSE(scroller->horizontalScrollBar()->isVisible());
+    }
 }
 
 } // namespace
