@@ -7,18 +7,31 @@
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWindow>
 #include <QtDebug>
 
 #include <algorithm>
+#include <functional>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -270,5 +283,183 @@ void Dialog::applyLanguage() {
 
 void Dialog::showEvent(QShowEvent* event) {
     applyLanguage();
+    // Before the dialog places itself, so that it places the size it will have.
+    fitToScreen(openingScreen());
+    m_opening = true;
     QDialog::showEvent(event);
+}
+
+// --- Screen size --------------------------------------------------------------------------------
+
+namespace {
+
+// Runs `refit` once the layout of the watched widget has settled after a change.
+class LayoutWatcher : public QObject {
+public:
+    LayoutWatcher(QWidget* watched, std::function<void()> refit)
+        : QObject(watched), m_refit(std::move(refit)) {
+        watched->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::LayoutRequest && !m_pending) {
+            m_pending = true;
+            QTimer::singleShot(0, this, [this] {
+                m_pending = false;
+                m_refit();
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_refit;
+    bool m_pending = false;
+};
+
+bool fits(QSize size, QSize room) {
+    return size.width() <= room.width() && size.height() <= room.height();
+}
+
+} // namespace
+
+QScreen* Dialog::openingScreen() const {
+    // The screen QDialog places the window on as it opens.
+    if (testAttribute(Qt::WA_Moved)) {
+        QScreen* at = QGuiApplication::screenAt(geometry().center());
+        return at != nullptr ? at : screen();
+    }
+    if (parentWidget() != nullptr) {
+        return parentWidget()->window()->screen();
+    }
+    if (windowHandle() != nullptr && windowHandle()->transientParent() != nullptr) {
+        return windowHandle()->transientParent()->screen();
+    }
+    if (QGuiApplication::primaryScreen()->virtualSiblings().size() > 1) {
+        if (QScreen* under = QGuiApplication::screenAt(QCursor::pos())) {
+            return under;
+        }
+    }
+    return screen();
+}
+
+QSize Dialog::roomOnScreen(const QScreen* target) const {
+    // The window manager's frame is known only once the window is up; until then a title bar.
+    QMargins frame = windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
+    if (frame.isNull()) {
+        frame.setTop(style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this));
+    }
+    return target->availableGeometry().size().shrunkBy(frame);
+}
+
+void Dialog::fitToScreen(const QScreen* target) {
+    if (target == nullptr) {
+        return;
+    }
+    const QSize room = roomOnScreen(target);
+    if (m_scroll == nullptr) {
+        QLayout* top = layout();
+        if (top != nullptr) {
+            // The texts of the language are in place: the window takes its final limits now.
+            top->activate();
+        }
+        if (fits(size(), room)) {
+            return;
+        }
+        if (top == nullptr || fits(minimumSize(), room)) {
+            resize(size().boundedTo(room));
+            return;
+        }
+        scrollContent();
+    }
+    fitScrolledContent(room);
+}
+
+void Dialog::refit() {
+    if (!isVisible()) {
+        return;
+    }
+    fitToScreen(screen());
+    // Grown at the edge of the screen: back onto it.
+    const QRect available = screen()->availableGeometry();
+    const QRect frame = frameGeometry();
+    QPoint at = frame.topLeft();
+    at.setX(std::max(available.left(), std::min(at.x(), available.right() + 1 - frame.width())));
+    at.setY(std::max(available.top(), std::min(at.y(), available.bottom() + 1 - frame.height())));
+    if (at != frame.topLeft()) {
+        move(at);
+    }
+}
+
+bool Dialog::event(QEvent* event) {
+    const bool handled = QDialog::event(event);
+    // The layout has settled after a change: a window that grew may no longer fit.
+    if (event->type() == QEvent::LayoutRequest && m_scroll == nullptr) {
+        refit();
+    }
+    return handled;
+}
+
+void Dialog::scrollContent() {
+    QLayout* top = layout();
+    // A window's layout has wider default margins than a child's: keep the window's.
+    top->setContentsMargins(top->contentsMargins());
+    // A child of this window, so that moving the controls keeps their tab order.
+    auto* content = new QWidget(this);
+    content->setLayout(top);
+    // The window's limits came from the layout that has moved.
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setWidget(content);
+    nameControl(m_scroll->verticalScrollBar(), {"縦スクロール", "Vertical scrolling"});
+    nameControl(m_scroll->horizontalScrollBar(), {"横スクロール", "Horizontal scrolling"});
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_scroll);
+    m_scroll->show();
+
+    // The control that takes the focus comes into view, whether by Tab, a mnemonic or a check
+    // that puts the focus on its field.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        QWidget* content = m_scroll->widget();
+        if (now == nullptr || !content->isAncestorOf(now)) {
+            return;
+        }
+        // A window opens at its top, which says what it edits, wherever its first focus is.
+        if (std::exchange(m_opening, false)) {
+            m_scroll->ensureVisible(0, 0, 0, 0);
+            return;
+        }
+        // The whole control, not only its text cursor as ensureWidgetVisible would: its far
+        // corner, then its near one, which wins for a control larger than the view.
+        const QRect place(now->mapTo(content, QPoint(0, 0)), now->size());
+        m_scroll->ensureVisible(place.right() + 1, place.bottom() + 1, 0, 0);
+        m_scroll->ensureVisible(place.left(), place.top(), 0, 0);
+    });
+    new LayoutWatcher(content, [this] { refit(); });
+}
+
+void Dialog::fitScrolledContent(QSize room) {
+    QWidget* content = m_scroll->widget();
+    content->layout()->activate();
+    const QSize natural = content->sizeHint();
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_scroll);
+    // A scroll bar in one direction takes room from the other.
+    QSize size = natural;
+    for (int pass = 0; pass < 2; ++pass) {
+        size = natural + QSize(size.height() > room.height() ? bar : 0,
+                               size.width() > room.width() ? bar : 0);
+    }
+    size = size.boundedTo(room);
+    if (content->layout()->sizeConstraint() == QLayout::SetFixedSize) {
+        // A window of fixed size stays fixed, at the size the screen allows.
+        setFixedSize(size);
+    } else {
+        setMinimumSize(content->minimumSizeHint().boundedTo(room));
+        resize(size);
+    }
 }

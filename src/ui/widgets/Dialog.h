@@ -2,7 +2,8 @@
 
 // Base of every dialog: controls keep their numeric ids so that code and tests find them by id,
 // and with a Japanese UI the dialog replaces its English construction texts as it opens. Controls
-// are named for assistive technology by their row labels, in the UI language.
+// are named for assistive technology by their row labels, in the UI language. A dialog larger
+// than its screen opens capped to the screen, and its controls scroll.
 
 #include "core/platform/Label.h"
 #include "core/platform/Locale.h"
@@ -27,6 +28,8 @@ class QGroupBox;
 class QLabel;
 class QLayout;
 class QPushButton;
+class QScreen;
+class QScrollArea;
 
 class Dialog : public QDialog {
     Q_OBJECT
@@ -49,6 +52,10 @@ public:
 
     // Applies the Japanese texts once (called as the dialog opens; harmless to call again).
     void applyLanguage();
+
+    // The scroll area that holds the controls once the dialog has opened on a screen too small
+    // for them, or nullptr.
+    QScrollArea* contentScroller() const { return m_scroll; }
 
 protected:
     // Registers a control under its id (also sets its object name to "id<id>").
@@ -91,9 +98,20 @@ protected:
     void setJapaneseText(QWidget* widget, const QString& text);
 
     void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     template <class W> W* makeControl(int id, Label text, QWidget* parent);
+
+    // On a screen with less room than the dialog needs, a window that can shrink (its lists and
+    // tables scroll) is only capped; otherwise the controls move into a scroll area and the window
+    // is capped. As the dialog opens, and again when its controls change size.
+    void fitToScreen(const QScreen* target);
+    void refit();
+    void scrollContent();
+    void fitScrolledContent(QSize room);
+    QScreen* openingScreen() const;
+    QSize roomOnScreen(const QScreen* target) const;
 
     int m_uiLang;
     QHash<int, QPointer<QWidget>> m_controls;
@@ -110,4 +128,7 @@ private:
     QString nameText(const ControlName& name) const;
     std::vector<ControlName> m_names;
     bool m_languageApplied = false;
+    QScrollArea* m_scroll = nullptr;
+    // Until the window's first focus after it opened.
+    bool m_opening = false;
 };
