@@ -101,22 +101,6 @@ cmake --preset windows -B "$build" -DQUELD_WERROR=ON -DQUELD_WINDOWS_PREFIX="$pr
 cmake --build "$build" --config Debug
 step "project build (Debug)" "$t"
 
-# The profile is the registry on Windows, shared by all processes in the Wine prefix: the
-# tests that write it run one at a time.
-profile_tests='ProfileTest\.|CfCardDialogTest\.'
-# Tests that give the program a language whose code page differs from the system's ANSI code
-# page, and expect the language's: on Windows the conversions follow the ANSI code page, so
-# they cannot pass there until they expect GetACP(). They run on the system whose code page
-# they assume; the last one mixes both languages in one test and runs on neither.
-needs_932='CsvReport\.JapaneseReportIsInCodePage932$|CsvReport\.JapaneseAnalogTypeName$'
-needs_932+='|PasswordDialog\.InputStopsAtSixBytesOfTheLocalCodePage$'
-needs_932+='|CommentDlgJapaneseTest\.JapaneseTextsAndDeviceCharacterCut$'
-needs_932+='|AlarmEditor\.KeystrokesAreFilteredAndMessagesCutToTenCharacters$'
-needs_932+='|TagPickerTest\.ListsTagsAndSpeaksTheUiLanguage$'
-needs_932+='|BUN_FrameworkTest\.ATagCountsDeviceCharactersNotBytes$'
-needs_932+='|MainWindowTest\.TextsInBothLanguages$'
-needs_both='PenEditor\.KeystrokeFiltersAndLimitsRewriteTheEditAsItIsTyped$'
-
 failed=()
 flaky_log=$build/flaky-tests.txt
 : >"$flaky_log"
@@ -126,31 +110,35 @@ flaky_log=$build/flaky-tests.txt
 run_ctest() { # label, ctest arguments
     local label=$1
     shift
-    ctest --test-dir "$build" -C Debug --output-on-failure --repeat after-timeout:2 "$@" && return 0
-    local again list=$build/Testing/Temporary/LastTestsFailed.log
+    # Only loopback can be reached, as for the Linux suite.
+    scripts/loopback-only.sh ctest --test-dir "$build" -C Debug --output-on-failure \
+        --repeat after-timeout:2 "$@" && return 0
+    local again names list=$build/Testing/Temporary/LastTestsFailed.log
     [ -s "$list" ] || return 1
-    again=$(sed 's/^[0-9]*://' "$list" | tr '\n' ' ')
+    # By name: ctest numbers the tests of each run after its own selection.
+    names=$(sed 's/^[0-9]*://' "$list")
+    again=$(tr '\n' ' ' <<<"$names")
     echo "--- running the failed tests once more: $again"
-    ctest --test-dir "$build" -C Debug --output-on-failure --rerun-failed || return 1
+    scripts/loopback-only.sh ctest --test-dir "$build" -C Debug --output-on-failure \
+        -R "^($(sed 's/[][\.*^$()+?{}|]/\\&/g' <<<"$names" | paste -sd '|'))\$" || return 1
     echo "$label: $again" >>"$flaky_log"
 }
-run_suite() { # LANG value, label, regular expression of the tests left out
-    local lang=$1 label=$2 skip=$3
+run_suite() { # LANG value, label
+    local lang=$1 label=$2
     echo "--- suite under Wine, LANG=$lang"
-    echo "not run here (they assume another code page): ${skip//|/ }" | sed 's/\\//g; s/\$//g'
     local t0 ok=1
     t0=$(now)
     (
         unset LC_ALL LC_CTYPE LC_MESSAGES
         export LANG=$lang
-        run_ctest "$label" -R "$profile_tests" -E "$skip" "${ctest_args[@]}" || exit 1
-        run_ctest "$label" -j "$(nproc)" -E "$profile_tests|$skip" "${ctest_args[@]}"
+        run_ctest "$label" -j "$(nproc)" "${ctest_args[@]}"
     ) || ok=0
     step "suite, $label" "$t0"
     [ "$ok" -eq 1 ] || failed+=("suite $label")
 }
-run_suite ja_JP.UTF-8 "Japanese (932)" "$needs_both"
-run_suite en_US.UTF-8 "English (1252)" "$needs_932|$needs_both"
+# Tests written for the other code page say so and are skipped.
+run_suite ja_JP.UTF-8 "Japanese (932)"
+run_suite en_US.UTF-8 "English (1252)"
 
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 

@@ -47,6 +47,7 @@ void ScriptedPrompter::reset() {
 
 Answer ScriptedPrompter::message(QWidget*, const QString& text, MessageButtons buttons,
                                  MessageIcon icon) {
+    const std::lock_guard lock(m_messageMutex);
     messages.push_back({text, buttons, icon});
     if (m_answers.empty()) {
         const bool yesNo =

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -71,6 +72,8 @@ private:
     std::deque<std::optional<QString>> m_files;
     std::deque<std::optional<std::uint32_t>> m_colours;
     std::deque<ModalScript> m_modals;
+    // A later start of the program may run on a thread of its own and show its message there.
+    std::mutex m_messageMutex;
 };
 
 // Installs a prompter for the scope and puts the previous one back.

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 namespace {
 
 // Each test starts with an empty script and record in the default prompter.
@@ -22,7 +24,10 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-    testsupport::isolateProfile();
+    if (!testsupport::isolateProfile()) {
+        std::fputs("the test profile could not be moved away from the user's\n", stderr);
+        return 1;
+    }
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     Prompter::install(&testsupport::defaultPrompter());

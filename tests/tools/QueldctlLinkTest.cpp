@@ -2,6 +2,7 @@
 
 #include "RecorderSim.h"
 #include "core/files/SettingFile.h"
+#include "core/platform/LocalCodePage.h"
 #include "core/platform/Locale.h"
 #include "core/record/FactoryDefaults.h"
 
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <sstream>
 
@@ -165,12 +167,6 @@ TEST_F(QueldctlLink, PasswordFromStandardInputOrTheTerminal) {
     EXPECT_EQ(prctl(PR_GET_DUMPABLE, 0, 0, 0, 0), 1);
 #endif
 
-    // Typed in the terminal's UTF-8, sent in the local code page.
-    options.password = "\xE9t\xE9";
-    startRecorder(options);
-    EXPECT_EQ(run({"start", "--ip", "127.0.0.1", "--password-stdin"}, "\xC3\xA9t\xC3\xA9\n").status,
-              queldctl::kExitOk);
-
     const LinkRun none = run({"stop", "--ip", "127.0.0.1"});
     EXPECT_EQ(none.status, queldctl::kExitPasswordCancelled);
     EXPECT_NE(none.err.find("No password was given."), std::string::npos);
@@ -178,6 +174,29 @@ TEST_F(QueldctlLink, PasswordFromStandardInputOrTheTerminal) {
     // The password never appears in what the program prints.
     const LinkRun wrong = run({"stop", "--ip", "127.0.0.1", "--password-stdin"}, "secret\n");
     EXPECT_EQ(wrong.err.find("secret"), std::string::npos);
+
+    // Typed in the system's 8-bit text (UTF-8 here, the ANSI code page on Windows), sent in the
+    // local code page.
+    const struct {
+        int codePage;
+        const char* typed; // UTF-8
+        const char* sent;
+    } samples[] = {{1252, "été", "\xE9t\xE9"}, {932, "入力", "\x93\xFC\x97\xCD"}};
+    const int codePage = LocalCodePage(localeFromLanguageId(kLangEnglishUs)).codePage();
+    const auto* sample = std::find_if(std::begin(samples), std::end(samples),
+                                      [codePage](const auto& s) { return s.codePage == codePage; });
+    if (sample == std::end(samples)) {
+        GTEST_SKIP() << "no password sample for code page " << codePage;
+    }
+    options.password = sample->sent;
+    startRecorder(options);
+#ifdef _WIN32
+    const std::string typed = sample->sent;
+#else
+    const std::string typed = sample->typed;
+#endif
+    EXPECT_EQ(run({"start", "--ip", "127.0.0.1", "--password-stdin"}, typed + "\n").status,
+              queldctl::kExitOk);
 }
 
 TEST_F(QueldctlLink, BadAddressesAndPortsAreWrongUse) {

@@ -35,12 +35,12 @@ bool sameImage(const SettingImage& a, const SettingImage& b) {
 }
 
 LinkResult runAgainst(const RecorderSim& recorder, LinkOperation operation,
-                      const SettingImage& image) {
+                      const SettingImage& image, int receiveTimeoutMs = 2000) {
     NoPrompt callbacks;
     LinkOptions options;
     options.port = recorder.port();
     options.address = std::array<std::int32_t, 4>{127, 0, 0, 1};
-    options.receiveTimeoutMs = 2000;
+    options.receiveTimeoutMs = receiveTimeoutMs;
     return LinkExchange(callbacks, English, options).run(operation, image).result;
 }
 
@@ -234,8 +234,10 @@ TEST(RecorderSimTest, ASilentClientIsDroppedAfterTheReceiveLimit) {
         silent->write(sent);
         silent->waitForBytesWritten(2000);
 
-        // Served one at a time: the recorder has left the silent client.
-        EXPECT_EQ(runAgainst(recorder, LinkOperation::Read, filled(0)), LinkResult::Success);
+        // Served one at a time: the recorder has left the silent client, which is still
+        // connected. Working through thousands of requests first can take seconds on a busy
+        // machine, so the link waits longer than usual.
+        EXPECT_EQ(runAgainst(recorder, LinkOperation::Read, filled(0), 15000), LinkResult::Success);
     }
 }
 

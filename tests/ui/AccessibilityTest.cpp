@@ -1,7 +1,9 @@
 #include "core/platform/LocalCodePage.h"
+
 #include "core/platform/Locale.h"
 #include "core/record/DeviceText.h"
 #include "core/record/FactoryDefaults.h"
+#include "support/CodePage.h"
 #include "ui/editors/alarms/AlarmEditor.h"
 #include "ui/editors/groups/CommentDialog.h"
 #include "ui/editors/groups/DisplayGroupsDialog.h"
@@ -335,6 +337,10 @@ TEST_P(AccessibilityTest, ScreenReaderViewOfThePenEditor) {
 TEST_P(AccessibilityTest, ScreenReaderViewOfTheInputPenGrid) {
     const int uiLang = GetParam();
     Env env(uiLang);
+    // The cells read the record's tags, local text, which in Japanese is 932.
+    if (uiLang == Japanese) {
+        QUELD_SKIP_UNLESS_CODE_PAGE(env.locale, 932);
+    }
     const std::unique_ptr<Dialog> dlg = editor<InputPenGrid>(env, nullptr);
     dlg->show();
     QApplication::processEvents();

@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <mutex>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 int codePageFor(const Locale& locale) {
     if (locale.japanese()) {
         return 932;
@@ -23,6 +27,16 @@ int codePageFor(const Locale& locale) {
 }
 
 namespace {
+
+int localCodePage(const Locale& locale) {
+#ifdef _WIN32
+    // What QStringConverter::System converts in.
+    (void)locale;
+    return static_cast<int>(GetACP());
+#else
+    return codePageFor(locale);
+#endif
+}
 
 #ifdef _WIN32
 // The ANSI code page of the system is the local code page itself.
@@ -84,7 +98,7 @@ struct LocalCodePage::Converters {
 };
 
 LocalCodePage::LocalCodePage(const Locale& locale)
-    : m_codePage(codePageFor(locale)), m_name(converterName(m_codePage)),
+    : m_codePage(localCodePage(locale)), m_name(converterName(m_codePage)),
       m_converters(std::make_unique<Converters>()) {}
 
 LocalCodePage::~LocalCodePage() = default;

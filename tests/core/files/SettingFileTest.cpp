@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "support/FailingDevice.h"
 
 #ifdef Q_OS_UNIX
@@ -197,7 +201,20 @@ TEST_F(SettingFileRead, TheReasonIsTheSystemsOwnWords) {
     const SettingFileResult r =
         readSettingFilePath(dir.filePath(u"missing.QDP70"_s), image, kCodec);
     EXPECT_EQ(r.problem.kind, FileProblem::Kind::System);
+#ifdef _WIN32
+    // The system's own message for a missing file, in the system's language.
+    wchar_t* words = nullptr;
+    const DWORD size = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, ERROR_FILE_NOT_FOUND, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
+        reinterpret_cast<wchar_t*>(&words), 0, nullptr);
+    ASSERT_GT(size, 0u);
+    const QString expected = QString::fromWCharArray(words, int(size)).trimmed();
+    LocalFree(words);
+    EXPECT_EQ(r.problem.text(English), expected);
+#else
     EXPECT_EQ(r.problem.text(English), u"No such file or directory"_s);
+#endif
     EXPECT_FALSE(readSettingFile(settingFile(3).left(100), image, kCodec).problem.isSet());
 }
 

@@ -1,5 +1,7 @@
 #include "core/platform/LocalCodePage.h"
 
+#include "support/CodePage.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -13,25 +15,22 @@
 
 namespace {
 
-TEST(LocalCodePage, CodePageFollowsTheLanguage) {
+// The code page reported is the one the conversions use: on Windows the system's ANSI code page
+// whatever the language, elsewhere the one the language implies.
+TEST(LocalCodePage, CodePageFollowsTheLanguageOrOnWindowsTheSystem) {
     const struct {
         int id;
         int codePage;
     } cases[] = {{1041, 932}, {1042, 949}, {2052, 936}, {1028, 950}, {1033, 1252}};
     for (const auto& c : cases) {
-        EXPECT_EQ(LocalCodePage(localeFromLanguageId(c.id)).codePage(), c.codePage) << c.id;
-    }
-}
-
-// The code page the conversions use: on Windows the system's ANSI code page whatever the
-// language, elsewhere the one the language implies.
-int convertingCodePage(const LocalCodePage& cp) {
+        const Locale locale = localeFromLanguageId(c.id);
+        EXPECT_EQ(codePageFor(locale), c.codePage) << c.id;
 #ifdef _WIN32
-    (void)cp;
-    return static_cast<int>(GetACP());
+        EXPECT_EQ(LocalCodePage(locale).codePage(), static_cast<int>(GetACP())) << c.id;
 #else
-    return cp.codePage();
+        EXPECT_EQ(LocalCodePage(locale).codePage(), c.codePage) << c.id;
 #endif
+    }
 }
 
 struct Sample {
@@ -55,7 +54,7 @@ const Sample kSamples[] = {
 TEST(LocalCodePage, TextConvertsInTheCodePageInEffect) {
     for (const int id : {1041, 1033, 1042}) {
         const LocalCodePage cp(localeFromLanguageId(id));
-        const int codePage = convertingCodePage(cp);
+        const int codePage = cp.codePage();
         int tried = 0;
         for (const Sample& s : kSamples) {
             if (s.codePage != codePage) {
@@ -115,23 +114,34 @@ TEST(LocalCodePage, ControlCodesComeBackAsThemselves) {
 
 TEST(LocalCodePage, CharactersACodePageLacksBecomeOneQuestionMarkEach) {
     const struct {
-        int id;
+        int codePage;
         const char* text;
         const char* local;
     } cases[] = {
-        {1041, "A한B", "A?B"},      {1041, "°😀ﾀ", "\x81\x8b?\xc0"}, {1042, "℃ｱ", "\xa1\xc9?"},
-        {2052, "中ｱ", "\xd6\xd0?"}, {1028, "中ｱ", "\xa4\xa4?"},     {1033, "é😀€", "\xe9?\x80"},
+        {932, "A한B", "A?B"},      {932, "°😀ﾀ", "\x81\x8b?\xc0"}, {949, "℃ｱ", "\xa1\xc9?"},
+        {936, "中ｱ", "\xd6\xd0?"}, {950, "中ｱ", "\xa4\xa4?"},     {1252, "é😀€", "\xe9?\x80"},
     };
-    for (const auto& c : cases) {
-        const LocalCodePage cp(localeFromLanguageId(c.id));
-        EXPECT_EQ(cp.fromUi(QString::fromUtf8(c.text)), c.local) << c.id << " " << c.text;
+    int tried = 0;
+    for (const int id : kLanguageIds) {
+        const LocalCodePage cp(localeFromLanguageId(id));
+        for (const auto& c : cases) {
+            if (c.codePage != cp.codePage()) {
+                continue;
+            }
+            ++tried;
+            EXPECT_EQ(cp.fromUi(QString::fromUtf8(c.text)), c.local) << id << " " << c.text;
+        }
+        EXPECT_EQ(cp.fromUi(QString(QChar(0xd83d))), "?") << "a lone surrogate, " << id;
     }
-    const LocalCodePage cp(localeFromLanguageId(1041));
-    EXPECT_EQ(cp.fromUi(QString(QChar(0xd83d))), "?") << "a lone surrogate";
+    if (tried == 0) {
+        GTEST_SKIP() << "no samples for code page "
+                     << LocalCodePage(localeFromLanguageId(1033)).codePage();
+    }
 }
 
 TEST(LocalCodePage, NoConversionCarriesIntoTheNext) {
     const Locale japanese = localeFromLanguageId(1041);
+    QUELD_SKIP_UNLESS_CODE_PAGE(japanese, 932);
     const LocalCodePage cp(japanese);
     const LocalCodePage fresh(japanese);
     // A lead byte at the end is not joined to the next text's first byte.
@@ -144,6 +154,7 @@ TEST(LocalCodePage, NoConversionCarriesIntoTheNext) {
 }
 
 TEST(LocalCodePage, ConvertsOnSeveralThreadsAtOnce) {
+    QUELD_SKIP_UNLESS_CODE_PAGE(localeFromLanguageId(1041), 932);
     const LocalCodePage cp(localeFromLanguageId(1041));
     const QString text = QString::fromUtf8("入力ﾀ°한 tag");
     const std::string local = "\x93\xfc\x97\xcd\xc0\x81\x8b? tag";

@@ -15,7 +15,7 @@ namespace {
 
 // The profile of these tests lives in Qt's test folders, never the user's.
 class TestPaths : public ::testing::Environment {
-    void SetUp() override { testsupport::isolateProfile(); }
+    void SetUp() override { ASSERT_TRUE(testsupport::isolateProfile()); }
 };
 [[maybe_unused]] auto* const s_testPaths = ::testing::AddGlobalTestEnvironment(new TestPaths);
 
@@ -53,6 +53,17 @@ TEST_F(ProfileTest, EntryIsInSectionQueldbldOfTheProgramsStore) {
     EXPECT_TRUE(settings.fileName().endsWith(QStringLiteral("/QUELDBLD/QUELDBLD.ini")))
         << settings.fileName().toStdString();
     EXPECT_FALSE(settings.fileName().startsWith(QDir::homePath() + QStringLiteral("/.config")));
+#else
+    // The registry, under the key of the program; here in the test process's own stand-in for
+    // the user's part of it.
+    EXPECT_EQ(settings.fileName(), u"\\HKEY_CURRENT_USER\\Software\\QUELDBLD\\QUELDBLD"_s);
+    wchar_t value[8] = {};
+    DWORD size = sizeof value;
+    EXPECT_EQ(RegGetValueW(testsupport::scratchUserKey().key(),
+                           L"Software\\QUELDBLD\\QUELDBLD\\QUELDBLD", L"DRIVE", RRF_RT_REG_SZ,
+                           nullptr, value, &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(QString::fromWCharArray(value), u"E"_s);
 #endif
 }
 

@@ -124,6 +124,10 @@ TEST_F(SingleInstanceTest, LaterStartHandsAPathToTheHolder) {
 }
 
 TEST_F(SingleInstanceTest, OnlyTheUserCanReachTheSocket) {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "on Windows the socket is a named pipe, no file with permissions: the user's "
+                    "own access comes with the pipe's security descriptor";
+#endif
     Holder first(m_dir.path());
     ASSERT_EQ(first.state(), QStringLiteral("locked"));
     const QFileInfo socket(SingleInstance(kName, m_dir.path()).socketPath());
@@ -138,11 +142,14 @@ TEST_F(SingleInstanceTest, NobodyToHandOverTo) {
     EXPECT_FALSE(alone.handOver(QStringLiteral("/a.QDP70"))) << "no socket at all";
     EXPECT_FALSE(alone.listen({})) << "listening needs the lock";
 
-    // A holder that died leaves its socket; nobody answers there, and the next holder takes it.
+    // A holder that died leaves its socket (a file, but on Windows, where its named pipe goes with
+    // it); nobody answers there, and the next holder takes it.
     Holder first(m_dir.path());
     ASSERT_EQ(first.state(), QStringLiteral("locked"));
     first.die();
+#ifndef Q_OS_WIN
     ASSERT_TRUE(QFile::exists(alone.socketPath()));
+#endif
     EXPECT_FALSE(alone.handOver(QStringLiteral("/a.QDP70"), 200));
     Holder next(m_dir.path());
     ASSERT_EQ(next.state(), QStringLiteral("locked")) << "it listens where the dead one did";

@@ -2,6 +2,7 @@
 
 #include "core/record/DeviceText.h"
 #include "core/record/FactoryDefaults.h"
+#include "support/CodePage.h"
 
 #include <QDir>
 #include <QFile>
@@ -799,6 +800,7 @@ TEST(CsvReport, ALineFeedInATextStaysInsideItsLine) {
 // --- Japanese -----------------------------------------------------------------------------------
 
 TEST(CsvReport, JapaneseReportIsInCodePage932) {
+    QUELD_SKIP_UNLESS_CODE_PAGE(kJapanese, 932);
     const Lines lines = linesOf(buildCsvReport(factory(kJapanese), all(), kJapanese));
     ASSERT_FALSE(lines.empty());
     // 設定ファイル情報 Version 3
@@ -835,6 +837,7 @@ TEST(CsvReport, JapaneseReportIsInCodePage932) {
 }
 
 TEST(CsvReport, JapaneseAnalogTypeName) {
+    QUELD_SKIP_UNLESS_CODE_PAGE(kJapanese, 932);
     SettingImage image = factory(kJapanese);
     image.inAnalogType[0] = 27;
     // アナログタイプ,Pt50Ω(JIS'81)

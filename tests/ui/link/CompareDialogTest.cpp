@@ -4,6 +4,7 @@
 #include "core/platform/Locale.h"
 #include "core/platform/Profile.h"
 #include "core/record/FactoryDefaults.h"
+#include "support/CodePage.h"
 #include "ui/link/PasswordDialog.h"
 
 #include "RecorderSim.h"
@@ -136,9 +137,14 @@ TEST_F(CompareDialogTest, TheWindowListsEachDifferenceInBothLanguages) {
          {u"システム設定情報"_s, QString(), u"IPアドレス"_s, u"127.0.0.1"_s, u"10.0.0.7"_s},
          {u"ペン設定情報"_s, u"入力 3"_s, u"タグ名"_s, u"FLOW"_s, u"入力ペン：０３"_s}},
     };
+    // The comparison names sections, settings and tags in local text: the Japanese ones in 932.
+    testsupport::CodePageCases shown;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.languageId);
         const Locale lang = localeFromLanguageId(c.languageId);
+        if (lang.japanese() && !shown.runs(lang, 932)) {
+            continue;
+        }
         const LocalCodePage page(lang);
         const SettingImage here = [&] {
             SettingImage image = factory(lang);
@@ -164,6 +170,7 @@ TEST_F(CompareDialogTest, TheWindowListsEachDifferenceInBothLanguages) {
                   (lang.japanese() ? u"%1 バイト異なります。"_s : u"%1 bytes differ."_s)
                       .arg(comparison.bytes));
     }
+    QUELD_SKIP_IF_CASES_LEFT_OUT(shown);
 }
 
 TEST_F(CompareDialogTest, CompareReadsTheRecorderOnceAndShowsTheDifferences) {

@@ -2,6 +2,7 @@
 
 #include "core/platform/LocalCodePage.h"
 #include "core/platform/Locale.h"
+#include "support/CodePage.h"
 
 #include "support/KeyInput.h"
 #include "support/QtPrinters.h"
@@ -96,8 +97,12 @@ TEST(PasswordDialog, InputStopsAtSixBytesOfTheLocalCodePage) {
         {1041, "abあいう", "abあい"},
         {1041, "aあいう", "aあい"},
     };
+    testsupport::CodePageCases shown;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
+        if (c.languageId == 1041 && !shown.runs(localeFromLanguageId(1041), 932)) {
+            continue;
+        }
         const LocalCodePage codePage(localeFromLanguageId(c.languageId));
         PasswordDialog prompt(English, codePage);
         prompt.show();
@@ -107,6 +112,7 @@ TEST(PasswordDialog, InputStopsAtSixBytesOfTheLocalCodePage) {
         EXPECT_EQ(prompt.password(), codePage.fromUi(QString::fromUtf8(c.kept)));
         EXPECT_LE(prompt.password().size(), 6u);
     }
+    QUELD_SKIP_IF_CASES_LEFT_OUT(shown);
 }
 
 } // namespace

@@ -17,7 +17,11 @@
 #include "core/files/SettingFile.h"
 #include "core/record/FactoryDefaults.h"
 #include <QFile>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 #include <tuple>
 
 using namespace Qt::StringLiterals;
@@ -187,16 +191,24 @@ TEST(Application, ASecondStartHandsItsFileToTheRunningCopy) {
         bad.write(QByteArray(64, 'x'));
     }
     const QString home = QDir::currentPath();
-    // A later start from the file manager, whose folder is not the running copy's.
+    // A later start from the file manager, whose folder is not the running copy's. It is another
+    // process, so it runs while the first copy goes on: on Windows the local socket is a named
+    // pipe, which takes the path only as the running copy reads it.
     const auto secondStart = [&](const QString& relativePath) {
-        QDir::setCurrent(dir.path());
-        Application::Options options = optionsFor(1033, dir.path());
-        options.openPath = relativePath;
-        Application second(options);
-        const bool ran = second.InitInstance();
-        QDir::setCurrent(home);
-        EXPECT_FALSE(ran);
-        EXPECT_EQ(second.ExitInstance(), 1);
+        std::atomic<bool> ended = false;
+        std::thread later([&] {
+            QDir::setCurrent(dir.path());
+            Application::Options options = optionsFor(1033, dir.path());
+            options.openPath = relativePath;
+            Application second(options);
+            const bool ran = second.InitInstance();
+            QDir::setCurrent(home);
+            EXPECT_FALSE(ran);
+            EXPECT_EQ(second.ExitInstance(), 1);
+            ended = true;
+        });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ended.load(); }, 10000));
+        later.join();
     };
 
     Application first(optionsFor(1033, dir.path()));
@@ -218,8 +230,10 @@ TEST(Application, ASecondStartHandsItsFileToTheRunningCopy) {
         prompter.reset();
         secondStart(u"bad.QDP70"_s);
         EXPECT_TRUE(QTest::qWaitFor([&] { return prompter.messages.size() == 2; }));
-        EXPECT_EQ(prompter.messageTexts(), (QStringList{u"Already it is triggered!!"_s,
-                                                        u"This is not QUELD setting file!"_s}));
+        // The two copies speak at the same time: either message may come first.
+        EXPECT_THAT(prompter.messageTexts(),
+                    ::testing::UnorderedElementsAre(u"Already it is triggered!!"_s,
+                                                    u"This is not QUELD setting file!"_s));
         EXPECT_EQ(first.images().setting.sysInputChannels, 6);
         dlg->control<QPushButton>(MainWindow::IdClose)->click();
     });

@@ -3,6 +3,7 @@
 #include "core/files/SettingFile.h"
 #include "core/platform/Profile.h"
 #include "core/record/FactoryDefaults.h"
+#include "support/CodePage.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedPrompter.h"
 #include "ui/widgets/IpAddressEdit.h"
@@ -904,7 +905,11 @@ TEST_F(MainWindowTest, TextsInBothLanguages) {
     EXPECT_EQ(ja.items(MainWindow::IdInputChannel),
               (QStringList{u"2 ch"_s, u"6 ch"_s, u"12 ch"_s}));
     EXPECT_EQ(ja.list(MainWindow::IdInterval)->currentText(), q("500ミリ秒"));
-    EXPECT_EQ(ja.list(MainWindow::IdTrigPen)->itemText(0), q("入力ペン：０１"));
+    // A tag is local text, and this one is Japanese.
+    testsupport::CodePageCases shown;
+    if (shown.runs(localeFromLanguageId(kLangJapanese), 932)) {
+        EXPECT_EQ(ja.list(MainWindow::IdTrigPen)->itemText(0), q("入力ペン：０１"));
+    }
 
     ja.choose(MainWindow::IdStoreMode, 3);
     ja.choose(MainWindow::IdTrigSignal, 0);
@@ -919,6 +924,7 @@ TEST_F(MainWindowTest, TextsInBothLanguages) {
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(ja.ctl<QLabel>(kRowLabelIds[i])->text(), q(timed[i]));
     }
+    QUELD_SKIP_IF_CASES_LEFT_OUT(shown);
 }
 
 // --- Setting files ----------------------------------------------------------------------------
@@ -1099,9 +1105,16 @@ TEST_F(MainWindowFileTest, TitleNamesTheFileAndMarksChangesToTheRecord) {
     prompter.file(path("missing.QDP70"));
     w.click(MainWindow::IdReadFile);
     EXPECT_EQ(w.shownTitle(), u"QUELDBLD V1.00.03 - site.QDP70*"_s);
+#ifdef Q_OS_WIN
+    // No file name holds a '*' there, so the toolkit's mark cannot come from one.
+    prompter.file(path("copy [1]"));
+    w.click(MainWindow::IdWriteFile);
+    EXPECT_EQ(w.shownTitle(), u"QUELDBLD V1.00.03 - copy [1].QDP70"_s);
+#else
     prompter.file(path("copy [*]"));
     w.click(MainWindow::IdWriteFile);
     EXPECT_EQ(w.shownTitle(), u"QUELDBLD V1.00.03 - copy [*].QDP70"_s);
+#endif
 
     // The closing question is the same, changed or not.
     w.type(MainWindow::IdScreenSaver, u"9"_s);

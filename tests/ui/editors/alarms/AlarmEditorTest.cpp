@@ -1,5 +1,6 @@
 #include "ui/editors/alarms/AlarmEditor.h"
 
+#include "support/CodePage.h"
 #include "support/ScriptedPrompter.h"
 #include "ui/editors/pens/PenEditor.h"
 #include "ui/editors/pens/PenEditorFixture.h"
@@ -282,6 +283,7 @@ TEST(AlarmEditor, KeystrokesAreFilteredAndMessagesCutToTenCharacters) {
         const char* expected;
     };
     const int E = English;
+    testsupport::CodePageCases shown;
     for (const Case& c : {
              Case{"setpoint", E, 0, A::IdSetpoint + 2, "1x2.5e1", "12.5e1"},
              Case{"setpoint of 7 characters", E, 0, A::IdSetpoint, "1234567", "123456"},
@@ -296,12 +298,16 @@ TEST(AlarmEditor, KeystrokesAreFilteredAndMessagesCutToTenCharacters) {
                   "警報警報警報警報警報"},
          }) {
         SCOPED_TRACE(c.name);
+        if (c.uiLang == Japanese && !shown.runs(localeFromLanguageId(kLangJapanese), 932)) {
+            continue;
+        }
         Env env(c.uiLang);
         env.image.penEnable[12] = 1;
         auto dlg = open(env, c.pen);
         retype(edit(*dlg, c.field), q(c.typed));
         EXPECT_EQ(edit(*dlg, c.field)->text(), q(c.expected));
     }
+    QUELD_SKIP_IF_CASES_LEFT_OUT(shown);
 }
 
 TEST(AlarmEditor, NavigationMovesWithinTheKindAndStopsAtTheEdges) {

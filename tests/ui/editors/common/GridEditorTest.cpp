@@ -2,6 +2,8 @@
 // (spaces, range messages, device lengths, colours) and OK / Cancel.
 
 #include "ui/editors/alarms/AlarmGrid.h"
+
+#include "support/CodePage.h"
 #include "ui/editors/pens/FunctionPenGrid.h"
 #include "ui/editors/pens/InputPenGrid.h"
 
@@ -463,6 +465,7 @@ TEST(GridEditorTest, TextsAreCutToTheirDeviceFields) {
 
 TEST(GridEditorTest, ATagCountsDeviceCharactersNotBytes) {
     Environment env(Japanese);
+    QUELD_SKIP_UNLESS_CODE_PAGE(env.locale, 932);
     const auto dialog = openDialog<InputPenGrid>(env);
     ASSERT_TRUE(typeInCell(dialog->grid(), 1, In::ColTag, q("入力入力入力入力")));
     EXPECT_TRUE(defaultPrompter().messages.empty());

@@ -4,6 +4,7 @@
 #include "core/platform/Locale.h"
 #include "core/record/DeviceText.h"
 #include "core/record/FactoryDefaults.h"
+#include "support/CodePage.h"
 
 #include "support/KeyInput.h"
 #include "support/QtPrinters.h"
@@ -319,7 +320,13 @@ TEST_F(CommentDlgTest, ACharacterTheDeviceLacksLeavesTheCursorBetweenTheSameChar
     QLineEdit* name = edit(*dlg, Dlg::IdName);
     retype(name, QStringLiteral("ABCD"));
     name->setCursorPosition(2);
-    testsupport::typeText(name, QString::fromUtf8("é"));
+    // A character of the local code page that the device lacks: a Latin letter in 1252; in 932,
+    // where an English UI reads no lead bytes, one whose two bytes have no device code either.
+    const int page = codePage.codePage();
+    if (page != 1252 && page != 932) {
+        GTEST_SKIP() << "no such character chosen for code page " << page;
+    }
+    testsupport::typeText(name, QString::fromUtf8(page == 932 ? "あ" : "é"));
     EXPECT_EQ(name->text(), QStringLiteral("ABCD"));
     EXPECT_EQ(name->cursorPosition(), 2);
     testsupport::typeText(name, QStringLiteral("x"));
@@ -449,6 +456,7 @@ protected:
 };
 
 TEST_F(CommentDlgJapaneseTest, JapaneseTextsAndDeviceCharacterCut) {
+    QUELD_SKIP_UNLESS_CODE_PAGE(locale, 932);
     setComment(0, 0, "T", kWriteIn, kAnalog, "1");
     auto dlg = open();
     EXPECT_EQ(dlg->windowTitle(), QString::fromUtf8("ｺﾒﾝﾄ設定"));

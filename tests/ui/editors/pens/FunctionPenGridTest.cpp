@@ -1,5 +1,6 @@
 #include "ui/editors/pens/FunctionPenGrid.h"
 
+#include "support/CodePage.h"
 #include "ui/editors/pens/TagPicker.h"
 
 #include "support/GridTestSupport.h"
@@ -374,6 +375,7 @@ TEST(TagPickerTest, OffersTheEnabledPensAndTheirPreviousValues) {
 
 TEST(TagPickerTest, ListsTagsAndSpeaksTheUiLanguage) {
     Environment env(Japanese);
+    QUELD_SKIP_UNLESS_CODE_PAGE(env.locale, 932);
     TagPicker picker(*env.image, env.codec, env.codePage, QStringLiteral("X1"), CalcAddSubtract,
                      kFn1, kPreviousValueSource);
     picker.show();

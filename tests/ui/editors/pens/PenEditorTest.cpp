@@ -1,9 +1,10 @@
 #include "ui/editors/pens/PenEditor.h"
 
 #include "core/record/PenRules.h"
+#include "draw/pens/GuidePictures.h"
+#include "support/CodePage.h"
 #include "support/ScriptedPrompter.h"
 #include "ui/editors/alarms/AlarmEditor.h"
-#include "draw/pens/GuidePictures.h"
 #include "ui/editors/pens/PenEditorFixture.h"
 #include "ui/widgets/ColourSwatch.h"
 
@@ -1094,8 +1095,18 @@ TEST(PenEditor, KeystrokeFiltersAndLimitsRewriteTheEditAsItIsTyped) {
         {"OFF text of 6 kanji", J, 12, P::IdOffText, "開閉開閉開閉", "開閉開閉開"},
         {"English UI drops what the device cannot show", E, 0, P::IdTag, "Aé°C", "A°C"},
     };
+    testsupport::CodePageCases shown;
     for (const TypingCase& c : cases) {
         SCOPED_TRACE(c.name);
+        // Beyond ASCII the Japanese cases are bytes of 932 and the English ones of 1252.
+        const std::string_view typed(c.typed);
+        const bool ascii = std::all_of(typed.begin(), typed.end(), [](char ch) {
+            return static_cast<unsigned char>(ch) < 0x80;
+        });
+        if (!ascii && !(c.uiLang == J ? shown.runs(localeFromLanguageId(kLangJapanese), 932)
+                                      : shown.runs(localeFromLanguageId(kLangEnglishUs), 1252))) {
+            continue;
+        }
         Env env(c.uiLang);
         enableFunctionPens(env.image);
         env.image.penEnable[12] = 1;
@@ -1108,6 +1119,7 @@ TEST(PenEditor, KeystrokeFiltersAndLimitsRewriteTheEditAsItIsTyped) {
         retype(edit, q(c.typed));
         EXPECT_EQ(edit->text(), q(c.expected));
     }
+    QUELD_SKIP_IF_CASES_LEFT_OUT(shown);
 }
 
 TEST(PenEditor, ARejectedCharacterLeavesTheCursorWhereTheUserTypes) {
