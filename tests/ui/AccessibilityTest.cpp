@@ -9,6 +9,7 @@
 #include "ui/editors/groups/DisplayGroupsDialog.h"
 #include "ui/editors/pens/InputPenGrid.h"
 #include "ui/editors/pens/PenEditor.h"
+#include "ui/cfcard/CfCardDialog.h"
 #include "ui/export/CsvExportDialog.h"
 #include "ui/main/EditorHooks.h"
 #include "ui/main/MainWindow.h"
@@ -140,6 +141,17 @@ const std::vector<DialogCase>& dialogCases() {
          {{CsvExportDialog::IdBasic, nullptr, {"基本情報", "Basic setting"}},
           {CsvExportDialog::IdComments, nullptr, {"ｺﾒﾝﾄ設定", "Comment"}},
           {CsvExportDialog::IdOutput, nullptr, {"出力", "Output"}}}},
+        {"CF card, folder row",
+         [](Env& env) -> std::unique_ptr<Dialog> {
+             // The row is chosen as the dialog is built; other tests keep the system's own.
+             const auto systemRow = CfCardDialog::cardRow();
+             CfCardDialog::setCardRow(CfCardDialog::CardRow::Folder);
+             auto dialog = std::make_unique<CfCardDialog>(env.images->setting, env.uiLang);
+             CfCardDialog::setCardRow(systemRow);
+             return dialog;
+         },
+         {{CfCardDialog::IdFolder, nullptr, {"ｶｰﾄﾞﾌｫﾙﾀﾞ", "Card folder"}},
+          {CfCardDialog::IdBrowse, nullptr, {"参照...", "Browse..."}}}},
         {"pen editor, analog input pen",
          [](Env& env) { return editor<P>(env, nullptr, 0); },
          {{P::IdPrev, nullptr, {"前のﾍﾟﾝ", "Previous pen"}},
