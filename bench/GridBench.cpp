@@ -133,6 +133,26 @@ void BM_AlarmGridFill(benchmark::State& state) {
 }
 BENCHMARK(BM_AlarmGridFill)->ArgName("uiLang")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
+// The same refill, then the paint that shows it.
+void BM_AlarmGridFillAndPaint(benchmark::State& state) {
+    Environment env(languageIdOf(state));
+    AlarmGrid dialog(*env.image, env.codec, env.codePage);
+    dialog.show();
+    QCoreApplication::processEvents();
+    std::size_t pass = 0;
+    for (auto _ : state) {
+        *env.image = env.variants[++pass % 2];
+        dialog.FillCells(-1, -1);
+        QCoreApplication::processEvents();
+    }
+    setCounters(state, dialog);
+}
+BENCHMARK(BM_AlarmGridFillAndPaint)
+    ->ArgName("uiLang")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond);
+
 // What one pen cell of the alarm grid shows for one set of settings: its text, or its colour where
 // the cell is a colour.
 struct CellContent {
@@ -214,8 +234,9 @@ GridCopy copyOfAlarmGrid(Environment& env) {
 }
 
 // The yardstick of BM_AlarmGridFill: a plain QTableWidget of the same pen cells, shown at the
-// same size, its items refilled with the same texts and colours in turn.
-void BM_PlainTableFill(benchmark::State& state) {
+// same size, its items refilled with the same texts and colours in turn; painted after each
+// refill when `paint`.
+void plainTableFill(benchmark::State& state, bool paint) {
     Environment env(languageIdOf(state));
     const GridCopy copy = copyOfAlarmGrid(env);
     QTableWidget table(copy.rows, copy.cols);
@@ -249,12 +270,28 @@ void BM_PlainTableFill(benchmark::State& state) {
     std::size_t pass = 0;
     for (auto _ : state) {
         fill(copy.contents[++pass % 2]);
+        if (paint) {
+            QCoreApplication::processEvents();
+        }
     }
     // Counted as the alarm grid counts its cells, so that the rates compare.
     state.counters["cells"] = copy.gridCells;
     state.counters["cells/s"] = benchmark::Counter(
         copy.gridCells * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
+void BM_PlainTableFill(benchmark::State& state) {
+    plainTableFill(state, false);
+}
 BENCHMARK(BM_PlainTableFill)->ArgName("uiLang")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// The yardstick of BM_AlarmGridFillAndPaint.
+void BM_PlainTableFillAndPaint(benchmark::State& state) {
+    plainTableFill(state, true);
+}
+BENCHMARK(BM_PlainTableFillAndPaint)
+    ->ArgName("uiLang")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

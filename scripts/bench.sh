@@ -7,6 +7,12 @@
 # from pair to pair so that neither always runs on a warmer machine. The machine's load is printed
 # before and after: under load every figure is slower and noisier, and the start-up ratios come
 # closer to 1 as waiting for a processor takes a larger share of both.
+#
+# BENCH_CPUS (a taskset list such as 8-11) pins both sides of every pair to the same processors,
+# so that other work on a busy machine weighs on both alike; give a few, not one, since the toolkit
+# paints with a pool of threads. The start-ups run with a runtime folder on a tmpfs, as a desktop
+# session gives them (the single-instance lock lives there, and syncing it to a disk would be
+# counted against the program alone); an XDG_RUNTIME_DIR already set is kept.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -30,8 +36,20 @@ program=build/release/src/ui/queldbld
 # No display needed; the offscreen platform warns about window hints it ignores.
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 quiet() { "$@" 2> >(grep -v 'propagateSizeHints' >&2); }
+pin=()
+if [[ -n ${BENCH_CPUS:-} ]]; then
+    pin=(taskset -c "$BENCH_CPUS")
+fi
+cleanup=()
+trap 'rm -rf "${cleanup[@]}"' EXIT
+if [[ -z ${XDG_RUNTIME_DIR:-} && -d /dev/shm ]]; then
+    XDG_RUNTIME_DIR=$(mktemp -d /dev/shm/queld-bench-runtime.XXXXXX)
+    export XDG_RUNTIME_DIR
+    cleanup+=("$XDG_RUNTIME_DIR")
+fi
 
 echo "load: $(uptime)"
+echo "processors: ${BENCH_CPUS:-any}; runtime folder: ${XDG_RUNTIME_DIR:-the default}"
 if ((full)); then
     "$bench/queld_core_bench"
     quiet "$bench/queld_ui_bench"
@@ -41,14 +59,14 @@ fi
 
 # Milliseconds per iteration of one GUI benchmark.
 bench_ms() {
-    "$bench/queld_ui_bench" --benchmark_filter="^$1\$" --benchmark_min_time=0.3 \
+    "${pin[@]}" "$bench/queld_ui_bench" --benchmark_filter="^$1\$" --benchmark_min_time=0.3 \
         --benchmark_format=json 2>/dev/null |
         python3 -c 'import json, sys; print(json.load(sys.stdin)["benchmarks"][0]["real_time"])'
 }
 
 # Milliseconds from process creation to the first paint, as the program itself reports them.
 paint_ms() {
-    "$1" --measure-startup --language-id "$2" 2>/dev/null |
+    "${pin[@]}" "$1" --measure-startup --language-id "$2" 2>/dev/null |
         awk -F': ' '/painted/ { print $2 + 0; found = 1 } END { exit !found }'
 }
 
@@ -88,6 +106,12 @@ ratio "$pairs" "alarm grid fill / plain table fill (en)" "<=1.2" \
     "bench_ms BM_AlarmGridFill/uiLang:1" "bench_ms BM_PlainTableFill/uiLang:1"
 ratio "$pairs" "alarm grid fill / plain table fill (ja)" "<=1.2" \
     "bench_ms BM_AlarmGridFill/uiLang:0" "bench_ms BM_PlainTableFill/uiLang:0"
+# The same with the paint that shows the refill, to the same bound: the fill must not merely leave
+# its work to the paint.
+ratio "$pairs" "alarm grid fill+paint / plain table (en)" "<=1.2" \
+    "bench_ms BM_AlarmGridFillAndPaint/uiLang:1" "bench_ms BM_PlainTableFillAndPaint/uiLang:1"
+ratio "$pairs" "alarm grid fill+paint / plain table (ja)" "<=1.2" \
+    "bench_ms BM_AlarmGridFillAndPaint/uiLang:0" "bench_ms BM_PlainTableFillAndPaint/uiLang:0"
 ratio "$startup_pairs" "start to first paint / plain dialog (en)" "<=1.2" \
     "paint_ms $program 1033" "paint_ms $bench/queld_plain_dialog 1033"
 ratio "$startup_pairs" "start to first paint / plain dialog (ja)" "<=1.2" \
@@ -106,7 +130,7 @@ fi
 # pays the start-up once.
 ctl=build/release/tools/queldctl/queldctl
 batch_dir=$(mktemp -d)
-trap 'rm -rf "$batch_dir"' EXIT
+cleanup+=("$batch_dir")
 mkdir "$batch_dir/in" "$batch_dir/out"
 "$ctl" factory -o "$batch_dir/factory.QDP70"
 for ((i = 1; i <= 200; ++i)); do cp "$batch_dir/factory.QDP70" "$batch_dir/in/s$i.QDP70"; done

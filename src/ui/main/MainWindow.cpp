@@ -25,6 +25,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QIconEngine>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -47,10 +48,76 @@
 #include <iterator>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace {
 
 MainWindow* s_mainWindow = nullptr;
+
+// The window icon, read from its files only when something draws it. Reading an image loads the
+// image format plugins and decodes every size, which the window's first paint does not need: the
+// window system asks for the pictures when it shows the icon, the offscreen platform never does.
+class FileIconEngine : public QIconEngine {
+public:
+    struct File {
+        QString path;
+        QSize size;
+    };
+
+    explicit FileIconEngine(std::vector<File> files) : m_files(std::move(files)) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+               QIcon::State state) override {
+        loaded().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return loaded().actualSize(size, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return loaded().pixmap(size, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
+                         qreal scale) override {
+        return loaded().pixmap(size, scale, mode, state);
+    }
+    void addPixmap(const QPixmap& pixmap, QIcon::Mode mode, QIcon::State state) override {
+        loaded().addPixmap(pixmap, mode, state);
+    }
+    void addFile(const QString& fileName, const QSize& size, QIcon::Mode mode,
+                 QIcon::State state) override {
+        loaded().addFile(fileName, size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+        if (m_icon) {
+            return m_icon->availableSizes(mode, state);
+        }
+        // The files hold the normal pictures; the other modes are derived from them.
+        QList<QSize> sizes;
+        if (mode == QIcon::Normal && state == QIcon::Off) {
+            for (const File& file : m_files) {
+                sizes << file.size;
+            }
+        }
+        return sizes;
+    }
+    bool isNull() override { return m_icon ? m_icon->isNull() : m_files.empty(); }
+    QString key() const override { return QStringLiteral("FileIconEngine"); }
+    QIconEngine* clone() const override { return new FileIconEngine(*this); }
+
+private:
+    QIcon& loaded() {
+        if (!m_icon) {
+            m_icon.emplace();
+            for (const File& file : m_files) {
+                m_icon->addFile(file.path, file.size);
+            }
+        }
+        return *m_icon;
+    }
+
+    std::vector<File> m_files;
+    std::optional<QIcon> m_icon;
+};
 
 // The setting values that the rules, checks and layout look at (positions in their lists).
 enum StoreModeValue : std::int32_t {
@@ -343,9 +410,8 @@ MainWindow::MainWindow(ImageSet& images, const DeviceText& codec, const LocalCod
     if (s_mainWindow == nullptr) {
         s_mainWindow = this;
     }
-    QIcon icon(QStringLiteral(":/res/queldbld.png"));
-    icon.addFile(QStringLiteral(":/res/queldbld-32.png"));
-    setWindowIcon(icon);
+    setWindowIcon(QIcon(new FileIconEngine({{QStringLiteral(":/res/queldbld.png"), {256, 256}},
+                                            {QStringLiteral(":/res/queldbld-32.png"), {32, 32}}})));
 
     buildWindow();
     applyLanguage();

@@ -17,7 +17,6 @@
 
 namespace {
 
-using settingsgrid::kRawRole;
 using settingsgrid::kSwatchRole;
 
 // Room around a text: above and below in a row, at each side in a column (pixels).
@@ -55,46 +54,39 @@ int shiftCode(Qt::KeyboardModifiers modifiers) {
     return code;
 }
 
-// A cell reads as its row label and column name with what it shows ("Input pen 3, Tag:
-// INPUT03"), as a person reading the grid would say it.
-class AccessibleItem : public QTableWidgetItem {
-public:
-    AccessibleItem() : QTableWidgetItem(UserType) {}
-
-    QTableWidgetItem* clone() const override { return new AccessibleItem(*this); }
-
-    QVariant data(int role) const override {
-        if (role != Qt::AccessibleTextRole || tableWidget() == nullptr) {
-            return QTableWidgetItem::data(role);
-        }
-        const QTableWidget* table = tableWidget();
-        QStringList where;
-        if (const QTableWidgetItem* label = table->verticalHeaderItem(row());
-            label != nullptr && !label->text().isEmpty()) {
-            where << label->text();
-        }
-        if (const QTableWidgetItem* heading = table->horizontalHeaderItem(column())) {
-            if (const QString name = heading->data(Qt::AccessibleTextRole).toString();
-                !name.isEmpty()) {
-                where << name;
-            }
-        }
-        const QString place = where.join(QStringLiteral(", "));
-        // A swatch shows a colour, named in the language of the grid's dialog.
-        const auto* dialog = qobject_cast<const Dialog*>(table->window());
-        const QString shown =
-            QTableWidgetItem::data(kSwatchRole).toBool()
-                ? ColourSwatch::colourName(colourRef(background().color()),
-                                           dialog != nullptr ? dialog->uiLang() : English)
-                : text();
-        if (place.isEmpty()) {
-            return shown;
-        }
-        return shown.isEmpty() ? place : place + QStringLiteral(": ") + shown;
-    }
-};
-
 } // namespace
+
+// --- The cells ---------------------------------------------------------------------------------
+
+QVariant SettingsGrid::Cell::data(int role) const {
+    if (role != Qt::AccessibleTextRole || tableWidget() == nullptr) {
+        return QTableWidgetItem::data(role);
+    }
+    const QTableWidget* table = tableWidget();
+    QStringList where;
+    if (const QTableWidgetItem* label = table->verticalHeaderItem(row());
+        label != nullptr && !label->text().isEmpty()) {
+        where << label->text();
+    }
+    if (const QTableWidgetItem* heading = table->horizontalHeaderItem(column())) {
+        if (const QString name = heading->data(Qt::AccessibleTextRole).toString();
+            !name.isEmpty()) {
+            where << name;
+        }
+    }
+    const QString place = where.join(QStringLiteral(", "));
+    // A swatch shows a colour, named in the language of the grid's dialog.
+    const auto* dialog = qobject_cast<const Dialog*>(table->window());
+    const QString shown =
+        QTableWidgetItem::data(kSwatchRole).toBool()
+            ? ColourSwatch::colourName(colourRef(background().color()),
+                                       dialog != nullptr ? dialog->uiLang() : English)
+            : text();
+    if (place.isEmpty()) {
+        return shown;
+    }
+    return shown.isEmpty() ? place : place + QStringLiteral(": ") + shown;
+}
 
 // --- The grid ----------------------------------------------------------------------------------
 
@@ -110,7 +102,7 @@ SettingsGrid::SettingsGrid(QWidget* parent) : QWidget(parent) {
     m_table->setWordWrap(false);
     m_table->setCornerButtonEnabled(false);
     m_table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_table->setItemPrototype(new AccessibleItem);
+    m_table->setItemPrototype(new Cell);
 
     QHeaderView* labels = m_table->verticalHeader();
     labels->setSectionsClickable(true);
@@ -276,6 +268,11 @@ void SettingsGrid::setFixedCols(int cols) {
 
 void SettingsGrid::reshape() {
     m_syncing = true;
+    // Rows and columns coming and going are no item changes: the views hear of them at once, also
+    // within a burst.
+    QAbstractItemModel* model = m_table->model();
+    const bool blocked =
+        model->blockSignals(m_burstDepth > 0 ? m_burstWasBlocked : model->signalsBlocked());
     const int dataRows = std::max(0, m_rows - m_fixedRows);
     const int dataCols = std::max(0, m_cols - m_fixedCols);
     m_table->setColumnCount(dataCols);
@@ -303,6 +300,7 @@ void SettingsGrid::reshape() {
     requestFit();
     m_heading->updateGeometry();
     m_table->updateGeometries();
+    model->blockSignals(blocked);
     m_syncing = false;
 }
 
@@ -324,11 +322,78 @@ QTableWidgetItem* SettingsGrid::ensureItem(int row, int col) {
     }
     QTableWidgetItem* item = m_table->item(row - m_fixedRows, col - m_fixedCols);
     if (item == nullptr) {
-        item = new AccessibleItem;
+        item = new Cell;
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
         m_table->setItem(row - m_fixedRows, col - m_fixedCols, item);
     }
+    // Whoever asks for the item changes it.
+    burstTouched(row - m_fixedRows, col - m_fixedCols);
     return item;
+}
+
+// --- Bursts ------------------------------------------------------------------------------------
+
+SettingsGrid::Burst::Burst(SettingsGrid& grid) : m_grid(grid) {
+    m_grid.beginBurst();
+}
+
+SettingsGrid::Burst::~Burst() {
+    m_grid.endBurst();
+}
+
+// Each change of an item costs the model's signal and every view's and header's answer to it;
+// within a burst the model keeps quiet and the changes are told as one.
+void SettingsGrid::beginBurst() {
+    if (m_burstDepth++ > 0) {
+        return;
+    }
+    m_burstWasBlocked = m_table->model()->blockSignals(true);
+    m_burstTop = m_burstLeft = 0;
+    m_burstBottom = m_burstRight = -1;
+    m_burstHeaders = false;
+}
+
+void SettingsGrid::endBurst() {
+    if (m_burstDepth == 0 || --m_burstDepth > 0) {
+        return;
+    }
+    QAbstractItemModel* model = m_table->model();
+    model->blockSignals(m_burstWasBlocked);
+    if (m_burstWasBlocked || m_closing) {
+        return;
+    }
+    const int bottom = std::min(m_burstBottom, model->rowCount() - 1);
+    const int right = std::min(m_burstRight, model->columnCount() - 1);
+    if (m_burstTop <= bottom && m_burstLeft <= right) {
+        emit model->dataChanged(model->index(m_burstTop, m_burstLeft), model->index(bottom, right));
+    }
+    if (m_burstHeaders) {
+        if (model->rowCount() > 0) {
+            emit model->headerDataChanged(Qt::Vertical, 0, model->rowCount() - 1);
+        }
+        if (model->columnCount() > 0) {
+            emit model->headerDataChanged(Qt::Horizontal, 0, model->columnCount() - 1);
+        }
+    }
+}
+
+void SettingsGrid::burstTouched(int dataRow, int dataCol) {
+    if (m_burstDepth == 0) {
+        return;
+    }
+    if (m_burstBottom < m_burstTop) {
+        m_burstTop = m_burstBottom = dataRow;
+        m_burstLeft = m_burstRight = dataCol;
+        return;
+    }
+    m_burstTop = std::min(m_burstTop, dataRow);
+    m_burstBottom = std::max(m_burstBottom, dataRow);
+    m_burstLeft = std::min(m_burstLeft, dataCol);
+    m_burstRight = std::max(m_burstRight, dataCol);
+}
+
+void SettingsGrid::burstTouchedHeaders() {
+    m_burstHeaders = m_burstHeaders || m_burstDepth > 0;
 }
 
 int SettingsGrid::pixels(int twips) const {
@@ -463,12 +528,14 @@ void SettingsGrid::setText(const QString& text) {
     if (m_row < m_fixedRows) {
         headingText(m_row, m_col) = text;
         m_heading->viewport()->update();
+        burstTouchedHeaders();
         updateColumnNames();
         requestFit();
         return;
     }
     if (m_col < m_fixedCols) {
         if (QTableWidgetItem* label = m_table->verticalHeaderItem(m_row - m_fixedRows)) {
+            burstTouchedHeaders();
             label->setText(text);
         }
         requestFit();
@@ -481,13 +548,16 @@ void SettingsGrid::setText(const QString& text) {
 
 // A list cell holds the key and shows its item; any other cell shows what it holds.
 void SettingsGrid::storeText(QTableWidgetItem* item, int col, const QString& text) {
+    Cell* cell = Cell::of(item);
     const ColumnSpec* s = spec(col);
     if (s != nullptr && !s->list.empty()) {
-        item->setData(kRawRole, text);
+        if (cell != nullptr) {
+            cell->key = text;
+        }
         item->setText(shownFor(col, text));
     } else {
-        if (item->data(kRawRole).isValid()) {
-            item->setData(kRawRole, QVariant());
+        if (cell != nullptr) {
+            cell->key.reset();
         }
         item->setText(text);
     }
@@ -512,8 +582,8 @@ QString SettingsGrid::textAt(int row, int col) const {
     if (item == nullptr) {
         return {};
     }
-    const QVariant raw = item->data(kRawRole);
-    return raw.isValid() ? raw.toString() : item->text();
+    const Cell* cell = Cell::of(item);
+    return cell != nullptr && cell->key ? *cell->key : item->text();
 }
 
 QString SettingsGrid::shownTextAt(int row, int col) const {
@@ -560,6 +630,7 @@ void SettingsGrid::setCellAlignment(int code) {
         m_heading->viewport()->update();
     } else if (m_col < m_fixedCols) {
         if (QTableWidgetItem* label = m_table->verticalHeaderItem(m_row - m_fixedRows)) {
+            burstTouchedHeaders();
             label->setTextAlignment(alignmentFor(code));
         }
     } else if (QTableWidgetItem* item = ensureItem(m_row, m_col)) {

@@ -101,6 +101,20 @@ public:
     QString shownTextAt(int row, int col) const;
     std::optional<std::uint32_t> backColorAt(int row, int col) const;
 
+    // Many cells written from code in a row (a fill walks every cell): while a Burst lives, the
+    // table hears of the changed cells once, when the outermost Burst ends, rather than after
+    // each change of each cell.
+    class Burst {
+    public:
+        explicit Burst(SettingsGrid& grid);
+        ~Burst();
+        Burst(const Burst&) = delete;
+        Burst& operator=(const Burst&) = delete;
+
+    private:
+        SettingsGrid& m_grid;
+    };
+
     // A refused edit: makes (row, col) current again and brings the table's cursor back to it,
     // however the user ended the edit (Enter, Tab, an arrow key, a click elsewhere), also when a
     // modal message ran in between. Until the cell is written from code again, ending an edit
@@ -173,10 +187,12 @@ protected:
 
 private:
     class Table;
+    class Cell;
     class Heading;
     class Delegate;
     class EditorFilter;
     friend class Table;
+    friend class Cell;
     friend class Heading;
     friend class Delegate;
     friend class EditorFilter;
@@ -198,6 +214,11 @@ private:
     QTableWidgetItem* dataItem(int row, int col) const;
     QTableWidgetItem* ensureItem(int row, int col);
     void storeText(QTableWidgetItem* item, int col, const QString& text);
+    // Bursts: changes of the table's items are told once at the end of the outermost one.
+    void beginBurst();
+    void endBurst();
+    void burstTouched(int dataRow, int dataCol);
+    void burstTouchedHeaders();
     int pixels(int twips) const;
     // Widths and heights from the texts and the font.
     void requestFit();
@@ -264,6 +285,15 @@ private:
     bool m_syncPending = false;
     bool m_scrollOnSync = false;
     int m_mouseDepth = 0; // inside the table's own mouse handling
+    // Bursts: how deep, what the model's signals were blocked as before, and the data cells
+    // (first and last row and column, in the table's counting) and headers changed meanwhile.
+    int m_burstDepth = 0;
+    bool m_burstWasBlocked = false;
+    int m_burstTop = 0;
+    int m_burstBottom = -1;
+    int m_burstLeft = 0;
+    int m_burstRight = -1;
+    bool m_burstHeaders = false;
     // A refused edit sent the user back: the input being handled (a press or key that closed
     // the editor, maybe before it reached the table) must not move the cursor until the table
     // is synchronised again.

@@ -9,14 +9,39 @@
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 
+#include <optional>
+
 namespace settingsgrid {
 
-// A list cell keeps its key here; the display role holds what the grid shows.
-inline constexpr int kRawRole = Qt::UserRole + 1;
 // Set on a cell whose background is its content (a colour).
 inline constexpr int kSwatchRole = Qt::UserRole + 2;
 
 } // namespace settingsgrid
+
+// A pen cell. It reads as its row label and column name with what it shows ("Input pen 3, Tag:
+// INPUT03"), as a person reading the grid would say it. A list cell keeps its key here, beside
+// the text it shows: a member, not an item role, so that writing a list cell is one change of
+// the item rather than two.
+class SettingsGrid::Cell : public QTableWidgetItem {
+public:
+    static constexpr int kType = UserType;
+
+    Cell() : QTableWidgetItem(kType) {}
+
+    QTableWidgetItem* clone() const override { return new Cell(*this); }
+    QVariant data(int role) const override;
+
+    // The cell's item, or nullptr for an item of another kind.
+    static Cell* of(QTableWidgetItem* item) {
+        return item != nullptr && item->type() == kType ? static_cast<Cell*>(item) : nullptr;
+    }
+    static const Cell* of(const QTableWidgetItem* item) {
+        return item != nullptr && item->type() == kType ? static_cast<const Cell*>(item) : nullptr;
+    }
+
+    // The key of a list cell; empty in any other cell.
+    std::optional<QString> key;
+};
 
 class SettingsGrid::Table : public QTableWidget {
 public:

@@ -104,6 +104,8 @@ void GridEditor::openGrid(const GridSetup& setup) {
         g.setMergeCol(-1, true);
     }
 
+    // The shape first: its changes are no item changes and must reach the table at once.
+    const SettingsGrid::Burst burst(g);
     g.setCol(kLabelCol);
     for (int i = 0; i < m_penRows; ++i) {
         g.setRow(i + m_headingRows);
@@ -335,6 +337,7 @@ void GridEditor::forEachCell(int row, int col, const std::function<void(int row,
     const int lastRow = row < 0 ? m_headingRows + m_penRows - 1 : row;
     const int firstCol = col < 0 ? kFirstSettingCol : col;
     const int lastCol = col < 0 ? lastColumn() : col;
+    const SettingsGrid::Burst burst(g);
     for (int r = firstRow; r <= lastRow; ++r) {
         if (r < m_headingRows || r >= m_headingRows + m_penRows) {
             continue;
