@@ -168,7 +168,9 @@ int Application::runMainWindow() {
                            [&dlg, path = m_options.openPath] { dlg.OpenSettingFile(path); });
     }
     if (!m_options.grabPath.isEmpty()) {
-        new FirstPaint(&dlg, [this, &dlg] {
+        // Once the window is shown: a picture needs no paint on screen, which a system without a
+        // display may never send.
+        QTimer::singleShot(0, &dlg, [this, &dlg] {
             m_grabSaved = dlg.grab().save(m_options.grabPath);
             if (!m_grabSaved) {
                 std::fprintf(stderr, "queldbld: cannot save %s\n", qPrintable(m_options.grabPath));

@@ -32,8 +32,6 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QShortcut>
 #include <QStyle>
 #include <QTimeEdit>
@@ -762,20 +760,9 @@ void MainWindow::buildWindow() {
     auto* close = makeButton(IdClose, {"閉じる", "Close"});
     connect(close, &QPushButton::clicked, this, &MainWindow::OnClose);
 
-    // Three columns of settings groups, the button groups below them, all of it in a scroll area
-    // for screens smaller than the window.
-    auto* content = new QWidget;
-    auto* top = new QVBoxLayout(content);
+    // Three columns of settings groups, the button groups below them.
+    auto* top = new QVBoxLayout(this);
     top->setSizeConstraint(QLayout::SetFixedSize);
-    m_scroll = new QScrollArea(this);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidget(content);
-    m_scroll->setWidgetResizable(true);
-    nameControl(m_scroll->verticalScrollBar(), {"縦スクロール", "Vertical scrolling"});
-    nameControl(m_scroll->horizontalScrollBar(), {"横スクロール", "Horizontal scrolling"});
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(m_scroll);
     auto* columns = new QHBoxLayout;
     top->addLayout(columns);
     const auto column = [columns](QGroupBox* first, QGroupBox* second) {
@@ -834,34 +821,6 @@ void MainWindow::buildWindow() {
         w->setAcceptDrops(false);
     }
     setAcceptDrops(true);
-}
-
-void MainWindow::fitToScreen() {
-    const QSize natural = m_scroll->widget()->sizeHint();
-    // The window manager's frame is known only once the window is up; until then a title bar.
-    QMargins frame = windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
-    if (frame.isNull()) {
-        frame.setTop(style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this));
-    }
-    const QSize room = screen()->availableGeometry().size().shrunkBy(frame);
-    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_scroll);
-    // A scroll bar in one direction takes room from the other.
-    QSize size = natural;
-    for (int pass = 0; pass < 2; ++pass) {
-        size = natural + QSize(size.height() > room.height() ? bar : 0,
-                               size.width() > room.width() ? bar : 0);
-    }
-    setMaximumSize(natural);
-    resize(size.boundedTo(room));
-}
-
-void MainWindow::showEvent(QShowEvent* event) {
-    // Before the dialog places itself, so that it places the size it will have.
-    if (!m_fitted) {
-        m_fitted = true;
-        fitToScreen();
-    }
-    Dialog::showEvent(event);
 }
 
 // --- File name and modified mark --------------------------------------------------------------

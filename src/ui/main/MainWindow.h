@@ -25,7 +25,6 @@
 
 class QComboBox;
 class QDateEdit;
-class QScrollArea;
 class QTimer;
 class QGridLayout;
 class QGroupBox;
@@ -278,7 +277,6 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
-    void showEvent(QShowEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
@@ -294,8 +292,6 @@ private:
     };
 
     void buildWindow();
-    // The settings scroll inside the window when the screen is smaller than they are.
-    void fitToScreen();
     void bringToFront();
     // The title names the file last read or written; its mark shows while the record, as a store
     // now would leave it, differs from what that file held.
@@ -339,8 +335,6 @@ private:
     std::vector<int> m_triggerPenMap;
     int m_shownChannelIndex = 0;
 
-    QScrollArea* m_scroll = nullptr;
-    bool m_fitted = false;
     QString m_fileName;
     QByteArray m_unmodified;
     QTimer* m_modifiedCheck = nullptr;
