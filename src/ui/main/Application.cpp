@@ -14,6 +14,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPixmap>
+#include <QScrollArea>
 #include <QTimer>
 #include <QTranslator>
 
@@ -171,7 +172,9 @@ int Application::runMainWindow() {
         // Once the window is shown: a picture needs no paint on screen, which a system without a
         // display may never send.
         QTimer::singleShot(0, &dlg, [this, &dlg] {
-            m_grabSaved = dlg.grab().save(m_options.grabPath);
+            // The whole window, also where a small screen lets only part of it show.
+            QWidget* whole = dlg.contentScroller() ? dlg.contentScroller()->widget() : &dlg;
+            m_grabSaved = whole->grab().save(m_options.grabPath);
             if (!m_grabSaved) {
                 std::fprintf(stderr, "queldbld: cannot save %s\n", qPrintable(m_options.grabPath));
                 m_exitCode = kFailureExit;
