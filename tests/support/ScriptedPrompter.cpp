@@ -128,4 +128,22 @@ ScriptedPrompter& defaultPrompter() {
     return prompter;
 }
 
+namespace {
+
+class ResetPrompter : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override {
+        defaultPrompter().reset();
+        Prompter::install(&defaultPrompter());
+    }
+};
+
+} // namespace
+
+int runUiTests(int& argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    Prompter::install(&defaultPrompter());
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ResetPrompter);
+    return RUN_ALL_TESTS();
+}
+
 } // namespace testsupport

@@ -92,4 +92,8 @@ private:
 // reset before each test.
 ScriptedPrompter& defaultPrompter();
 
+// The UI tests' main once the application exists: runs every test with the default prompter
+// installed and reset before each.
+int runUiTests(int& argc, char** argv);
+
 } // namespace testsupport

@@ -12,8 +12,6 @@
 
 #include <cstdio>
 
-#include <gtest/gtest.h>
-
 namespace {
 
 constexpr char kScreens[] = R"({
@@ -22,13 +20,6 @@ constexpr char kScreens[] = R"({
     {"name": "large", "x": 800, "y": 0, "width": 1600, "height": 1200, "logicalDpi": 96}
   ]
 })";
-
-class ResetPrompter : public ::testing::EmptyTestEventListener {
-    void OnTestStart(const ::testing::TestInfo&) override {
-        testsupport::defaultPrompter().reset();
-        Prompter::install(&testsupport::defaultPrompter());
-    }
-};
 
 } // namespace
 
@@ -46,11 +37,11 @@ int main(int argc, char** argv) {
     const QString workingFolder = QDir::currentPath();
     QDir::setCurrent(folder.path());
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=screens.json");
-    testsupport::isolateProfile();
+    if (!testsupport::isolateProfile()) {
+        std::fputs("the test profile could not be moved away from the user's\n", stderr);
+        return 1;
+    }
     QApplication app(argc, argv);
     QDir::setCurrent(workingFolder);
-    ::testing::InitGoogleTest(&argc, argv);
-    Prompter::install(&testsupport::defaultPrompter());
-    ::testing::UnitTest::GetInstance()->listeners().Append(new ResetPrompter);
-    return RUN_ALL_TESTS();
+    return testsupport::runUiTests(argc, argv);
 }
