@@ -281,6 +281,12 @@ void Dialog::applyLanguage() {
     }
 }
 
+Dialog::~Dialog() {
+    // The focus moves and the layout settles again while the base class takes the controls down.
+    disconnect(m_followFocus);
+    delete m_layoutWatcher;
+}
+
 void Dialog::showEvent(QShowEvent* event) {
     applyLanguage();
     // Before the dialog places itself, so that it places the size it will have.
@@ -424,23 +430,24 @@ void Dialog::scrollContent() {
 
     // The control that takes the focus comes into view, whether by Tab, a mnemonic or a check
     // that puts the focus on its field.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        QWidget* content = m_scroll->widget();
-        if (now == nullptr || !content->isAncestorOf(now)) {
-            return;
-        }
-        // A window opens at its top, which says what it edits, wherever its first focus is.
-        if (std::exchange(m_opening, false)) {
-            m_scroll->ensureVisible(0, 0, 0, 0);
-            return;
-        }
-        // The whole control, not only its text cursor as ensureWidgetVisible would: its far
-        // corner, then its near one, which wins for a control larger than the view.
-        const QRect place(now->mapTo(content, QPoint(0, 0)), now->size());
-        m_scroll->ensureVisible(place.right() + 1, place.bottom() + 1, 0, 0);
-        m_scroll->ensureVisible(place.left(), place.top(), 0, 0);
-    });
-    new LayoutWatcher(content, [this] { refit(); });
+    m_followFocus =
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+            QWidget* content = m_scroll->widget();
+            if (now == nullptr || !content->isAncestorOf(now)) {
+                return;
+            }
+            // A window opens at its top, which says what it edits, wherever its first focus is.
+            if (std::exchange(m_opening, false)) {
+                m_scroll->ensureVisible(0, 0, 0, 0);
+                return;
+            }
+            // The whole control, not only its text cursor as ensureWidgetVisible would: its far
+            // corner, then its near one, which wins for a control larger than the view.
+            const QRect place(now->mapTo(content, QPoint(0, 0)), now->size());
+            m_scroll->ensureVisible(place.right() + 1, place.bottom() + 1, 0, 0);
+            m_scroll->ensureVisible(place.left(), place.top(), 0, 0);
+        });
+    m_layoutWatcher = new LayoutWatcher(content, [this] { refit(); });
 }
 
 void Dialog::fitScrolledContent(QSize room) {

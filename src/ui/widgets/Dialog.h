@@ -35,6 +35,7 @@ class Dialog : public QDialog {
     Q_OBJECT
 public:
     explicit Dialog(int uiLang, QWidget* parent = nullptr);
+    ~Dialog() override;
 
     int uiLang() const { return m_uiLang; }
     bool japanese() const { return m_uiLang == Japanese; }
@@ -129,6 +130,9 @@ private:
     std::vector<ControlName> m_names;
     bool m_languageApplied = false;
     QScrollArea* m_scroll = nullptr;
+    // The scrolling's ties to this window, cut before its members go.
+    QMetaObject::Connection m_followFocus;
+    QObject* m_layoutWatcher = nullptr;
     // Until the window's first focus after it opened.
     bool m_opening = false;
 };
