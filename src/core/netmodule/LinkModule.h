@@ -35,5 +35,6 @@ using LinkModuleEntryFunction = const LinkModuleTable* (*)();
 const LinkModuleTable* linkModule(QString* error = nullptr);
 
 // Where the program looks for the module: beside the program (a build tree, Windows), then in its
-// private folder of a Linux installation. Absolute paths only, never a search path.
+// private folder of a Linux installation (lib/queldbld/modules). Absolute paths only, never a
+// search path.
 QStringList linkModuleLocations();

@@ -58,7 +58,7 @@ QStringList linkModuleLocations() {
     }
     const QString file = QStringLiteral(QUELD_LINK_MODULE_FILE);
     return {QDir::cleanPath(dir + u'/' + file),
-            QDir::cleanPath(dir + u"/../lib/queldbld/"_s + file)};
+            QDir::cleanPath(dir + u"/../lib/queldbld/modules/"_s + file)};
 }
 
 const LinkModuleTable* linkModule(QString* error) {

@@ -39,7 +39,13 @@ public:
     // All it prints until it ends.
     QStringList allLines() {
         m_process.waitForFinished(20000);
-        return QString::fromUtf8(m_process.readAllStandardOutput()).trimmed().split(u'\n');
+        QStringList lines;
+        // Windows ends its lines with a carriage return too.
+        for (const QString& line :
+             QString::fromUtf8(m_process.readAllStandardOutput()).trimmed().split(u'\n')) {
+            lines.append(line.trimmed());
+        }
+        return lines;
     }
     void closeInput() { m_process.closeWriteChannel(); }
 
