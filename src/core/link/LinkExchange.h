@@ -94,6 +94,7 @@ struct LinkOptions {
     bool recordAsHeld = false;
 };
 
+// run() is the socket's work: in queld_net, and in queldbld forwarded to its link module.
 class LinkExchange {
 public:
     LinkExchange(LinkCallbacks& callbacks, int uiLang, LinkOptions options = {});
@@ -118,7 +119,7 @@ enum class RecorderPresence : int {
 };
 
 // Connects, sends the password enquiry and nothing else, reads the reply's header and closes.
-// Safe to call on several threads at once.
+// Safe to call on several threads at once. In queld_net only (queldbld does not scan).
 RecorderPresence enquireRecorder(const std::array<std::int32_t, 4>& address,
                                  const LinkOptions& options);
 

@@ -4,15 +4,17 @@
 // by a process that died does not block a new start; a live holder's lock is never broken.
 //
 // The running copy also listens on a local socket beside the lock, so that a later start can hand
-// it a file to open. Only the same user can connect, and what arrives is only ever a path.
+// it a file to open. Only the same user can connect, and what arrives is only ever a path. The
+// lock needs only Qt Core; the socket is built in the network library (listen and handOver), which
+// the program reaches through its link module.
 
 #include <QString>
 
 #include <functional>
 #include <memory>
 
-class QLocalServer;
 class QLockFile;
+class QObject;
 
 inline constexpr const char16_t* kSingleInstanceName = u"58QK21BLD-MUTEX";
 
@@ -47,5 +49,6 @@ private:
     QString m_lockPath;
     QString m_socketPath;
     std::unique_ptr<QLockFile> m_lock;
-    std::unique_ptr<QLocalServer> m_server;
+    // The local server, known here only as the object whose end closes it.
+    std::unique_ptr<QObject> m_server;
 };

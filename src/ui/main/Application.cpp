@@ -27,6 +27,9 @@ namespace {
 constexpr int kSingleInstanceWaitMs = 100;
 // The exit status when another copy was running or the picture could not be saved.
 constexpr int kFailureExit = 1;
+// The hand-over socket opens after the first paint; at the latest this long after the window
+// opens, for a system that sends no paint.
+constexpr int kListenAtLatestMs = 1000;
 
 // Notices the first paint of the window and calls back once painting has finished.
 class FirstPaint : public QObject {
@@ -160,9 +163,15 @@ int Application::runMainWindow() {
         chooseLanguage();
     }
     MainWindow dlg(*m_images, *m_codec, *m_codePage, standardBuilderHooks());
-    if (m_instance) {
-        m_instance->listen([&dlg](const QString& path) { dlg.openHandedOverFile(path); });
-    }
+    // Listening loads the network code, which the window does not need to appear: it waits for
+    // the first paint.
+    const auto listen = [this, &dlg] {
+        if (m_instance && !m_listening) {
+            m_listening =
+                m_instance->listen([&dlg](const QString& path) { dlg.openHandedOverFile(path); });
+        }
+    };
+    QTimer::singleShot(kListenAtLatestMs, &dlg, listen);
     if (!m_options.openPath.isEmpty()) {
         // Once the window is up, so that a refusal is shown over it.
         QTimer::singleShot(0, &dlg,
@@ -181,18 +190,22 @@ int Application::runMainWindow() {
             }
             dlg.done(QDialog::Accepted);
         });
-    } else if (m_options.measureStartup) {
-        new FirstPaint(&dlg, [this, &dlg] {
+    }
+    new FirstPaint(&dlg, [this, &dlg, listen] {
+        if (m_options.measureStartup && m_options.grabPath.isEmpty()) {
             // From the process's creation, so that loading the program counts too.
             m_startupMs = msSinceProcessStart();
             std::printf("startup to window shown and painted: %.1f ms\n", *m_startupMs);
             std::fflush(stdout);
             dlg.done(QDialog::Accepted);
-        });
-    }
+            return;
+        }
+        listen();
+    });
     const int result = dlg.exec();
     if (m_instance) {
         m_instance->stopListening();
     }
+    m_listening = false;
     return result;
 }

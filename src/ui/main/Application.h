@@ -59,6 +59,8 @@ public:
     // The milliseconds from the process's creation to the window shown and painted (measuring runs
     // only).
     std::optional<double> startupMs() const { return m_startupMs; }
+    // Whether the running window takes files from later starts (from its first paint on).
+    bool listening() const { return m_listening; }
 
     // Steps of the start-up sequence, public so that they can be checked one by one.
     bool acquireSingleInstance();
@@ -78,5 +80,6 @@ private:
     bool m_toolkitTranslated = false;
     bool m_grabSaved = true;
     std::optional<double> m_startupMs;
+    bool m_listening = false;
     int m_exitCode = 0;
 };

@@ -219,6 +219,8 @@ TEST(Application, ASecondStartHandsItsFileToTheRunningCopy) {
         elsewhere.show();
         QApplication::setActiveWindow(&elsewhere);
         ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+        // The running copy takes files from its first paint on.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return first.listening(); }));
 
         secondStart(u"six.QDP70"_s);
         EXPECT_EQ(prompter.messageTexts(), QStringList{u"Already it is triggered!!"_s});

@@ -1,0 +1,328 @@
+// The socket side of the exchange, apart from the rest of the link so that a program can leave
+// the network library unloaded until it first talks to a recorder.
+
+#include "core/link/LinkExchange.h"
+
+#include "core/platform/Secrets.h"
+
+#include <QDeadlineTimer>
+#include <QHostAddress>
+#include <QTcpSocket>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+void wipe(QByteArray& bytes) {
+    if (!bytes.isEmpty()) {
+        wipeBytes(bytes.data(), std::size_t(bytes.size()));
+    }
+    bytes.clear();
+}
+
+int remainingMs(const QDeadlineTimer& deadline) {
+    return static_cast<int>(std::max<qint64>(0, deadline.remainingTime()));
+}
+
+// How soon a waiting exchange notices that its user cancelled.
+constexpr int kCancelSliceMs = 50;
+
+// The socket of one exchange, used synchronously with bounded waits. Waits for replies and sends
+// are cut into short slices so that a cancel ends the exchange at once, with the socket aborted
+// on its own thread.
+class Connection {
+public:
+    explicit Connection(const LinkOptions& options, const LinkCallbacks* callbacks = nullptr)
+        : m_options(options), m_callbacks(callbacks) {}
+    ~Connection() { m_socket.abort(); }
+
+    bool open(const QHostAddress& address) {
+        if (cancelled()) {
+            return false;
+        }
+        m_socket.connectToHost(address, m_options.port);
+        // The connect limit is short; a cancel during it is seen right after.
+        if (!m_socket.waitForConnected(m_options.connectTimeoutMs) || cancelled()) {
+            m_socket.abort();
+            return false;
+        }
+        // Each request is one write awaiting its reply: never let it sit in the send buffer.
+        m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        return true;
+    }
+
+    bool send(const QByteArray& request) {
+        if (m_socket.write(request) != request.size()) {
+            return false;
+        }
+        const QDeadlineTimer deadline(m_options.receiveTimeoutMs);
+        while (m_socket.bytesToWrite() > 0) {
+            if (!waitSliced(deadline,
+                            [this](int ms) { return m_socket.waitForBytesWritten(ms); })) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // A reply of exactly `size` bytes. TCP may deliver it in pieces, so it is collected until
+    // complete; bytes beyond it that have already arrived make it a wrong length.
+    std::optional<QByteArray> receiveExact(int size) {
+        auto reply = collect(size);
+        if (!reply) {
+            return std::nullopt;
+        }
+        if (m_socket.bytesAvailable() == 0) {
+            m_socket.waitForReadyRead(0);
+        }
+        if (m_socket.bytesAvailable() > 0) {
+            return std::nullopt;
+        }
+        return reply;
+    }
+
+    // A reply whose length is not judged: its header, plus whatever of it has already arrived
+    // up to `limit` bytes so that it does not run into the next reply.
+    std::optional<QByteArray> receiveHeader(int limit) {
+        auto reply = collect(kLinkHeaderSize);
+        if (reply && limit > kLinkHeaderSize) {
+            reply->append(m_socket.read(limit - kLinkHeaderSize));
+        }
+        return reply;
+    }
+
+    void close() { m_socket.disconnectFromHost(); }
+
+private:
+    std::optional<QByteArray> collect(int size) {
+        const QDeadlineTimer deadline(m_options.receiveTimeoutMs);
+        QByteArray reply;
+        reply.reserve(size);
+        while (reply.size() < size) {
+            if (m_socket.bytesAvailable() == 0 &&
+                !waitSliced(deadline, [this](int ms) { return m_socket.waitForReadyRead(ms); })) {
+                return std::nullopt; // closed, failed, silent past the limit or cancelled
+            }
+            reply.append(m_socket.read(size - reply.size()));
+        }
+        return reply;
+    }
+
+    bool cancelled() const { return m_callbacks != nullptr && m_callbacks->cancelled(); }
+
+    // Waits until `wait` succeeds, the connection ends, the deadline passes or the user cancels.
+    template <class Wait> bool waitSliced(const QDeadlineTimer& deadline, Wait wait) {
+        for (;;) {
+            if (cancelled()) {
+                m_socket.abort();
+                return false;
+            }
+            if (wait(std::min(remainingMs(deadline), kCancelSliceMs))) {
+                return true;
+            }
+            if (m_socket.state() != QAbstractSocket::ConnectedState || deadline.hasExpired()) {
+                return false;
+            }
+        }
+    }
+
+    const LinkOptions& m_options;
+    const LinkCallbacks* m_callbacks;
+    QTcpSocket m_socket;
+};
+
+std::optional<QHostAddress> hostAddress(const std::array<std::int32_t, 4>& octets) {
+    quint32 ip = 0;
+    for (const std::int32_t octet : octets) {
+        if (octet < 0 || octet > 255) {
+            return std::nullopt;
+        }
+        ip = (ip << 8) | static_cast<quint32>(octet);
+    }
+    return QHostAddress(ip);
+}
+
+LinkResult provePassword(Connection& connection, LinkCallbacks& callbacks) {
+    if (!connection.send(QByteArray(kLinkPasswordEnquiry))) {
+        return LinkResult::CommunicationError;
+    }
+    auto reply = connection.receiveHeader(kLinkMaxMessage);
+    // A reply without a word of text came from no recorder: it is not given the password.
+    if (!reply || !linkStatusWordIsText(linkStatusWord(*reply))) {
+        return LinkResult::CommunicationError;
+    }
+    if (linkStatusWord(*reply) == kLinkStatusNone) {
+        return LinkResult::Success;
+    }
+
+    // From the prompt until the request is cleared the password is in memory.
+    const NoCoreDumps noDumps;
+    std::optional<QByteArray> typed = callbacks.password();
+    if (!typed) {
+        return LinkResult::PasswordCancelled;
+    }
+    // The prefix and the password zero-padded to six bytes.
+    QByteArray request(kLinkPasswordRequestSize, '\0');
+    std::memcpy(request.data(), kLinkPasswordPrefix, kLinkPrefixSize);
+    std::memcpy(request.data() + kLinkPrefixSize, typed->constData(),
+                static_cast<std::size_t>(std::min<qsizetype>(kLinkPasswordSize, typed->size())));
+    // An array still shared with the caller is the caller's copy to clear; clearing it here would
+    // only make a second copy first.
+    if (typed->isDetached()) {
+        wipe(*typed);
+    }
+    typed.reset();
+    const bool sent = connection.send(request);
+    wipe(request);
+    if (!sent) {
+        return LinkResult::CommunicationError;
+    }
+    reply = connection.receiveHeader(kLinkMaxMessage);
+    if (!reply) {
+        return LinkResult::CommunicationError;
+    }
+    return linkStatusWord(*reply) == kLinkStatusOk ? LinkResult::Success
+                                                   : LinkResult::PasswordFailed;
+}
+
+} // namespace
+
+LinkOutcome LinkExchange::run(LinkOperation operation, const SettingImage& image) {
+    std::array<std::int32_t, 4> octets{};
+    std::copy(std::begin(image.netIpAddress), std::end(image.netIpAddress), octets.begin());
+    if (m_options.address) {
+        octets = *m_options.address;
+    }
+
+    LinkOutcome outcome;
+    const auto finish = [&](LinkResult result) {
+        outcome.result = result;
+        outcome.message = linkMessage(result, operation, m_uiLang);
+        if (result != LinkResult::Success) {
+            outcome.received.reset();
+        }
+        return std::move(outcome);
+    };
+
+    Connection connection(m_options, &m_callbacks);
+    const auto address = hostAddress(octets);
+    if (!address || !connection.open(*address)) {
+        return finish(LinkResult::SocketConnectError);
+    }
+
+    const LinkResult passwordResult = provePassword(connection, m_callbacks);
+    if (passwordResult != LinkResult::Success) {
+        return finish(passwordResult);
+    }
+
+    switch (operation) {
+    case LinkOperation::Read: {
+        const int count = linkBlockCount(kSettingImageSize);
+        // Received into a record of our own, so that a failed read changes nothing.
+        outcome.received.emplace();
+        const auto target = imageBytes(*outcome.received);
+        m_callbacks.progress(0, count);
+        for (int n = 0; n < count; ++n) {
+            const int payload = linkBlockPayload(kSettingImageSize, n);
+            if (!connection.send(linkBlockHeader(kLinkReadPrefix, n))) {
+                return finish(LinkResult::CommunicationError);
+            }
+            const auto reply = connection.receiveExact(kLinkHeaderSize + payload);
+            if (!reply) {
+                return finish(LinkResult::CommunicationError);
+            }
+            std::memcpy(target.data() + static_cast<std::size_t>(n) * kLinkBlockPayload,
+                        reply->constData() + kLinkHeaderSize, static_cast<std::size_t>(payload));
+            m_callbacks.progress(n + 1, count);
+        }
+        connection.close();
+        // The record keeps the address it was read from, whatever the recorder holds.
+        if (!m_options.recordAsHeld) {
+            std::copy(octets.begin(), octets.end(), std::begin(outcome.received->netIpAddress));
+        }
+        return finish(LinkResult::Success);
+    }
+
+    case LinkOperation::WriteAll:
+    case LinkOperation::WriteRuntime: {
+        const bool all = operation == LinkOperation::WriteAll;
+        if (all && !m_callbacks.confirmWriteAll(linkWriteAllQuestion(m_uiLang))) {
+            return finish(LinkResult::WriteCancelled);
+        }
+        const std::size_t length = all ? kSettingImageSize : kRuntimePartSize;
+        const char* prefix = all ? kLinkWriteAllPrefix : kLinkWriteRuntimePrefix;
+        const int count = linkBlockCount(length);
+        const auto source = imageBytes(image);
+        m_callbacks.progress(0, count);
+        for (int n = 0; n < count; ++n) {
+            QByteArray request = linkBlockHeader(prefix, n);
+            request.append(reinterpret_cast<const char*>(source.data()) +
+                               static_cast<std::size_t>(n) * kLinkBlockPayload,
+                           linkBlockPayload(length, n));
+            if (!connection.send(request)) {
+                return finish(LinkResult::CommunicationError);
+            }
+            const auto reply = connection.receiveExact(kLinkHeaderSize);
+            if (!reply) {
+                return finish(LinkResult::CommunicationError);
+            }
+            const QByteArray status = linkStatusWord(*reply);
+            if (status == kLinkStatusRun) {
+                return finish(LinkResult::Running);
+            }
+            if (status == kLinkStatusInis) {
+                return finish(LinkResult::InitialSetting);
+            }
+            m_callbacks.progress(n + 1, count);
+        }
+        connection.close();
+        return finish(LinkResult::Success);
+    }
+
+    case LinkOperation::RemoteStart:
+    case LinkOperation::RemoteStop: {
+        const char* command =
+            operation == LinkOperation::RemoteStart ? kLinkRemoteStart : kLinkRemoteStop;
+        if (!connection.send(QByteArray(command))) {
+            return finish(LinkResult::CommunicationError);
+        }
+        const auto reply = connection.receiveHeader(kLinkHeaderSize);
+        if (!reply) {
+            return finish(LinkResult::CommunicationError);
+        }
+        connection.close();
+        return finish(linkStatusWord(*reply) == kLinkStatusInis ? LinkResult::InitialSetting
+                                                                : LinkResult::Success);
+    }
+    }
+    return finish(LinkResult::CommunicationError);
+}
+
+RecorderPresence enquireRecorder(const std::array<std::int32_t, 4>& address,
+                                 const LinkOptions& options) {
+    Connection connection(options);
+    const auto host = hostAddress(address);
+    if (!host || !connection.open(*host)) {
+        return RecorderPresence::Unreachable;
+    }
+    if (!connection.send(QByteArray(kLinkPasswordEnquiry))) {
+        return RecorderPresence::NoRecorder;
+    }
+    const auto reply = connection.receiveHeader(kLinkHeaderSize);
+    connection.close();
+    if (!reply || !linkStatusWordIsText(linkStatusWord(*reply))) {
+        return RecorderPresence::NoRecorder;
+    }
+    const QByteArray word = linkStatusWord(*reply);
+    if (word == kLinkStatusNone) {
+        return RecorderPresence::Normal;
+    }
+    if (word == kLinkStatusRun) {
+        return RecorderPresence::Recording;
+    }
+    if (word == kLinkStatusInis) {
+        return RecorderPresence::InitialSetting;
+    }
+    return RecorderPresence::PasswordAsked;
+}
