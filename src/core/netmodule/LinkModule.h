@@ -31,8 +31,11 @@ struct LinkModuleTable {
 using LinkModuleEntryFunction = const LinkModuleTable* (*)();
 
 // The program's side: the module's table, loaded on the first call (from any thread) and kept for
-// the process's life. Null when it cannot be loaded; `error` then names the file and the reason.
-const LinkModuleTable* linkModule(QString* error = nullptr);
+// the process's life. Null when it cannot be loaded.
+const LinkModuleTable* linkModule();
+// Why it cannot be loaded, naming the file, in the UI language (0 Japanese, 1 English); empty
+// when it is loaded.
+QString linkModuleFault(int uiLang);
 
 // Where the program looks for the module: beside the program (a build tree, Windows), then in its
 // private folder of a Linux installation (lib/queldbld/modules). Absolute paths only, never a

@@ -16,9 +16,32 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// Why the module is not there, told in the UI language when it is shown.
 struct Loaded {
+    enum Fault { None, Missing, CannotLoad, OtherVersion };
     const LinkModuleTable* table = nullptr;
-    QString error;
+    Fault fault = None;
+    // The file (or, when missing, every place looked at) and the system's reason.
+    QString where;
+    QString reason;
+
+    QString text(int uiLang) const {
+        const bool ja = uiLang == 0;
+        switch (fault) {
+        case Missing:
+            return (ja ? u"ﾘﾝｸﾓｼﾞｭｰﾙがありません: %1"_s : u"the link module is missing: %1"_s)
+                .arg(where);
+        case CannotLoad:
+            return (ja ? u"%1 を読み込めません: %2"_s : u"cannot load %1: %2"_s).arg(where, reason);
+        case OtherVersion:
+            return (ja ? u"%1 は別の版のﾌﾟﾛｸﾞﾗﾑのものです"_s
+                       : u"%1 belongs to another version of the program"_s)
+                .arg(where);
+        case None:
+            break;
+        }
+        return {};
+    }
 };
 
 Loaded load() {
@@ -32,21 +55,25 @@ Loaded load() {
         const auto entry =
             reinterpret_cast<LinkModuleEntryFunction>(library.resolve(kLinkModuleEntry));
         if (!entry) {
-            return {nullptr, u"cannot load %1: %2"_s.arg(QDir::toNativeSeparators(path),
-                                                         library.errorString())};
+            return {nullptr, Loaded::CannotLoad, QDir::toNativeSeparators(path),
+                    library.errorString()};
         }
         const LinkModuleTable* table = entry();
         if (!table || table->version != kLinkModuleVersion) {
-            return {nullptr, u"%1 belongs to another version of the program"_s.arg(
-                                 QDir::toNativeSeparators(path))};
+            return {nullptr, Loaded::OtherVersion, QDir::toNativeSeparators(path), {}};
         }
-        return {table, {}};
+        return {table, Loaded::None, {}, {}};
     }
     QStringList shown;
     for (const QString& path : locations) {
         shown.append(QDir::toNativeSeparators(path));
     }
-    return {nullptr, u"the link module is missing: %1"_s.arg(shown.join(u" or "_s))};
+    return {nullptr, Loaded::Missing, shown.join(u" | "_s), {}};
+}
+
+const Loaded& loadedModule() {
+    static const Loaded loaded = load();
+    return loaded;
 }
 
 } // namespace
@@ -61,23 +88,22 @@ QStringList linkModuleLocations() {
             QDir::cleanPath(dir + u"/../lib/queldbld/modules/"_s + file)};
 }
 
-const LinkModuleTable* linkModule(QString* error) {
-    static const Loaded loaded = load();
-    if (error) {
-        *error = loaded.error;
-    }
-    return loaded.table;
+const LinkModuleTable* linkModule() {
+    return loadedModule().table;
+}
+
+QString linkModuleFault(int uiLang) {
+    return loadedModule().text(uiLang);
 }
 
 LinkOutcome LinkExchange::run(LinkOperation operation, const SettingImage& image) {
-    QString error;
-    const LinkModuleTable* module = linkModule(&error);
+    const LinkModuleTable* module = linkModule();
     if (!module) {
         // As a connection that failed, with the reason the user can act on.
         LinkOutcome outcome;
         outcome.result = LinkResult::SocketConnectError;
         outcome.message = linkMessage(LinkResult::CommunicationError, operation, m_uiLang);
-        outcome.message.text += u'\n' + error;
+        outcome.message.text += u'\n' + linkModuleFault(m_uiLang);
         return outcome;
     }
     // The module keeps a count of its own of those who hold the password; this one spans the
