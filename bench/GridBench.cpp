@@ -118,8 +118,9 @@ BENCHMARK(BM_AlarmGridOpenAndShow)
     ->Arg(0)
     ->Unit(benchmark::kMillisecond);
 
-// A refill of every pen cell, as after a paste: each pass shows the other set of settings.
-void BM_AlarmGridFill(benchmark::State& state) {
+// A refill of every pen cell, as after a paste: each pass shows the other set of settings;
+// `paint` adds the paint that shows it.
+void alarmGridRefills(benchmark::State& state, bool paint) {
     Environment env(languageIdOf(state));
     AlarmGrid dialog(*env.image, env.codec, env.codePage);
     dialog.show();
@@ -128,24 +129,20 @@ void BM_AlarmGridFill(benchmark::State& state) {
     for (auto _ : state) {
         *env.image = env.variants[++pass % 2];
         dialog.FillCells(-1, -1);
+        if (paint) {
+            QCoreApplication::processEvents();
+        }
     }
     setCounters(state, dialog);
 }
+
+void BM_AlarmGridFill(benchmark::State& state) {
+    alarmGridRefills(state, false);
+}
 BENCHMARK(BM_AlarmGridFill)->ArgName("uiLang")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
-// The same refill, then the paint that shows it.
 void BM_AlarmGridFillAndPaint(benchmark::State& state) {
-    Environment env(languageIdOf(state));
-    AlarmGrid dialog(*env.image, env.codec, env.codePage);
-    dialog.show();
-    QCoreApplication::processEvents();
-    std::size_t pass = 0;
-    for (auto _ : state) {
-        *env.image = env.variants[++pass % 2];
-        dialog.FillCells(-1, -1);
-        QCoreApplication::processEvents();
-    }
-    setCounters(state, dialog);
+    alarmGridRefills(state, true);
 }
 BENCHMARK(BM_AlarmGridFillAndPaint)
     ->ArgName("uiLang")

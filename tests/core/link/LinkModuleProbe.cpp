@@ -9,15 +9,13 @@
 
 #include "core/link/LinkExchange.h"
 #include "core/platform/SingleInstance.h"
+#include "support/LockHolding.h"
 
 #include <QCoreApplication>
-#include <QMetaObject>
 #include <QString>
 
 #include <cstdio>
 #include <iostream>
-#include <string>
-#include <thread>
 
 namespace {
 
@@ -31,37 +29,13 @@ private:
     QByteArray m_password;
 };
 
-int hold(QCoreApplication& app, const QString& name, const QString& folder) {
-    SingleInstance instance(name, folder);
-    if (!instance.tryAcquire()) {
-        std::cout << "busy" << std::endl;
-        return 1;
-    }
-    if (!instance.listen([](const QString& path) {
-            std::cout << "opened " << path.toStdString() << std::endl;
-        })) {
-        std::cout << "no socket" << std::endl;
-        return 1;
-    }
-    std::cout << "locked" << std::endl;
-    std::thread input([&app] {
-        std::string line;
-        while (std::getline(std::cin, line)) {
-        }
-        QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
-    });
-    const int status = app.exec();
-    input.join();
-    return status;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments().mid(1);
     if (args.size() == 3 && args[0] == u"hold") {
-        return hold(app, args[1], args[2]);
+        return testsupport::holdTheLock(app, args[1], args[2]);
     }
     if (args.size() == 4 && args[0] == u"hand") {
         const bool handed = SingleInstance(args[1], args[2]).handOver(args[3]);
