@@ -191,6 +191,9 @@ TEST_F(QueldctlRecorders, VerifyPassesWhenTheRecorderHoldsWhatWasSent) {
 
 TEST_F(QueldctlRecorders, VerifyFailsAgainstARecorderThatDropsWrites) {
     SettingImage held = factory();
+    // A record that names an address of its own, other than the one it is reached at; loopback,
+    // as everything a test writes must be.
+    setAddress(held, {127, 0, 7, 9});
     addRecorder("127.0.7.1", {.faults = {.dropWrites = true}}).setImage(held);
     SettingImage sent = held;
     sent.penColor[0] = 0x0000FF00;
@@ -201,7 +204,7 @@ TEST_F(QueldctlRecorders, VerifyFailsAgainstARecorderThatDropsWrites) {
               "Verify failed: " + std::to_string(differingBytes(sent, held)) + " bytes differ\n");
     const std::string color =
         "# Pen setting information # / *Input 1* / Color: RGB(0.255.0) -> RGB(255.0.0)\n";
-    EXPECT_EQ(m_out, "# System information # / IP address: 127.0.7.1 -> 192.168.0.1\n" + color);
+    EXPECT_EQ(m_out, "# System information # / IP address: 127.0.7.1 -> 127.0.7.9\n" + color);
 
     // Without --verify the dropped write goes unnoticed.
     EXPECT_EQ(run({"write", file, "--yes"}), queldctl::kExitOk);
