@@ -7,6 +7,7 @@
 
 #include "core/platform/Locale.h"
 #include "core/platform/WholeFile.h"
+#include "core/report/CsvReport.h"
 
 #include <QByteArrayView>
 
@@ -99,6 +100,9 @@ bool writeOutputFile(const Context& ctx, const std::string& path, QByteArrayView
 bool askYes(const Context& ctx, std::string_view question);
 
 // The commands, by family, with their options parsed.
+// The report sections of --sections: "all", or section numbers 1..9 separated by commas.
+std::optional<CsvSections> parseSections(const std::string& list);
+
 int cmdFactory(const Context& ctx, const Parsed& parsed);
 int cmdConvert(const Context& ctx, const Parsed& parsed);
 int cmdCsv(const Context& ctx, const Parsed& parsed);

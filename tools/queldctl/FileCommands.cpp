@@ -21,7 +21,8 @@ constexpr char kFirstSection = '1';
 constexpr char kLastSection = char(kFirstSection + kCsvSectionCount - 1);
 static_assert(kCsvSectionCount <= 9);
 
-// "all", or section numbers 1..9 separated by commas.
+} // namespace
+
 std::optional<CsvSections> parseSections(const std::string& list) {
     CsvSections sections{};
     if (list == "all") {
@@ -40,8 +41,6 @@ std::optional<CsvSections> parseSections(const std::string& list) {
     }
     return sections;
 }
-
-} // namespace
 
 int cmdFactory(const Context& ctx, const Parsed& parsed) {
     int status = kExitOk;

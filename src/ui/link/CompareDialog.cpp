@@ -63,26 +63,6 @@ std::array<std::int32_t, 4> targetAddress(const SettingImage& image, const LinkO
     return options.address ? *options.address : octets;
 }
 
-MessageIcon iconOf(LinkMessageKind kind) {
-    switch (kind) {
-    case LinkMessageKind::Information:
-        return MessageIcon::Information;
-    case LinkMessageKind::Exclamation:
-        return MessageIcon::Exclamation;
-    case LinkMessageKind::None:
-    case LinkMessageKind::Plain:
-        break;
-    }
-    return MessageIcon::None;
-}
-
-void showMessage(QWidget* parent, const LinkMessage& message) {
-    if (message.kind != LinkMessageKind::None) {
-        Prompter::instance().message(parent, message.text, MessageButtons::Ok,
-                                     iconOf(message.kind));
-    }
-}
-
 // Reads the record as the recorder holds it, its own address settings included.
 LinkOutcome readAsHeld(LinkCallbacks& callbacks, int uiLang, LinkOptions options,
                        const SettingImage& image) {
@@ -181,7 +161,7 @@ LinkOutcome compareWithRecorder(QWidget* parent, const SettingImage& image, cons
         return outcome;
     }
     if (!outcome.received) {
-        showMessage(parent, outcome.message);
+        showLinkMessage(parent, outcome.message);
         return outcome;
     }
     const SettingsComparison comparison = compareSettings(image, *outcome.received, locale);
@@ -216,7 +196,7 @@ VerifiedWrite writeAndVerify(QWidget* parent, LinkOperation operation, const Set
         return result;
     }
     if (!readBack) {
-        showMessage(parent, result.write.message);
+        showLinkMessage(parent, result.write.message);
         return result;
     }
     if (!readBack->received) {
@@ -234,7 +214,7 @@ VerifiedWrite writeAndVerify(QWidget* parent, LinkOperation operation, const Set
         compareSettings(image, *readBack->received, locale, length);
     if (comparison.equal()) {
         result.verify = VerifyResult::Verified;
-        showMessage(parent, result.write.message);
+        showLinkMessage(parent, result.write.message);
     } else {
         result.verify = VerifyResult::Differ;
         CompareDialog window(uiLang, codePage, comparison, CompareDialog::Kind::Verify, address,

@@ -24,6 +24,19 @@
 
 namespace {
 
+MessageIcon messageIcon(LinkMessageKind kind) {
+    switch (kind) {
+    case LinkMessageKind::Information:
+        return MessageIcon::Information;
+    case LinkMessageKind::Exclamation:
+        return MessageIcon::Exclamation;
+    case LinkMessageKind::None:
+    case LinkMessageKind::Plain:
+        break;
+    }
+    return MessageIcon::None;
+}
+
 // Stores through a volatile pointer so that clearing a secret is not dropped as a dead store.
 void wipe(char* data, std::size_t size) {
     volatile char* p = data;
@@ -45,19 +58,6 @@ public:
     ArrowCursor(const ArrowCursor&) = delete;
     ArrowCursor& operator=(const ArrowCursor&) = delete;
 };
-
-MessageIcon messageIcon(LinkMessageKind kind) {
-    switch (kind) {
-    case LinkMessageKind::Information:
-        return MessageIcon::Information;
-    case LinkMessageKind::Exclamation:
-        return MessageIcon::Exclamation;
-    case LinkMessageKind::None:
-    case LinkMessageKind::Plain:
-        break;
-    }
-    return MessageIcon::None;
-}
 
 // The operation's name as its button shows it.
 Label operationTitle(LinkOperation operation) {
@@ -408,11 +408,15 @@ LinkOutcome OnlineRunner::run(LinkOperation operation, SettingImage& image,
     }
     outcome.received.reset();
 
-    if (outcome.message.kind != LinkMessageKind::None) {
-        Prompter::instance().message(m_parent, outcome.message.text, MessageButtons::Ok,
-                                     messageIcon(outcome.message.kind));
-    }
+    showLinkMessage(m_parent, outcome.message);
     return outcome;
+}
+
+void showLinkMessage(QWidget* parent, const LinkMessage& message) {
+    if (message.kind != LinkMessageKind::None) {
+        Prompter::instance().message(parent, message.text, MessageButtons::Ok,
+                                     messageIcon(message.kind));
+    }
 }
 
 LinkOutcome runOnline(QWidget* parent, LinkOperation operation, SettingImage& image, int uiLang,

@@ -180,6 +180,9 @@ bool runBehindProgress(QWidget* parent, int uiLang, const LocalCodePage& codePag
                        LinkOperation operation, const QString& address,
                        const std::function<void(LinkCallbacks&)>& work);
 
+// The message of an outcome, with its icon; nothing for an outcome that has none to show.
+void showLinkMessage(QWidget* parent, const LinkMessage& message);
+
 LinkOutcome runOnline(QWidget* parent, LinkOperation operation, SettingImage& image, int uiLang,
                       const LocalCodePage& codePage, const LinkOptions& options = {},
                       const std::function<void()>& reload = {});
