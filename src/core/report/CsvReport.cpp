@@ -126,13 +126,13 @@ private:
     // --- pens ----------------------------------------------------------------------------------
 
     void pen(int p);
-    void groupA(int p, bool onOff);
-    void groupS(int p);
-    void groupB1(int p);
-    void groupB2(int p);
-    void groupC(int p, bool onOff);
-    void groupD(int p);
-    void groupE(int p);
+    void tagUnitColourLines(int p, bool onOff);
+    void plotScaleLines(int p);
+    void analogInputLines(int p);
+    void onOffTextLines(int p);
+    void calculationLines(int p, bool onOff);
+    void setpointAlarmLines(int p);
+    void onOffAlarmLines(int p);
 
     const SettingImage& m_image;
     DeviceText m_codec;
@@ -266,22 +266,22 @@ void ReportWriter::pen(int p) {
         return;
     }
     const bool onOff = isOnOffPen(m_image, p);
-    groupA(p, onOff);
+    tagUnitColourLines(p, onOff);
     if (!input) {
-        groupC(p, onOff);
+        calculationLines(p, onOff);
     } else if (onOff) {
-        groupB2(p);
+        onOffTextLines(p);
     } else {
-        groupB1(p);
+        analogInputLines(p);
     }
     if (onOff) {
-        groupE(p);
+        onOffAlarmLines(p);
     } else {
-        groupD(p);
+        setpointAlarmLines(p);
     }
 }
 
-void ReportWriter::groupA(int p, bool onOff) {
+void ReportWriter::tagUnitColourLines(int p, bool onOff) {
     line(kTag, tag(p));
     if (!onOff) {
         line(kUnit, device(m_image.penUnit[p], kUnitChars));
@@ -294,7 +294,7 @@ void ReportWriter::groupA(int p, bool onOff) {
     }
 }
 
-void ReportWriter::groupS(int p) {
+void ReportWriter::plotScaleLines(int p) {
     const SettingImage& im = m_image;
     const bool linear = im.penScaleMode[p] == 0;
     if (linear) {
@@ -308,7 +308,7 @@ void ReportWriter::groupS(int p) {
     }
 }
 
-void ReportWriter::groupB1(int p) {
+void ReportWriter::analogInputLines(int p) {
     const SettingImage& im = m_image;
     const int row = im.inAnalogType[p];
     line({"アナログタイプ", "Analog type"}, local(AnalogTypes::typeName(row, uiLang())));
@@ -320,19 +320,19 @@ void ReportWriter::groupB1(int p) {
              {numberText(im.inInputLowText[p]), numberText(im.inInputHighText[p])});
         line(kEngRange, {numberText(im.inEngLowText[p]), numberText(im.inEngHighText[p])});
     }
-    groupS(p);
+    plotScaleLines(p);
     choice({"開平", "Square root"}, ChoiceList::SquareRoot, im.inSquareRoot[p]);
     colour(kOverviewColor, im.penOverviewColor[p]);
     choice({"冷接点補償ＳＷ", "CJC SW"}, ChoiceList::CjcSw, im.inCjcSw[p]);
     choice({"バーンアウトタイプ", "Barnout type"}, ChoiceList::Burnout, im.inBurnout[p]);
 }
 
-void ReportWriter::groupB2(int p) {
+void ReportWriter::onOffTextLines(int p) {
     line(kOffDescription, device(m_image.penOffText[p], kOnOffTextChars));
     line(kOnDescription, device(m_image.penOnText[p], kOnOffTextChars));
 }
 
-void ReportWriter::groupC(int p, bool onOff) {
+void ReportWriter::calculationLines(int p, bool onOff) {
     const SettingImage& im = m_image;
     const int f = p - kInputPenSlots;
     const int t = im.fnCalcType[f];
@@ -399,14 +399,14 @@ void ReportWriter::groupC(int p, bool onOff) {
         line(t == 9 ? kA3Cutout : kA3, numberText(im.fnA3Text[f]));
     }
     if (onOff) {
-        groupB2(p);
+        onOffTextLines(p);
     } else {
-        groupS(p);
+        plotScaleLines(p);
         colour(kOverviewColor, im.penOverviewColor[p]);
     }
 }
 
-void ReportWriter::groupD(int p) {
+void ReportWriter::setpointAlarmLines(int p) {
     const PenAlarm& r = m_image.penAlarm[p];
     line(kAlarmSetpoint, {numberText(r.setpointText[0]), numberText(r.setpointText[1]),
                           numberText(r.setpointText[2]), numberText(r.setpointText[3])});
@@ -449,7 +449,7 @@ void ReportWriter::groupD(int p) {
     }
 }
 
-void ReportWriter::groupE(int p) {
+void ReportWriter::onOffAlarmLines(int p) {
     const PenAlarm& r = m_image.penAlarm[p];
     for (int i = 0; i < 2; ++i) {
         const Label state = i == 0 ? kOff : kOn;
