@@ -1,5 +1,4 @@
-// The socket side of the exchange, apart from the rest of the link so that a program can leave
-// the network library unloaded until it first talks to a recorder.
+// The socket side of the exchange, in queld_net so that queld_core stays free of Qt Network.
 
 #include "core/link/LinkExchange.h"
 

@@ -94,7 +94,7 @@ struct LinkOptions {
     bool recordAsHeld = false;
 };
 
-// run() is the socket's work: in queld_net, and in queldbld forwarded to its link module.
+// run() is the socket's work, in queld_net.
 class LinkExchange {
 public:
     LinkExchange(LinkCallbacks& callbacks, int uiLang, LinkOptions options = {});
