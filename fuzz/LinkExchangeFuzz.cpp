@@ -72,6 +72,7 @@ struct Transcript {
     // one whose rest may arrive after the exchange has taken what it reads of it.
     bool runOn = false;
     bool sawPasswordRequest = false;
+    int enquiries = 0;      // one per connection the exchange made
     bool brokenOff = false; // closed or silent at some request
 };
 
@@ -151,6 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const bool passwordStep =
             request.startsWith(kLinkPasswordEnquiry) || request.startsWith(kLinkPasswordPrefix);
         transcript.sawPasswordRequest |= request.startsWith(kLinkPasswordPrefix);
+        transcript.enquiries += request == kLinkPasswordEnquiry ? 1 : 0;
         transcript.blockRequests += block ? 1 : 0;
         fuzz::RecorderAnswer answer;
         if (input.empty()) {
@@ -286,6 +288,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::check(callbacks.confirmCalls == 1, "WriteAll asks before its first block");
     }
     fuzz::check(callbacks.confirmCalls <= 1, "the write question is asked at most once");
+    // A WriteAll whose recorder closed the connection after the question connects once more.
+    const bool reconnected = transcript.enquiries > 1;
+    fuzz::check(!reconnected || (operation == LinkOperation::WriteAll && callbacks.confirm &&
+                                 transcript.enquiries == 2),
+                "only a confirmed WriteAll connects again, and only once");
+    fuzz::check(callbacks.passwordCalls <= 1, "the password is asked at most once");
 
     if (result == LinkResult::Success) {
         const int blocks = operation == LinkOperation::Read || operation == LinkOperation::WriteAll
@@ -293,9 +301,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                            : operation == LinkOperation::WriteRuntime
                                ? linkBlockCount(kRuntimePartSize)
                                : 0;
-        fuzz::check(transcript.blockRequests == blocks, "a success moved every block");
-        // A reply that ran on can answer the last request before the recorder broke off.
-        fuzz::check(!transcript.brokenOff || transcript.runOn,
+        // Block 0 goes again on the new connection when the recorder closed at it.
+        fuzz::check(transcript.blockRequests == blocks ||
+                        (reconnected && transcript.blockRequests == blocks + 1),
+                    "a success moved every block");
+        // A reply that ran on can answer the last request before the recorder broke off; a
+        // recorder that broke off before the first block was answered is connected to again.
+        fuzz::check(!transcript.brokenOff || transcript.runOn || reconnected,
                     "no success from a recorder that broke off");
         if (blocks > 0) {
             fuzz::check(callbacks.lastDone == blocks && callbacks.progressCount == blocks,

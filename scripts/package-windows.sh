@@ -14,7 +14,7 @@ if [ -n "$configured" ] && [ "$configured" != "$prefix" ]; then
     rm -rf "$build/CMakeCache.txt" "$build/CMakeFiles"
 fi
 cmake --preset windows -B "$build" -DQUELD_WERROR=ON -DQUELD_WINDOWS_PREFIX="$prefix" >/dev/null
-cmake --build "$build" --config Release --target queldbld queldbld_link queldctl queld-recorder-sim
+cmake --build "$build" --config Release --target queldbld queldctl queld-recorder-sim
 out=$build/package
 rm -rf "$out"
 cpack --config "$build/CPackConfig.cmake" -C Release -G "NSIS;ZIP" -B "$out" \

@@ -168,7 +168,7 @@ check_installer() {
     wine "$(windows_path "$setup")" /S || { echo "the installer failed" >&2; return 1; }
     local dir="$WINEPREFIX/drive_c/Program Files/QUELDBLD" win='C:\Program Files\QUELDBLD'
     local f missing=0
-    for f in queldbld.exe queldbld_link.dll queldctl.exe queld-recorder-sim.exe qt.conf queldbld.ico \
+    for f in queldbld.exe queldctl.exe queld-recorder-sim.exe qt.conf queldbld.ico \
         Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll Qt6Network.dll platforms/qwindows.dll \
         styles/qwindowsvistastyle.dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll \
         translations/qtbase_ja.qm Uninstall.exe \
@@ -186,7 +186,7 @@ check_installer() {
         echo ".QDP70 is not the program's file type" >&2
         return 1
     }
-    echo "installed: programs, link module, DLLs, plugins, translation, Start menu entry, .QDP70 file type"
+    echo "installed: programs, DLLs, plugins, translation, Start menu entry, .QDP70 file type"
 
     echo "--- installed queldctl against the Linux build"
     cmake --preset debug -DQUELD_WERROR=ON >/dev/null
@@ -231,7 +231,7 @@ check_installer() {
         sleep 1
     done
     sleep 1
-    for f in queldbld.exe queldbld_link.dll Qt6Core.dll platforms/qwindows.dll; do
+    for f in queldbld.exe Qt6Core.dll platforms/qwindows.dll; do
         [ ! -e "$dir/$f" ] || { echo "left behind: $f" >&2; return 1; }
     done
     if wine reg query 'HKCR\QUELDBLD.SettingFile' >/dev/null 2>&1; then

@@ -9,11 +9,6 @@ set(queld_doc_dir ${CMAKE_INSTALL_DATADIR}/doc/queldbld)
 # Installed programs find Qt where the system keeps it, not beside themselves.
 set_target_properties(queldbld queldctl queld-recorder-sim PROPERTIES INSTALL_RPATH "")
 install(TARGETS queldbld queldctl queld-recorder-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# queldbld's link module is the program's own, not a library for others: a private folder, where
-# the program looks for it from its bin folder (../lib/queldbld/modules). One level below
-# lib/queldbld, where the package's scripts would call ldconfig for it, which it does not need.
-set_target_properties(queldbld_link PROPERTIES INSTALL_RPATH "")
-install(TARGETS queldbld_link LIBRARY DESTINATION lib/queldbld/modules)
 install(FILES ${queld_linux}/queldbld.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/src/res/queldbld.png
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps)

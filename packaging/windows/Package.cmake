@@ -1,5 +1,5 @@
 # The Windows installer (NSIS) and a ZIP of the same files, built on Linux by
-# scripts/package-windows.sh. Both hold the three programs, queldbld's link module, the toolkit's DLLs with the windows
+# scripts/package-windows.sh. Both hold the three programs, the toolkit's DLLs with the windows
 # platform and style plugins, the compiler's runtime DLLs and the toolkit's Japanese translation;
 # the installer adds a Start menu entry and makes setting files (.QDP70) open in the program.
 
@@ -17,8 +17,6 @@ set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 # Everything in one folder: Windows finds DLLs beside the program, the toolkit its plugins in
 # subfolders there; qt.conf keeps it from looking anywhere else.
 install(TARGETS queldbld queldctl queld-recorder-sim RUNTIME DESTINATION .)
-# queldbld's link module, which it opens from its own folder on first use.
-install(TARGETS queldbld_link LIBRARY DESTINATION . RUNTIME DESTINATION .)
 install(IMPORTED_RUNTIME_ARTIFACTS Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network
         RUNTIME DESTINATION .)
 install(IMPORTED_RUNTIME_ARTIFACTS Qt6::QWindowsIntegrationPlugin LIBRARY DESTINATION platforms)

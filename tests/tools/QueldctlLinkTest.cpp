@@ -125,6 +125,28 @@ TEST_F(QueldctlLink, WriteUsesTheFileAddressAndAsksTheResetQuestion) {
     EXPECT_EQ(m_sim->image().penColor[2], 0x00040506u);
 }
 
+// 0.0.0.0 would reach this machine's own listeners: it is refused before any connection.
+TEST_F(QueldctlLink, AnAddressThatWasNeverSetIsRefused) {
+    SettingImage image = loopbackImage();
+    std::memset(image.netIpAddress, 0, sizeof image.netIpAddress);
+    const std::string in = writeSettings(image);
+    const std::string out = file("read.QDP70");
+    const std::vector<std::vector<std::string>> commands = {
+        {"write", in, "--yes"},
+        {"write", in, "--runtime", "--verify"},
+        {"read", "--ip", "0.0.0.0", "-o", out},
+        {"start", "--ip", "0.0.0.0"},
+    };
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command[0] + " " + command[1]);
+        const LinkRun r = run(command);
+        EXPECT_EQ(r.status, queldctl::kExitConnectError);
+        EXPECT_EQ(r.err, "No IP address is set.\n");
+    }
+    EXPECT_EQ(m_sim->connectionCount(), 0);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(out)));
+}
+
 TEST_F(QueldctlLink, OutcomesHaveTheirOwnStatus) {
     const std::string in = writeSettings(loopbackImage());
     m_sim->setState(RecorderState::Recording);

@@ -133,7 +133,7 @@ TEST_F(QueldctlRecorders, DiffComparesTwoRecordersWithOnePassword) {
               queldctl::kExitDifferent)
         << m_err;
     EXPECT_EQ(m_out, "# Hardware configuration information # / ADC speed: Medium -> Slow\n"
-                     "Raw records: 1 bytes differ.\n");
+                     "Raw records: 1 byte differs.\n");
     m_sims[1]->setImage(a);
     EXPECT_EQ(run({"diff", "--ip", "127.0.7.2", "--ip", "127.0.7.1", "--password-stdin"}, "pw\n"),
               queldctl::kExitOk);
@@ -174,7 +174,7 @@ TEST_F(QueldctlRecorders, VerifyPassesWhenTheRecorderHoldsWhatWasSent) {
         run({"write", file, "--ip", "127.0.7.1", "--yes", "--verify", "--password-stdin"}, "pw\n"),
         queldctl::kExitOk)
         << m_err;
-    EXPECT_EQ(m_err, "Write successful! Verified.\n");
+    EXPECT_EQ(m_err, "Write successful! Verified: the recorder holds what was sent.\n");
     EXPECT_TRUE(sameImage(sim.image(), sent));
 
     // A runtime write is verified over the runtime part only: the rest may differ.
@@ -229,8 +229,8 @@ TEST_F(QueldctlRecorders, EveryRecorderGetsItsVerdictOnItsLine) {
     const int status = run({"write", file, "--yes", "--verify", "--ip", "127.0.7.1", "--ip",
                             "127.0.7.2", "--ip", "127.0.7.3", "--ip", "127.0.7.4"});
     EXPECT_EQ(status, queldctl::kExitVerifyFailed) << m_err;
-    EXPECT_EQ(m_out, "127.0.7.1: Write successful! Verified.\n"
-                     "127.0.7.2: Verify failed: 1 bytes differ\n"
+    EXPECT_EQ(m_out, "127.0.7.1: Write successful! Verified: the recorder holds what was sent.\n"
+                     "127.0.7.2: Verify failed: 1 byte differs\n"
                      "  # Hardware configuration information # / ADC speed: Slow -> Medium\n"
                      "127.0.7.3: QUELD is running!\n"
                      "127.0.7.4: Communication error!\n");
@@ -251,7 +251,8 @@ TEST_F(QueldctlRecorders, AFailedReadBackHasTheLinksStatus) {
     EXPECT_EQ(
         run({"write", file, "--ip", "127.0.7.1", "--yes", "--verify", "--password-stdin"}, "pw\n"),
         queldctl::kExitCommunicationError);
-    EXPECT_EQ(m_err, "Write successful! Read-back: Communication error!\n");
+    EXPECT_EQ(m_err, "Write successful! Written, but it could not be read back to verify: "
+                     "Communication error!\n");
 }
 
 // --- write --backup ---------------------------------------------------------------------------

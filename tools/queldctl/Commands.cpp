@@ -29,9 +29,10 @@ constexpr const char* kLinkNote =
 
 constexpr const char* kExitNote =
     "Exit status: 0 success, 1 a file error or nothing done, 2 wrong use, 3 communication\n"
-    "error, 4 no connection, 5 password failed, 6 password not given, 7 recorder is\n"
-    "recording, 8 recorder in initial setting, 9 write cancelled, 10 verify failed,\n"
-    "128+N cf-create ended by signal N (130: Ctrl-C); scan: 0 recorders found, 1 none.\n";
+    "error, 4 no connection or the address 0.0.0.0, 5 password failed, 6 password not\n"
+    "given, 7 recorder is recording, 8 recorder in initial setting, 9 write cancelled,\n"
+    "10 verify failed, 128+N cf-create ended by signal N (130: Ctrl-C); scan: 0 recorders\n"
+    "found, 1 none.\n";
 
 constexpr const char* kOptionsNote =
     "Options:\n"

@@ -24,14 +24,11 @@ int printComparison(const Context& ctx, const SettingImage& a, const SettingImag
         ctx.io.out << ctx.pick("設定レコード: 同一です。", "Raw records: identical.") << '\n';
         return kExitOk;
     }
-    const char* format =
-        comparison.differences.empty()
-            ? ctx.pick("設定レコード: レポートに現れない設定で %zu バイト異なります。",
-                       "Raw records: %zu bytes differ in settings the report does not show.")
-            : ctx.pick("設定レコード: %zu バイト異なります。", "Raw records: %zu bytes differ.");
-    char line[160];
-    std::snprintf(line, sizeof line, format, comparison.bytes);
-    ctx.io.out << line << '\n';
+    ctx.io.out << ctx.pick("設定レコード: ", "Raw records: ")
+               << differingBytesText(comparison.bytes, ctx.locale.uiLang,
+                                     comparison.differences.empty())
+                      .toStdString()
+               << ctx.pick("。", ".") << '\n';
     return kExitDifferent;
 }
 

@@ -3,6 +3,7 @@
 #include "RecorderLink.h"
 
 #include "core/files/SettingFile.h"
+#include "core/link/WriteVerify.h"
 #include "core/record/FactoryDefaults.h"
 #include "core/report/ReportDiff.h"
 
@@ -125,27 +126,28 @@ std::string verdict(const Context& ctx, const WriteJob& job, LinkOperation opera
     } else if (job.write.result != LinkResult::Success || !job.readBack) {
         status = exitStatusOf(job.write.result);
         text = outcomeText(ctx, job.write);
-    } else if (!job.readBack->received) {
-        status = exitStatusOf(job.readBack->result);
-        text = outcomeText(ctx, job.write) + ctx.pick(" 読み返し: ", " Read-back: ") +
-               outcomeText(ctx, *job.readBack);
     } else {
-        const std::size_t length =
-            operation == LinkOperation::WriteRuntime ? kRuntimePartSize : kSettingImageSize;
-        const SettingsComparison comparison =
-            compareSettings(image, *job.readBack->received, ctx.locale, length);
-        if (comparison.equal()) {
+        // The program's texts, on one line: several recorders get a line each.
+        const int uiLang = ctx.locale.uiLang;
+        const WriteVerification verification =
+            verifyReadBack(image, *job.readBack, operation, ctx.locale);
+        switch (verification.verdict) {
+        case VerifyVerdict::NotReadBack:
+            status = exitStatusOf(job.readBack->result);
+            text = outcomeText(ctx, job.write) + ' ' +
+                   notReadBackText(QString::fromStdString(outcomeText(ctx, *job.readBack)), uiLang)
+                       .toStdString();
+            break;
+        case VerifyVerdict::Verified:
             status = kExitOk;
-            text = outcomeText(ctx, job.write) + ctx.pick(" ベリファイ成功。", " Verified.");
-        } else {
+            text = outcomeText(ctx, job.write) + ' ' + verifiedText(operation, uiLang).toStdString();
+            break;
+        case VerifyVerdict::Differ:
             status = kExitVerifyFailed;
-            char line[96];
-            std::snprintf(line, sizeof line,
-                          ctx.pick("ベリファイエラー: %zu バイト異なります",
-                                   "Verify failed: %zu bytes differ"),
-                          comparison.bytes);
-            text = line;
-            details = differenceLines(ctx, comparison.differences);
+            text = ctx.pick("ベリファイエラー: ", "Verify failed: ") +
+                   differingBytesText(verification.comparison.bytes, uiLang).toStdString();
+            details = differenceLines(ctx, verification.comparison.differences);
+            break;
         }
     }
     if (!job.backupPath.empty()) {

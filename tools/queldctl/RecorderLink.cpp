@@ -237,6 +237,8 @@ int exitStatusOf(LinkResult result) {
         return kExitConnectError;
     case LinkResult::PasswordCancelled:
         return kExitPasswordCancelled;
+    case LinkResult::NoAddress:
+        return kExitConnectError;
     }
     return kExitFailed;
 }

@@ -1,5 +1,4 @@
-// The socket side of the exchange, apart from the rest of the link so that a program can leave
-// the network library unloaded until it first talks to a recorder.
+// The socket side of the exchange, in queld_net so that queld_core stays free of Qt Network.
 
 #include "core/link/LinkExchange.h"
 
@@ -11,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -94,6 +94,25 @@ public:
 
     void close() { m_socket.disconnectFromHost(); }
 
+    // After a failed send or receive: the recorder closed the connection (not a silence, a wrong
+    // length or a cancel, which abort it here).
+    bool closedByPeer() const {
+        return m_socket.state() == QAbstractSocket::UnconnectedState &&
+               m_socket.error() == QAbstractSocket::RemoteHostClosedError;
+    }
+
+    // Whether the recorder still holds the connection: a close it sent while nothing was asked
+    // (a recorder drops a silent client after a few seconds) is taken in here.
+    bool stillOpen() {
+        if (m_socket.state() != QAbstractSocket::ConnectedState) {
+            return false;
+        }
+        m_socket.waitForReadyRead(0);
+        // Bytes nobody asked for would be read as the next reply: a fresh connection is cleaner.
+        return m_socket.state() == QAbstractSocket::ConnectedState &&
+               m_socket.bytesAvailable() == 0;
+    }
+
 private:
     std::optional<QByteArray> collect(int size) {
         const QDeadlineTimer deadline(m_options.receiveTimeoutMs);
@@ -143,7 +162,36 @@ std::optional<QHostAddress> hostAddress(const std::array<std::int32_t, 4>& octet
     return QHostAddress(ip);
 }
 
-LinkResult provePassword(Connection& connection, LinkCallbacks& callbacks) {
+// The password request of an exchange that may have to connect again, kept until the write has
+// begun and cleared then (or when the exchange ends).
+class KeptPassword {
+public:
+    KeptPassword() = default;
+    ~KeptPassword() { clear(); }
+    KeptPassword(const KeptPassword&) = delete;
+    KeptPassword& operator=(const KeptPassword&) = delete;
+
+    bool held() const { return !m_request.isEmpty(); }
+    const QByteArray& request() const { return m_request; }
+    void keep(QByteArray& request) {
+        clear();
+        m_noDumps.emplace();
+        std::swap(m_request, request);
+    }
+    void clear() {
+        wipe(m_request);
+        m_noDumps.reset();
+    }
+
+private:
+    QByteArray m_request;
+    std::optional<NoCoreDumps> m_noDumps;
+};
+
+// Sends the password enquiry and, when the recorder asks for one, the password: the one already
+// given when `kept` holds it, else the user's, which `kept` (when given) then holds.
+LinkResult provePassword(Connection& connection, LinkCallbacks& callbacks,
+                         KeptPassword* kept = nullptr) {
     if (!connection.send(QByteArray(kLinkPasswordEnquiry))) {
         return LinkResult::CommunicationError;
     }
@@ -154,6 +202,18 @@ LinkResult provePassword(Connection& connection, LinkCallbacks& callbacks) {
     }
     if (linkStatusWord(*reply) == kLinkStatusNone) {
         return LinkResult::Success;
+    }
+
+    if (kept != nullptr && kept->held()) {
+        if (!connection.send(kept->request())) {
+            return LinkResult::CommunicationError;
+        }
+        reply = connection.receiveHeader(kLinkMaxMessage);
+        if (!reply) {
+            return LinkResult::CommunicationError;
+        }
+        return linkStatusWord(*reply) == kLinkStatusOk ? LinkResult::Success
+                                                       : LinkResult::PasswordFailed;
     }
 
     // From the prompt until the request is cleared the password is in memory.
@@ -174,6 +234,9 @@ LinkResult provePassword(Connection& connection, LinkCallbacks& callbacks) {
     }
     typed.reset();
     const bool sent = connection.send(request);
+    if (kept != nullptr) {
+        kept->keep(request);
+    }
     wipe(request);
     if (!sent) {
         return LinkResult::CommunicationError;
@@ -189,11 +252,7 @@ LinkResult provePassword(Connection& connection, LinkCallbacks& callbacks) {
 } // namespace
 
 LinkOutcome LinkExchange::run(LinkOperation operation, const SettingImage& image) {
-    std::array<std::int32_t, 4> octets{};
-    std::copy(std::begin(image.netIpAddress), std::end(image.netIpAddress), octets.begin());
-    if (m_options.address) {
-        octets = *m_options.address;
-    }
+    const std::array<std::int32_t, 4> octets = linkTargetAddress(image, m_options);
 
     LinkOutcome outcome;
     const auto finish = [&](LinkResult result) {
@@ -205,16 +264,34 @@ LinkOutcome LinkExchange::run(LinkOperation operation, const SettingImage& image
         return std::move(outcome);
     };
 
-    Connection connection(m_options, &m_callbacks);
+    if (!linkAddressIsSet(octets)) {
+        return finish(LinkResult::NoAddress);
+    }
+    auto connection = std::make_unique<Connection>(m_options, &m_callbacks);
     const auto address = hostAddress(octets);
-    if (!address || !connection.open(*address)) {
+    if (!address || !connection->open(*address)) {
         return finish(LinkResult::SocketConnectError);
     }
 
-    const LinkResult passwordResult = provePassword(connection, m_callbacks);
+    // Only WriteAll waits on the user after the password: its password is kept for connecting
+    // again.
+    KeptPassword kept;
+    const bool asks = operation == LinkOperation::WriteAll;
+    const LinkResult passwordResult = provePassword(*connection, m_callbacks, asks ? &kept : nullptr);
     if (passwordResult != LinkResult::Success) {
         return finish(passwordResult);
     }
+    // The connection again, with the password already given. Once only: a recorder that drops
+    // a fresh connection as well is not asked a third time.
+    bool reconnected = false;
+    const auto reconnect = [&]() -> LinkResult {
+        reconnected = true;
+        connection = std::make_unique<Connection>(m_options, &m_callbacks);
+        if (!connection->open(*address)) {
+            return LinkResult::SocketConnectError;
+        }
+        return provePassword(*connection, m_callbacks, &kept);
+    };
 
     switch (operation) {
     case LinkOperation::Read: {
@@ -225,10 +302,10 @@ LinkOutcome LinkExchange::run(LinkOperation operation, const SettingImage& image
         m_callbacks.progress(0, count);
         for (int n = 0; n < count; ++n) {
             const int payload = linkBlockPayload(kSettingImageSize, n);
-            if (!connection.send(linkBlockHeader(kLinkReadPrefix, n))) {
+            if (!connection->send(linkBlockHeader(kLinkReadPrefix, n))) {
                 return finish(LinkResult::CommunicationError);
             }
-            const auto reply = connection.receiveExact(kLinkHeaderSize + payload);
+            const auto reply = connection->receiveExact(kLinkHeaderSize + payload);
             if (!reply) {
                 return finish(LinkResult::CommunicationError);
             }
@@ -236,7 +313,7 @@ LinkOutcome LinkExchange::run(LinkOperation operation, const SettingImage& image
                         reply->constData() + kLinkHeaderSize, static_cast<std::size_t>(payload));
             m_callbacks.progress(n + 1, count);
         }
-        connection.close();
+        connection->close();
         // The record keeps the address it was read from, whatever the recorder holds.
         if (!m_options.recordAsHeld) {
             std::copy(octets.begin(), octets.end(), std::begin(outcome.received->netIpAddress));
@@ -250,6 +327,13 @@ LinkOutcome LinkExchange::run(LinkOperation operation, const SettingImage& image
         if (all && !m_callbacks.confirmWriteAll(linkWriteAllQuestion(m_uiLang))) {
             return finish(LinkResult::WriteCancelled);
         }
+        // The user may have taken longer over the question than the recorder waits.
+        if (all && !connection->stillOpen()) {
+            const LinkResult again = reconnect();
+            if (again != LinkResult::Success) {
+                return finish(again);
+            }
+        }
         const std::size_t length = all ? kSettingImageSize : kRuntimePartSize;
         const char* prefix = all ? kLinkWriteAllPrefix : kLinkWriteRuntimePrefix;
         const int count = linkBlockCount(length);
@@ -260,13 +344,22 @@ LinkOutcome LinkExchange::run(LinkOperation operation, const SettingImage& image
             request.append(reinterpret_cast<const char*>(source.data()) +
                                static_cast<std::size_t>(n) * kLinkBlockPayload,
                            linkBlockPayload(length, n));
-            if (!connection.send(request)) {
-                return finish(LinkResult::CommunicationError);
+            auto reply = connection->send(request) ? connection->receiveExact(kLinkHeaderSize)
+                                                   : std::nullopt;
+            // A recorder that dropped the connection just as the first block left: that block
+            // again on a new one.
+            if (!reply && n == 0 && all && !reconnected && connection->closedByPeer()) {
+                const LinkResult again = reconnect();
+                if (again != LinkResult::Success) {
+                    return finish(again);
+                }
+                reply = connection->send(request) ? connection->receiveExact(kLinkHeaderSize)
+                                                  : std::nullopt;
             }
-            const auto reply = connection.receiveExact(kLinkHeaderSize);
             if (!reply) {
                 return finish(LinkResult::CommunicationError);
             }
+            kept.clear();
             const QByteArray status = linkStatusWord(*reply);
             if (status == kLinkStatusRun) {
                 return finish(LinkResult::Running);
@@ -276,7 +369,7 @@ LinkOutcome LinkExchange::run(LinkOperation operation, const SettingImage& image
             }
             m_callbacks.progress(n + 1, count);
         }
-        connection.close();
+        connection->close();
         return finish(LinkResult::Success);
     }
 
@@ -284,14 +377,14 @@ LinkOutcome LinkExchange::run(LinkOperation operation, const SettingImage& image
     case LinkOperation::RemoteStop: {
         const char* command =
             operation == LinkOperation::RemoteStart ? kLinkRemoteStart : kLinkRemoteStop;
-        if (!connection.send(QByteArray(command))) {
+        if (!connection->send(QByteArray(command))) {
             return finish(LinkResult::CommunicationError);
         }
-        const auto reply = connection.receiveHeader(kLinkHeaderSize);
+        const auto reply = connection->receiveHeader(kLinkHeaderSize);
         if (!reply) {
             return finish(LinkResult::CommunicationError);
         }
-        connection.close();
+        connection->close();
         return finish(linkStatusWord(*reply) == kLinkStatusInis ? LinkResult::InitialSetting
                                                                 : LinkResult::Success);
     }

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 LinkCallbacks::~LinkCallbacks() = default;
@@ -62,6 +64,9 @@ LinkMessage linkMessage(LinkResult result, LinkOperation operation, int uiLang) 
                 LinkMessageKind::Plain};
     case LinkResult::PasswordCancelled:
         return {};
+    case LinkResult::NoAddress:
+        return {pick(u"IPアドレスが設定されていません！"_s, u"No IP address is set."_s),
+                LinkMessageKind::Exclamation};
     }
     return {pick(u"通信ｴﾗｰです！"_s, u"Communication error!"_s), LinkMessageKind::Exclamation};
 }
@@ -75,4 +80,18 @@ QString linkAddressText(const std::array<std::int32_t, 4>& octets) {
         parts.append(QString::number(octet));
     }
     return parts.join(u'.');
+}
+
+bool linkAddressIsSet(const std::array<std::int32_t, 4>& octets) {
+    return std::any_of(octets.begin(), octets.end(), [](std::int32_t octet) { return octet != 0; });
+}
+
+std::array<std::int32_t, 4> linkTargetAddress(const SettingImage& image,
+                                              const LinkOptions& options) {
+    if (options.address) {
+        return *options.address;
+    }
+    std::array<std::int32_t, 4> octets{};
+    std::copy(std::begin(image.netIpAddress), std::end(image.netIpAddress), octets.begin());
+    return octets;
 }

@@ -41,6 +41,7 @@ enum class LinkResult : int {
     WriteCancelled = 5,     // the user declined the WriteAll question
     SocketConnectError = 6, // no connection within the connect limit
     PasswordCancelled = 7,  // the user cancelled the password prompt: nothing to report
+    NoAddress = 8,          // the address is 0.0.0.0: refused before connecting
 };
 
 enum class LinkMessageKind {
@@ -94,7 +95,7 @@ struct LinkOptions {
     bool recordAsHeld = false;
 };
 
-// run() is the socket's work: in queld_net, and in queldbld forwarded to its link module.
+// run() is the socket's work, in queld_net.
 class LinkExchange {
 public:
     LinkExchange(LinkCallbacks& callbacks, int uiLang, LinkOptions options = {});
@@ -130,3 +131,9 @@ LinkMessage linkMessage(LinkResult result, LinkOperation operation, int uiLang);
 
 // "A.B.C.D" of four octets; empty when an octet is outside 0..255.
 QString linkAddressText(const std::array<std::int32_t, 4>& octets);
+// False for 0.0.0.0, the address of a record whose address was never set: no exchange connects
+// to it.
+bool linkAddressIsSet(const std::array<std::int32_t, 4>& octets);
+// The address the exchange connects to: the options' one, else the image's netIpAddress.
+std::array<std::int32_t, 4> linkTargetAddress(const SettingImage& image,
+                                              const LinkOptions& options);

@@ -1,7 +1,7 @@
 #pragma once
 
 // The local socket through which a later start hands the running copy a file: the network side of
-// SingleInstance, shared by the network library and the link module.
+// SingleInstance.
 
 #include <QString>
 

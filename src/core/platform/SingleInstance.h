@@ -5,8 +5,7 @@
 //
 // The running copy also listens on a local socket beside the lock, so that a later start can hand
 // it a file to open. Only the same user can connect, and what arrives is only ever a path. The
-// lock needs only Qt Core; the socket is built in the network library (listen and handOver), which
-// the program reaches through its link module.
+// lock needs only Qt Core; the socket is built in the network library (listen and handOver).
 
 #include <QString>
 

@@ -1,5 +1,7 @@
 #include "core/report/ReportDiff.h"
 
+#include "core/platform/Label.h"
+
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -116,4 +118,17 @@ SettingsComparison compareSettings(const SettingImage& a, const SettingImage& b,
         diffReports(csvReportLines(*part, all, locale), csvReportLines(b, all, locale));
     comparison.bytes = differingBytes(a, b, length);
     return comparison;
+}
+
+QString differingBytesText(std::size_t bytes, int uiLang, bool hidden) {
+    // English takes the singular for one byte only; Japanese has one form.
+    static constexpr Label kOne{"%1 バイト異なります", "%1 byte differs"};
+    static constexpr Label kMany{"%1 バイト異なります", "%1 bytes differ"};
+    static constexpr Label kHiddenOne{"レポートに現れない設定で %1 バイト異なります",
+                                      "%1 byte differs in settings the report does not show"};
+    static constexpr Label kHiddenMany{"レポートに現れない設定で %1 バイト異なります",
+                                       "%1 bytes differ in settings the report does not show"};
+    const Label& label = bytes == 1 ? (hidden ? kHiddenOne : kOne) : (hidden ? kHiddenMany : kMany);
+    const std::string_view text = label.pick(uiLang);
+    return QString::fromUtf8(text.data(), qsizetype(text.size())).arg(bytes);
 }

@@ -5,6 +5,8 @@
 
 #include "core/report/CsvReport.h"
 
+#include <QString>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,6 +36,10 @@ struct SettingsComparison {
 
     bool equal() const { return bytes == 0; }
 };
+
+// How many bytes differ, as a clause without its full stop: "1 byte differs", "3 bytes differ",
+// or with `hidden` "... in settings the report does not show" (0 Japanese, 1 English).
+QString differingBytesText(std::size_t bytes, int uiLang, bool hidden = false);
 
 // Compares the first `length` bytes of the records (the whole record, or its runtime part): the
 // settings beyond them take B's values in A, so that only differences within them are listed.

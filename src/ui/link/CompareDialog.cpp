@@ -1,5 +1,7 @@
 #include "ui/link/CompareDialog.h"
 
+#include "core/link/WriteVerify.h"
+
 #include "core/platform/LocalCodePage.h"
 #include "core/platform/Profile.h"
 #include "core/platform/Secrets.h"
@@ -28,13 +30,14 @@ constexpr Label kVerifyFailed{"ベリファイエラー！", "Verify failed!"};
 constexpr Label kCompareSummary{"QUELD (%1) の設定との相違", "Differences from QUELD at %1"};
 constexpr Label kSame{"QUELD (%1) の設定はこの設定と同じです。",
                       "QUELD at %1 holds the same settings."};
-// %1 is a number of bytes, %2 the recorder's address.
-constexpr Label kBytesDiffer{"%1 バイト異なります。", "%1 bytes differ."};
-constexpr Label kHiddenBytesDiffer{"レポートに現れない設定で %1 バイト異なります。",
-                                   "%1 bytes differ in settings the report does not show."};
+constexpr Label kFullStop{"。", "."};
+// %1 is a number of bytes, %2 the recorder's address; the English noun follows the number.
 constexpr Label kWrittenDiffer{"QUELD (%2) の設定は書き出した設定と %1 バイト異なります。",
                                "QUELD at %2 holds settings that differ from those written in %1 "
                                "bytes."};
+constexpr Label kWrittenDifferOne{"QUELD (%2) の設定は書き出した設定と %1 バイト異なります。",
+                                  "QUELD at %2 holds settings that differ from those written in "
+                                  "%1 byte."};
 constexpr Label kNone{"（なし）", "(none)"};
 constexpr Label kColumns[CompareDialog::ColumnCount] = {
     {"セクション", "Section"},      {"ペン/グループ", "Pen or group"},         {"設定", "Setting"},
@@ -55,12 +58,6 @@ QString bare(const LocalCodePage& codePage, const std::string& local) {
         --to;
     }
     return text.mid(from, to - from);
-}
-
-std::array<std::int32_t, 4> targetAddress(const SettingImage& image, const LinkOptions& options) {
-    std::array<std::int32_t, 4> octets{};
-    std::copy(std::begin(image.netIpAddress), std::end(image.netIpAddress), octets.begin());
-    return options.address ? *options.address : octets;
 }
 
 // Reads the record as the recorder holds it, its own address settings included.
@@ -86,10 +83,12 @@ CompareDialog::CompareDialog(int uiLang, const LocalCodePage& codePage,
     m_detail = makeLabel(IdDetail, {});
     const QString bytes = QString::number(comparison.bytes);
     if (verify) {
-        m_detail->setText(text(kWrittenDiffer).arg(bytes, address));
+        m_detail->setText(
+            text(comparison.bytes == 1 ? kWrittenDifferOne : kWrittenDiffer).arg(bytes, address));
     } else {
         m_detail->setText(
-            text(comparison.differences.empty() ? kHiddenBytesDiffer : kBytesDiffer).arg(bytes));
+            differingBytesText(comparison.bytes, uiLang, comparison.differences.empty()) +
+            text(kFullStop));
     }
 
     m_table =
@@ -147,16 +146,22 @@ QString CompareDialog::detail() const {
 LinkOutcome compareWithRecorder(QWidget* parent, const SettingImage& image, const Locale& locale,
                                 const LocalCodePage& codePage, const LinkOptions& options) {
     const int uiLang = locale.uiLang;
-    const QString address = linkAddressText(targetAddress(image, options));
+    const auto octets = linkTargetAddress(image, options);
+    const QString address = linkAddressText(octets);
     // The worker reads from a copy of its own, out of reach of anything on the UI thread.
     const auto source = std::make_unique<SettingImage>(image);
     LinkOutcome outcome;
-    const bool cancelled = runBehindProgress(
-        parent, uiLang, codePage, LinkOperation::Read, address, [&](LinkCallbacks& callbacks) {
-            outcome = readAsHeld(callbacks, uiLang, options, *source);
-        });
+    const ProgressEnd end = runBehindProgress(
+        parent, uiLang, codePage, LinkOperation::Read, octets,
+        [&](LinkCallbacks& callbacks) { outcome = readAsHeld(callbacks, uiLang, options, *source); },
+        kCompareTitle);
+    if (end == ProgressEnd::NoAddress) {
+        outcome.result = LinkResult::NoAddress;
+        outcome.message = linkMessage(LinkResult::NoAddress, LinkOperation::Read, uiLang);
+        return outcome;
+    }
     // A cancelled comparison says nothing.
-    if (cancelled) {
+    if (end == ProgressEnd::Cancelled) {
         outcome.received.reset();
         return outcome;
     }
@@ -180,46 +185,53 @@ VerifiedWrite writeAndVerify(QWidget* parent, LinkOperation operation, const Set
                              const Locale& locale, const LocalCodePage& codePage,
                              const LinkOptions& options) {
     const int uiLang = locale.uiLang;
-    const QString address = linkAddressText(targetAddress(image, options));
+    const auto octets = linkTargetAddress(image, options);
+    const QString address = linkAddressText(octets);
     const auto source = std::make_unique<SettingImage>(image);
     VerifiedWrite result;
     std::optional<LinkOutcome> readBack;
-    const bool cancelled = runBehindProgress(
-        parent, uiLang, codePage, operation, address, [&](LinkCallbacks& callbacks) {
+    const ProgressEnd end = runBehindProgress(
+        parent, uiLang, codePage, operation, octets, [&](LinkCallbacks& callbacks) {
             result.write = LinkExchange(callbacks, uiLang, options).run(operation, *source);
             if (result.write.result == LinkResult::Success) {
                 readBack = readAsHeld(callbacks, uiLang, options, *source);
             }
         });
+    if (end == ProgressEnd::NoAddress) {
+        result.write.result = LinkResult::NoAddress;
+        result.write.message = linkMessage(LinkResult::NoAddress, operation, uiLang);
+        return result;
+    }
     // A write cancelled before it began says nothing.
-    if (cancelled && result.write.result != LinkResult::Success) {
+    if (end == ProgressEnd::Cancelled && result.write.result != LinkResult::Success) {
         return result;
     }
     if (!readBack) {
         showLinkMessage(parent, result.write.message);
         return result;
     }
-    if (!readBack->received) {
+    const WriteVerification verification = verifyReadBack(image, *readBack, operation, locale);
+    switch (verification.verdict) {
+    case VerifyVerdict::NotReadBack: {
         result.verify = VerifyResult::NotReadBack;
-        QString text = result.write.message.text + u'\n' + utf8(kVerifyFailed.pick(uiLang));
-        if (!readBack->message.text.isEmpty()) {
-            text += u' ' + readBack->message.text;
-        }
-        Prompter::instance().warn(parent, text);
-        return result;
+        Prompter::instance().warn(parent, result.write.message.text + u'\n' +
+                                              notReadBackText(readBack->message.text, uiLang));
+        break;
     }
-    const std::size_t length =
-        operation == LinkOperation::WriteRuntime ? kRuntimePartSize : kSettingImageSize;
-    const SettingsComparison comparison =
-        compareSettings(image, *readBack->received, locale, length);
-    if (comparison.equal()) {
+    case VerifyVerdict::Verified: {
         result.verify = VerifyResult::Verified;
-        showLinkMessage(parent, result.write.message);
-    } else {
+        LinkMessage message = result.write.message;
+        message.text += u'\n' + verifiedText(operation, uiLang);
+        showLinkMessage(parent, message);
+        break;
+    }
+    case VerifyVerdict::Differ: {
         result.verify = VerifyResult::Differ;
-        CompareDialog window(uiLang, codePage, comparison, CompareDialog::Kind::Verify, address,
-                             parent);
+        CompareDialog window(uiLang, codePage, verification.comparison,
+                             CompareDialog::Kind::Verify, address, parent);
         window.runModal();
+        break;
+    }
     }
     return result;
 }

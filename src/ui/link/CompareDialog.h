@@ -51,9 +51,10 @@ LinkOutcome compareWithRecorder(QWidget* parent, const SettingImage& image, cons
 
 enum class VerifyResult {
     NotRun,     // the write failed: its message was shown
-    Verified,   // the recorder holds what was sent: the write's success message was shown
+    Verified,   // the recorder holds what was sent: the write's success message was shown, with
+                // a line that says so
     Differ,     // "Verify failed!" with the differences
-    NotReadBack // written, but the read-back failed
+    NotReadBack // written, but the read-back failed: the write's message and why
 };
 
 struct VerifiedWrite {

@@ -88,14 +88,19 @@ bool isWrite(LinkOperation operation) {
     return operation == LinkOperation::WriteAll || operation == LinkOperation::WriteRuntime;
 }
 
+// %1 is the recorder's address: the second line of the WriteAll question.
+constexpr Label kRecorderLine{"QUELD (%1)", "QUELD at %1"};
+
 // The exchange's requests, handed from its worker thread to the window on the UI thread.
-// After a Cancel they decline what the exchange asks, so that it ends at its next question
-// without sending anything more. With `keepPassword` the password given serves the exchanges
-// that follow on the same recorder: held in one copy with core dumps off, cleared at the end.
+// Every question goes the same way (ask): it runs on the UI thread over the window while the
+// worker waits for the answer. After a Cancel nothing is asked, so that the exchange ends at its
+// next question without sending anything more. With `keepPassword` the password given serves
+// the exchanges that follow on the same recorder: held in one copy with core dumps off, cleared
+// at the end.
 class UiLinkCallbacks : public LinkCallbacks {
 public:
     UiLinkCallbacks(OnlineProgressDlg& window, PasswordHandshake& handshake, LinkCancel& cancel,
-                    LinkOperation operation, bool keepPassword = false)
+                    LinkOperation operation, bool keepPassword)
         : m_window(window), m_handshake(handshake), m_cancel(cancel), m_operation(operation),
           m_keepPassword(keepPassword) {}
     ~UiLinkCallbacks() override {
@@ -107,16 +112,19 @@ public:
     UiLinkCallbacks& operator=(const UiLinkCallbacks&) = delete;
 
     std::optional<QByteArray> password() override {
-        if (m_cancel.requested()) {
-            return std::nullopt;
-        }
         if (m_password) {
             return *m_password; // shared: the copy stays ours to clear
         }
+        // The prompt settles the handshake before the question returns; one not asked is
+        // settled here.
         m_handshake.begin();
-        OnlineProgressDlg* window = &m_window;
-        QMetaObject::invokeMethod(
-            window, [window] { window->OnCommand(PasswordCommand); }, Qt::QueuedConnection);
+        const bool asked = ask(false, [](OnlineProgressDlg& window) {
+            window.OnCommand(PasswordCommand);
+            return true;
+        });
+        if (!asked) {
+            m_handshake.cancel();
+        }
         std::optional<QByteArray> typed = m_handshake.await();
         if (typed && m_keepPassword) {
             m_noCoreDumps.emplace();
@@ -127,15 +135,8 @@ public:
     }
 
     bool confirmWriteAll(const QString& question) override {
-        if (m_cancel.requested()) {
-            return false;
-        }
-        bool confirmed = false;
-        OnlineProgressDlg* window = &m_window;
-        QMetaObject::invokeMethod(
-            window, [window, &question] { return window->askWriteAll(question); },
-            Qt::BlockingQueuedConnection, &confirmed);
-        return confirmed;
+        return ask(false,
+                   [&question](OnlineProgressDlg& window) { return window.askWriteAll(question); });
     }
 
     bool cancelled() const override { return m_cancel.requested(); }
@@ -145,6 +146,7 @@ public:
         if (done == 0 && isWrite(m_operation)) {
             m_cancel.commit();
         }
+        // Not a question: the worker goes on at once.
         OnlineProgressDlg* window = &m_window;
         QMetaObject::invokeMethod(
             window, [window, done, count] { window->showProgress(done, count); },
@@ -152,6 +154,19 @@ public:
     }
 
 private:
+    // Runs `question` on the UI thread and waits for its answer; `declined` after a Cancel.
+    template <class Answer, class Question> Answer ask(Answer declined, Question question) {
+        if (m_cancel.requested()) {
+            return declined;
+        }
+        Answer answer = declined;
+        OnlineProgressDlg* window = &m_window;
+        QMetaObject::invokeMethod(
+            window, [window, &question, &answer] { answer = question(*window); },
+            Qt::BlockingQueuedConnection);
+        return answer;
+    }
+
     OnlineProgressDlg& m_window;
     PasswordHandshake& m_handshake;
     LinkCancel& m_cancel;
@@ -160,6 +175,46 @@ private:
     std::optional<NoCoreDumps> m_noCoreDumps;
     std::optional<QByteArray> m_password;
 };
+
+// How the worker is run behind the progress window, for one operation and for the work of
+// Compare and of a verified write alike.
+struct WorkerSetUp {
+    LinkOperation operation;
+    std::array<std::int32_t, 4> address;
+    std::optional<Label> title;
+    bool keepPassword = false;
+    std::function<void(OnlineProgressDlg&, int, int)> observer;
+};
+
+ProgressEnd runWorker(QWidget* parent, int uiLang, const LocalCodePage& codePage,
+                      const WorkerSetUp& setUp, const std::function<void(LinkCallbacks&)>& work) {
+    // Refused before any window opens or any connection is tried.
+    if (!linkAddressIsSet(setUp.address)) {
+        showLinkMessage(parent, linkMessage(LinkResult::NoAddress, setUp.operation, uiLang));
+        return ProgressEnd::NoAddress;
+    }
+    PasswordHandshake handshake;
+    LinkCancel cancel;
+    {
+        WaitCursor wait;
+        OnlineProgressDlg window(uiLang, codePage, handshake, cancel, setUp.operation,
+                                 linkAddressText(setUp.address), parent);
+        if (setUp.title) {
+            window.setTitle(*setUp.title);
+        }
+        window.setProgressObserver(setUp.observer);
+        UiLinkCallbacks callbacks(window, handshake, cancel, setUp.operation, setUp.keepPassword);
+        const std::unique_ptr<QThread> worker(QThread::create([&] { work(callbacks); }));
+        // Queued: the window closes on the UI thread once the work is over.
+        QObject::connect(worker.get(), &QThread::finished, &window, &OnlineProgressDlg::finish);
+        worker->start();
+        // Not a prompt: the window needs no answer and closes itself, so it runs its own loop.
+        window.exec();
+        worker->wait();
+    }
+    handshake.clear();
+    return cancel.requested() ? ProgressEnd::Cancelled : ProgressEnd::Done;
+}
 
 } // namespace
 
@@ -236,10 +291,9 @@ OnlineProgressDlg::OnlineProgressDlg(int uiLang, const LocalCodePage& codePage,
                                      PasswordHandshake& handshake, LinkCancel& cancel,
                                      LinkOperation operation, const QString& address,
                                      QWidget* parent)
-    : Dialog(uiLang, parent), m_codePage(codePage), m_handshake(handshake), m_cancel(cancel) {
-    const Label title = operationTitle(operation);
-    setWindowTitle(utf8(title.en));
-    setJapaneseTitle(utf8(title.ja));
+    : Dialog(uiLang, parent), m_codePage(codePage), m_handshake(handshake), m_cancel(cancel),
+      m_address(address) {
+    setTitle(operationTitle(operation));
     setWindowFlag(Qt::WindowCloseButtonHint, false);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
@@ -269,6 +323,11 @@ OnlineProgressDlg::OnlineProgressDlg(int uiLang, const LocalCodePage& codePage,
     m_note->setMinimumHeight(m_note->fontMetrics().lineSpacing() * 2);
 
     connect(m_cancelButton, &QPushButton::clicked, this, &OnlineProgressDlg::OnCancel);
+}
+
+void OnlineProgressDlg::setTitle(Label title) {
+    setWindowTitle(utf8(title.en));
+    setJapaneseTitle(utf8(title.ja));
 }
 
 void OnlineProgressDlg::OnCancel() {
@@ -313,7 +372,8 @@ bool OnlineProgressDlg::askWriteAll(const QString& question) {
         return false;
     }
     ArrowCursor arrow;
-    const bool confirmed = Prompter::instance().message(this, question, MessageButtons::OkCancel,
+    const QString asked = question + u'\n' + text(kRecorderLine).arg(m_address);
+    const bool confirmed = Prompter::instance().message(this, asked, MessageButtons::OkCancel,
                                                         MessageIcon::Information) == Answer::Ok;
     // The blocks follow at once: a write confirmed is a write begun.
     if (!confirmed || !m_cancel.commit()) {
@@ -364,36 +424,22 @@ LinkOutcome OnlineRunner::run(LinkOperation operation, SettingImage& image,
                               const std::function<void()>& reload) {
     // The worker sends from a copy of its own, out of reach of anything on the UI thread.
     const auto source = std::make_unique<SettingImage>(image);
-    std::array<std::int32_t, 4> octets{};
-    std::copy(std::begin(image.netIpAddress), std::end(image.netIpAddress), octets.begin());
-    if (m_options.address) {
-        octets = *m_options.address;
-    }
-
-    PasswordHandshake handshake;
-    LinkCancel cancel;
+    WorkerSetUp setUp{operation, linkTargetAddress(image, m_options), std::nullopt, false,
+                      m_progressObserver};
     LinkOutcome outcome;
-    {
-        WaitCursor wait;
-        OnlineProgressDlg window(m_uiLang, m_codePage, handshake, cancel, operation,
-                                 linkAddressText(octets), m_parent);
-        window.setProgressObserver(m_progressObserver);
-        UiLinkCallbacks callbacks(window, handshake, cancel, operation);
-        const std::unique_ptr<QThread> worker(QThread::create([&] {
+    const ProgressEnd end =
+        runWorker(m_parent, m_uiLang, m_codePage, setUp, [&](LinkCallbacks& callbacks) {
             outcome = LinkExchange(callbacks, m_uiLang, m_options).run(operation, *source);
-        }));
-        // Queued: the window closes on the UI thread once the exchange is over.
-        QObject::connect(worker.get(), &QThread::finished, &window, &OnlineProgressDlg::finish);
-        worker->start();
-        // Not a prompt: the window needs no answer and closes itself, so it runs its own loop.
-        window.exec();
-        worker->wait();
-        handshake.clear();
+        });
+    m_cancelled = end == ProgressEnd::Cancelled;
+    if (end == ProgressEnd::NoAddress) {
+        outcome.result = LinkResult::NoAddress;
+        outcome.message = linkMessage(LinkResult::NoAddress, operation, m_uiLang);
+        return outcome;
     }
 
     // A cancelled exchange says nothing and a cancelled read takes nothing over; an operation the
     // recorder carried out before the Cancel could stop it is reported as done.
-    m_cancelled = cancel.requested();
     if (m_cancelled &&
         (outcome.result != LinkResult::Success || operation == LinkOperation::Read)) {
         outcome.received.reset();
@@ -425,22 +471,9 @@ LinkOutcome runOnline(QWidget* parent, LinkOperation operation, SettingImage& im
     return OnlineRunner(parent, uiLang, codePage, options).run(operation, image, reload);
 }
 
-bool runBehindProgress(QWidget* parent, int uiLang, const LocalCodePage& codePage,
-                       LinkOperation operation, const QString& address,
-                       const std::function<void(LinkCallbacks&)>& work) {
-    PasswordHandshake handshake;
-    LinkCancel cancel;
-    {
-        WaitCursor wait;
-        OnlineProgressDlg window(uiLang, codePage, handshake, cancel, operation, address, parent);
-        UiLinkCallbacks callbacks(window, handshake, cancel, operation, true);
-        const std::unique_ptr<QThread> worker(QThread::create([&] { work(callbacks); }));
-        // Queued: the window closes on the UI thread once the exchanges are over.
-        QObject::connect(worker.get(), &QThread::finished, &window, &OnlineProgressDlg::finish);
-        worker->start();
-        window.exec();
-        worker->wait();
-    }
-    handshake.clear();
-    return cancel.requested();
+ProgressEnd runBehindProgress(QWidget* parent, int uiLang, const LocalCodePage& codePage,
+                              LinkOperation operation, const std::array<std::int32_t, 4>& address,
+                              const std::function<void(LinkCallbacks&)>& work,
+                              std::optional<Label> title) {
+    return runWorker(parent, uiLang, codePage, {operation, address, title, true, {}}, work);
 }

@@ -103,10 +103,13 @@ public:
                       LinkCancel& cancel, LinkOperation operation, const QString& address,
                       QWidget* parent = nullptr);
 
+    // A title other than the operation's, for work that is not one operation (Compare).
+    void setTitle(Label title);
+
     // Commands from the exchange; PasswordCommand runs the prompt and settles the handshake.
     void OnCommand(int id);
     void OnPasswordCommand();
-    // The WriteAll question: true on OK.
+    // The WriteAll question, with the recorder's address on a second line: true on OK.
     bool askWriteAll(const QString& question);
     void showProgress(int done, int count);
     // The exchange is over: the window closes.
@@ -130,6 +133,7 @@ private:
     const LocalCodePage& m_codePage;
     PasswordHandshake& m_handshake;
     LinkCancel& m_cancel;
+    QString m_address;
     QLabel* m_action = nullptr;
     QLabel* m_blocks = nullptr;
     QProgressBar* m_bar = nullptr;
@@ -171,18 +175,26 @@ private:
     bool m_cancelled = false;
 };
 
-// The one-call form for the online buttons.
-// Runs `work` on a worker thread behind the progress window titled for `operation`, with the
-// password prompt, the write question, progress and Cancel as for the online buttons, and shows
-// no outcome (the caller reports). A password given serves every exchange of `work`. True when
-// the user cancelled.
-bool runBehindProgress(QWidget* parent, int uiLang, const LocalCodePage& codePage,
-                       LinkOperation operation, const QString& address,
-                       const std::function<void(LinkCallbacks&)>& work);
+// How work behind the progress window ended.
+enum class ProgressEnd {
+    Done,
+    Cancelled, // the user cancelled in the window
+    NoAddress, // the address is 0.0.0.0: "No IP address is set." was shown, nothing was run
+};
+
+// Runs `work` on a worker thread behind the progress window titled for `operation` (or `title`),
+// with the password prompt, the write question, progress and Cancel as for the online buttons,
+// and shows no outcome (the caller reports). A password given serves every exchange of `work`.
+// `address` is the recorder's, as the window names it; 0.0.0.0 is refused before anything runs.
+ProgressEnd runBehindProgress(QWidget* parent, int uiLang, const LocalCodePage& codePage,
+                              LinkOperation operation, const std::array<std::int32_t, 4>& address,
+                              const std::function<void(LinkCallbacks&)>& work,
+                              std::optional<Label> title = std::nullopt);
 
 // The message of an outcome, with its icon; nothing for an outcome that has none to show.
 void showLinkMessage(QWidget* parent, const LinkMessage& message);
 
+// The one-call form for the online buttons.
 LinkOutcome runOnline(QWidget* parent, LinkOperation operation, SettingImage& image, int uiLang,
                       const LocalCodePage& codePage, const LinkOptions& options = {},
                       const std::function<void()>& reload = {});

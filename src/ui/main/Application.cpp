@@ -27,10 +27,6 @@ namespace {
 constexpr int kSingleInstanceWaitMs = 100;
 // The exit status when another copy was running or the picture could not be saved.
 constexpr int kFailureExit = 1;
-// The hand-over socket opens after the first paint; at the latest this long after the window
-// opens, for a system that sends no paint.
-constexpr int kListenAtLatestMs = 1000;
-
 // Notices the first paint of the window and calls back once painting has finished.
 class FirstPaint : public QObject {
 public:
@@ -163,15 +159,11 @@ int Application::runMainWindow() {
         chooseLanguage();
     }
     MainWindow dlg(*m_images, *m_codec, *m_codePage, standardBuilderHooks());
-    // Listening loads the network code, which the window does not need to appear: it waits for
-    // the first paint.
-    const auto listen = [this, &dlg] {
-        if (m_instance && !m_listening) {
-            m_listening =
-                m_instance->listen([&dlg](const QString& path) { dlg.openHandedOverFile(path); });
-        }
-    };
-    QTimer::singleShot(kListenAtLatestMs, &dlg, listen);
+    // Paths that arrive before the window runs wait in the event loop until it does.
+    if (m_instance) {
+        m_listening =
+            m_instance->listen([&dlg](const QString& path) { dlg.openHandedOverFile(path); });
+    }
     if (!m_options.openPath.isEmpty()) {
         // Once the window is up, so that a refusal is shown over it.
         QTimer::singleShot(0, &dlg,
@@ -191,17 +183,15 @@ int Application::runMainWindow() {
             dlg.done(QDialog::Accepted);
         });
     }
-    new FirstPaint(&dlg, [this, &dlg, listen] {
-        if (m_options.measureStartup && m_options.grabPath.isEmpty()) {
+    if (m_options.measureStartup && m_options.grabPath.isEmpty()) {
+        new FirstPaint(&dlg, [this, &dlg] {
             // From the process's creation, so that loading the program counts too.
             m_startupMs = msSinceProcessStart();
             std::printf("startup to window shown and painted: %.1f ms\n", *m_startupMs);
             std::fflush(stdout);
             dlg.done(QDialog::Accepted);
-            return;
-        }
-        listen();
-    });
+        });
+    }
     const int result = dlg.exec();
     if (m_instance) {
         m_instance->stopListening();

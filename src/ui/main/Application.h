@@ -59,7 +59,7 @@ public:
     // The milliseconds from the process's creation to the window shown and painted (measuring runs
     // only).
     std::optional<double> startupMs() const { return m_startupMs; }
-    // Whether the running window takes files from later starts (from its first paint on).
+    // Whether the running window takes files from later starts.
     bool listening() const { return m_listening; }
 
     // Steps of the start-up sequence, public so that they can be checked one by one.

@@ -9,7 +9,12 @@
 
 #include "support/ImagePatterns.h"
 
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <atomic>
 #include <cstring>
+#include <functional>
 #include <future>
 #include <memory>
 #include <thread>
@@ -36,6 +41,7 @@ public:
     QStringList questions;
     std::vector<std::pair<int, int>> progressCalls;
     int dumpableAtPrompt = -1; // the process's core dump switch while the password is asked
+    std::function<void()> whileAsked; // runs while the WriteAll question is open
 
     std::optional<QByteArray> password() override {
         ++passwordCalls;
@@ -46,6 +52,9 @@ public:
     }
     bool confirmWriteAll(const QString& question) override {
         questions.append(question);
+        if (whileAsked) {
+            whileAsked();
+        }
         return confirmAnswer;
     }
     void progress(int done, int count) override {
@@ -576,6 +585,99 @@ TEST_F(LinkExchangeTest, AddressOutsideTheOctetRangeIsASocketConnectError) {
     EXPECT_EQ(recorder->connectionCount(), 0);
 }
 
+TEST_F(LinkExchangeTest, AnAddressThatWasNeverSetIsRefusedBeforeConnecting) {
+    // In the image, or given in the options in place of the image's.
+    for (const bool given : {false, true}) {
+        SCOPED_TRACE(given ? "options" : "image");
+        setAddress(local.netIpAddress, {0, 0, 0, 0});
+        if (given) {
+            setAddress(local.netIpAddress, {127, 0, 0, 1});
+            address = std::array<std::int32_t, 4>{0, 0, 0, 0};
+        }
+        for (const LinkOperation operation : {LinkOperation::Read, LinkOperation::WriteAll,
+                                              LinkOperation::RemoteStart}) {
+            const LinkOutcome outcome = run(operation);
+            EXPECT_EQ(outcome.result, LinkResult::NoAddress);
+            expectMessage(outcome, "No IP address is set.", LinkMessageKind::Exclamation);
+            EXPECT_FALSE(outcome.received);
+        }
+    }
+    EXPECT_EQ(recorder->connectionCount(), 0);
+    EXPECT_EQ(callbacks.passwordCalls, 0);
+    EXPECT_TRUE(callbacks.questions.isEmpty());
+}
+
+// The stand-in drops a client that stays silent past its limit; the user may take longer than
+// that over the WriteAll question.
+class LinkIdleDropTest : public LinkExchangeTest,
+                         public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override {
+        LinkExchangeTest::SetUp();
+        startRecorder({.password = QByteArray(GetParam()), .receiveLimitMs = 200});
+        recorder->setEventHandler([this](const QString& event) {
+            if (event == u"connection ended"_s) {
+                ++m_ended;
+            }
+        });
+        callbacks.passwordAnswer = QByteArray(GetParam());
+    }
+
+    // Holds the question open until the recorder has dropped the connection.
+    void answerAfterTheDrop() {
+        callbacks.whileAsked = [this] {
+            const QDeadlineTimer limit(10000);
+            while (m_ended.load() == 0 && !limit.hasExpired()) {
+                QThread::msleep(10);
+            }
+            EXPECT_EQ(m_ended.load(), 1) << "the recorder did not drop the connection";
+        };
+    }
+
+    std::atomic<int> m_ended = 0;
+};
+
+TEST_P(LinkIdleDropTest, WriteAllAnsweredAfterTheDropConnectsAgainAndWrites) {
+    const bool password = QByteArray(GetParam()).size() > 0;
+    answerAfterTheDrop();
+
+    const LinkOutcome outcome = run(LinkOperation::WriteAll);
+
+    EXPECT_EQ(outcome.result, LinkResult::Success);
+    expectMessage(outcome, "Write successful!", LinkMessageKind::Information);
+    EXPECT_TRUE(sameBytes(recorder->image(), local, 0, kSettingImageSize));
+    EXPECT_EQ(recorder->connectionCount(), 2);
+    EXPECT_EQ(callbacks.questions.size(), 1);
+    EXPECT_EQ(callbacks.passwordCalls, password ? 1 : 0) << "the password given serves again";
+    // The enquiry again on the new connection, with the same password, then every block.
+    const QList<QByteArray> requests = recorder->requests();
+    const QList<QByteArray> handshake =
+        password ? QList<QByteArray>{"58QK:PE:", QByteArray("58QK:PW:abc\0\0\0", 14)}
+                 : QList<QByteArray>{"58QK:PE:"};
+    EXPECT_EQ(requests.mid(0, handshake.size()), handshake);
+    EXPECT_EQ(requests.mid(handshake.size(), handshake.size()), handshake);
+    expectBlockRequests(requests.mid(2 * handshake.size()), "58QK:WP:", 82, 272);
+}
+
+TEST_P(LinkIdleDropTest, ARecorderGoneWhileAskedIsAConnectErrorAndNothingIsSent) {
+    answerAfterTheDrop();
+    const auto drop = callbacks.whileAsked;
+    callbacks.whileAsked = [this, drop] {
+        drop();
+        recorder->stop();
+    };
+
+    const LinkOutcome outcome = run(LinkOperation::WriteAll);
+
+    EXPECT_EQ(outcome.result, LinkResult::SocketConnectError);
+    EXPECT_TRUE(sameBytes(recorder->image(), onRecorder, 0, kSettingImageSize));
+}
+
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutPassword, LinkIdleDropTest, ::testing::Values("", "abc"),
+                         [](const auto& info) {
+                             return std::string(*info.param ? "Password" : "NoPassword");
+                         });
+
 TEST_F(LinkExchangeTest, JapaneseUiGetsJapaneseTexts) {
     LinkOutcome outcome = run(LinkOperation::WriteAll, 0);
     EXPECT_EQ(callbacks.questions.value(0), u"ﾃﾞｰﾀﾌｧｲﾙがﾘｾｯﾄされます。よろしいですか？"_s);
@@ -615,6 +717,8 @@ TEST(LinkMessageTest, EveryOutcomeHasItsTextInBothLanguages) {
         {LinkResult::SocketConnectError, LinkOperation::Read, "ソケットコネクトエラー！",
          "Socket connect error!", LinkMessageKind::Plain},
         {LinkResult::PasswordCancelled, LinkOperation::Read, "", "", LinkMessageKind::None},
+        {LinkResult::NoAddress, LinkOperation::WriteAll, "IPアドレスが設定されていません！",
+         "No IP address is set.", LinkMessageKind::Exclamation},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.english);

@@ -12,9 +12,11 @@
 #include "support/QtPrinters.h"
 #include "support/ScriptedPrompter.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -207,6 +209,88 @@ TEST_F(CompareDialogTest, CompareReadsTheRecorderOnceAndShowsTheDifferences) {
     EXPECT_EQ(prompter.messages[0].text, u"Socket connect error!"_s);
 }
 
+// The titles of the progress windows that showed while `work` ran.
+QStringList progressTitles(const std::function<void()>& work) {
+    QStringList titles;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&titles] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->inherits("OnlineProgressDlg") && widget->isVisible() &&
+                !titles.contains(widget->windowTitle())) {
+                titles.append(widget->windowTitle());
+            }
+        }
+    });
+    watch.start(5);
+    work();
+    return titles;
+}
+
+TEST_F(CompareDialogTest, CompareRunsBehindAWindowOfItsOwnNameInBothLanguages) {
+    // A reply delay keeps the window up long enough to be seen.
+    startRecorder({.faults = {.replyDelayMs = 2}});
+    for (const auto& [languageId, title, detail] :
+         {std::tuple{kLangEnglishUs, u"Compare"_s, u"1 byte differs."_s},
+          std::tuple{kLangJapanese, u"比較"_s, u"1 バイト異なります。"_s}}) {
+        SCOPED_TRACE(languageId);
+        prompter.reset();
+        const Locale lang = localeFromLanguageId(languageId);
+        const LocalCodePage page(lang);
+        recorder->setImage(factory(lang));
+        SettingImage here = factory(lang);
+        here.hwAdcSpeed = 2;
+        Seen seen;
+        prompter.modal(look(seen));
+
+        const QStringList titles =
+            progressTitles([&] { compareWithRecorder(nullptr, here, lang, page, link); });
+        EXPECT_EQ(titles, QStringList{title});
+        EXPECT_EQ(seen.detail, detail);
+    }
+}
+
+TEST_F(CompareDialogTest, AnAddressThatWasNeverSetIsRefusedBeforeAnyWindow) {
+    startRecorder({});
+    SettingImage here = factory(locale);
+    std::fill(std::begin(here.netIpAddress), std::end(here.netIpAddress), 0);
+    QStringList titles = progressTitles([&] {
+        EXPECT_EQ(compareWithRecorder(nullptr, here, locale, codePage, link).result,
+                  LinkResult::NoAddress);
+        EXPECT_EQ(writeAndVerify(nullptr, LinkOperation::WriteAll, here, locale, codePage, link)
+                      .write.result,
+                  LinkResult::NoAddress);
+    });
+    EXPECT_TRUE(titles.isEmpty());
+    EXPECT_EQ(prompter.messageTexts(),
+              (QStringList{u"No IP address is set."_s, u"No IP address is set."_s}));
+    EXPECT_EQ(recorder->connectionCount(), 0);
+}
+
+TEST_F(CompareDialogTest, TheVerifiedLineSaysWhatTheRecorderHolds) {
+    startRecorder({});
+    for (const auto& [operation, languageId, message] :
+         {std::tuple{LinkOperation::WriteRuntime, kLangEnglishUs,
+                     u"Write successful!\nVerified: the recorder holds the runtime settings that "
+                     u"were sent."_s},
+          std::tuple{LinkOperation::WriteAll, kLangJapanese,
+                     u"書き出し成功！\nベリファイ完了：書き込んだ設定を確認しました。"_s},
+          std::tuple{LinkOperation::WriteRuntime, kLangJapanese,
+                     u"書き出し成功！\nベリファイ完了：書き込んだ実行時設定を確認しました。"_s}}) {
+        SCOPED_TRACE(message.toStdString());
+        prompter.reset();
+        const Locale lang = localeFromLanguageId(languageId);
+        SettingImage sent = factory(lang);
+        sent.penColor[1] = 0x00405060;
+
+        const VerifiedWrite done =
+            writeAndVerify(nullptr, operation, sent, lang, LocalCodePage(lang), link);
+        EXPECT_EQ(done.verify, VerifyResult::Verified);
+        ASSERT_FALSE(prompter.messages.empty());
+        EXPECT_EQ(prompter.messages.back().text, message);
+        EXPECT_EQ(prompter.messages.back().icon, MessageIcon::Information);
+    }
+}
+
 TEST_F(CompareDialogTest, AVerifiedWriteShowsOnlyTheWritesMessageAfterOnePrompt) {
     startRecorder({.password = "abc"});
     SettingImage sent = factory(locale);
@@ -218,8 +302,9 @@ TEST_F(CompareDialogTest, AVerifiedWriteShowsOnlyTheWritesMessageAfterOnePrompt)
     EXPECT_EQ(done.write.result, LinkResult::Success);
     EXPECT_EQ(done.verify, VerifyResult::Verified);
     EXPECT_EQ(prompter.modalCalls.size(), 1u) << "the read-back uses the password given";
-    EXPECT_EQ(prompter.messageTexts(), (QStringList{u"Are you sure you want to reset data file?"_s,
-                                                    u"Write successful!"_s}));
+    EXPECT_EQ(prompter.messageTexts(),
+              (QStringList{u"Are you sure you want to reset data file?\nQUELD at 127.0.0.1"_s,
+                           u"Write successful!\nVerified: the recorder holds what was sent."_s}));
     EXPECT_EQ(recorder->image().penColor[3], 0x00102030u);
 }
 
@@ -270,7 +355,8 @@ TEST_F(CompareDialogTest, AFailedWriteOrReadBackSaysSo) {
                                         locale, codePage, link);
     EXPECT_EQ(done.verify, VerifyResult::NotReadBack);
     EXPECT_EQ(prompter.messageTexts(),
-              QStringList{u"Write successful!\nVerify failed! Communication error!"_s});
+              QStringList{u"Write successful!\nWritten, but it could not be read back to verify: "
+                          u"Communication error!"_s});
 
     prompter.reset();
     recorder->setState(RecorderState::Recording);

@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTest>
@@ -22,6 +23,7 @@
 
 #include "support/ImagePatterns.h"
 
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -220,7 +222,8 @@ TEST_F(OnlineRunnerTest, WriteAllAsksFirstAndCancelSendsNoBlock) {
     EXPECT_EQ(run(LinkOperation::WriteAll).result, LinkResult::WriteCancelled);
 
     ASSERT_EQ(prompter.messages.size(), 2u);
-    EXPECT_EQ(prompter.messages[0].text, u"Are you sure you want to reset data file?"_s);
+    EXPECT_EQ(prompter.messages[0].text,
+              u"Are you sure you want to reset data file?\nQUELD at 127.0.0.1"_s);
     EXPECT_EQ(prompter.messages[0].buttons, MessageButtons::OkCancel);
     EXPECT_EQ(prompter.messages[0].icon, MessageIcon::Information);
     EXPECT_EQ(prompter.messages[1].text, u"Cansel Write!"_s);
@@ -235,12 +238,92 @@ TEST_F(OnlineRunnerTest, WriteAllConfirmedSendsTheWholeImage) {
 
     EXPECT_EQ(run(LinkOperation::WriteAll).result, LinkResult::Success);
 
-    EXPECT_EQ(prompter.messageTexts(), (QStringList{u"Are you sure you want to reset data file?"_s,
-                                                    u"Write successful!"_s}));
+    EXPECT_EQ(prompter.messageTexts(),
+              (QStringList{u"Are you sure you want to reset data file?\nQUELD at 127.0.0.1"_s,
+                           u"Write successful!"_s}));
     EXPECT_EQ(prompter.messages[1].icon, MessageIcon::Information);
     EXPECT_TRUE(sameImage(recorder->image(), local));
     EXPECT_TRUE(sameImage(local, before)) << "a write leaves the program's image alone";
     EXPECT_EQ(progress.back(), std::make_pair(82, 82));
+    EXPECT_EQ(reloads, 0);
+}
+
+// The question in a real message box, the rest scripted.
+class RealQuestionPrompter : public testsupport::ScriptedPrompter {
+public:
+    Answer message(QWidget* parent, const QString& text, MessageButtons buttons,
+                   MessageIcon icon) override {
+        if (buttons != MessageButtons::OkCancel) {
+            return ScriptedPrompter::message(parent, text, buttons, icon);
+        }
+        questions.append(text);
+        return m_real.message(parent, text, buttons, icon);
+    }
+
+    QStringList questions;
+
+private:
+    QtPrompter m_real;
+};
+
+// The stand-in drops a silent client after its limit; the user answers the question later.
+TEST_F(OnlineRunnerTest, WriteAllAnsweredAfterTheRecorderDroppedTheConnectionIsWritten) {
+    for (const QByteArray& password : {QByteArray(), QByteArray("abc")}) {
+        SCOPED_TRACE(password.toStdString());
+        startRecorder({.password = password, .receiveLimitMs = 300});
+        std::atomic<bool> dropped = false;
+        recorder->setEventHandler([&](const QString& event) {
+            if (event == u"connection ended"_s) {
+                dropped = true;
+            }
+        });
+        RealQuestionPrompter real;
+        testsupport::PrompterScope realScope(real);
+        if (!password.isEmpty()) {
+            real.modal(promptAnswer(QString::fromLatin1(password)));
+        }
+        // OK is clicked only once the recorder has closed the connection.
+        QTimer clicker;
+        bool clicked = false;
+        QObject::connect(&clicker, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!dropped || box == nullptr || clicked) {
+                return;
+            }
+            clicked = true;
+            QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+        });
+        clicker.start(20);
+
+        const LinkOutcome outcome = run(LinkOperation::WriteAll);
+
+        EXPECT_TRUE(clicked);
+        EXPECT_EQ(outcome.result, LinkResult::Success);
+        EXPECT_EQ(real.questions,
+                  QStringList{u"Are you sure you want to reset data file?\nQUELD at 127.0.0.1"_s});
+        EXPECT_EQ(real.messageTexts(), QStringList{u"Write successful!"_s});
+        EXPECT_EQ(real.modalCalls.size(), password.isEmpty() ? 0u : 1u)
+            << "the password given serves the new connection";
+        EXPECT_EQ(recorder->connectionCount(), 2);
+        EXPECT_TRUE(sameImage(recorder->image(), local));
+    }
+}
+
+TEST_F(OnlineRunnerTest, AnAddressThatWasNeverSetIsRefusedBeforeAnyWindowOrConnection) {
+    setAddress(local.netIpAddress, {0, 0, 0, 0});
+    const SettingImage before = local;
+    for (const auto& [operation, uiLang, text] :
+         {std::tuple{LinkOperation::Read, English, "No IP address is set."},
+          std::tuple{LinkOperation::WriteAll, Japanese, "IPアドレスが設定されていません！"}}) {
+        SCOPED_TRACE(text);
+        prompter.reset();
+        const LinkOutcome outcome = run(operation, uiLang);
+        EXPECT_EQ(outcome.result, LinkResult::NoAddress);
+        expectOnlyMessage(prompter, text, MessageIcon::Exclamation);
+    }
+    EXPECT_TRUE(progress.empty()) << "no progress window";
+    EXPECT_EQ(recorder->connectionCount(), 0);
+    EXPECT_TRUE(sameImage(local, before));
     EXPECT_EQ(reloads, 0);
 }
 

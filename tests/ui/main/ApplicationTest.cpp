@@ -219,8 +219,7 @@ TEST(Application, ASecondStartHandsItsFileToTheRunningCopy) {
         elsewhere.show();
         QApplication::setActiveWindow(&elsewhere);
         ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
-        // The running copy takes files from its first paint on.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return first.listening(); }));
+        ASSERT_TRUE(first.listening());
 
         secondStart(u"six.QDP70"_s);
         EXPECT_EQ(prompter.messageTexts(), QStringList{u"Already it is triggered!!"_s});

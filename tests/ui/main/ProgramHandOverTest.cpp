@@ -1,5 +1,5 @@
-// The real program against a second real start: the running copy, which has its network code only
-// from its link module, opens the file that the later start hands it.
+// The real program against a second real start: the running copy opens the file that the later
+// start hands it.
 
 #include "core/files/SettingFile.h"
 #include "core/record/DeviceText.h"
@@ -85,7 +85,7 @@ TEST(Program, ASecondStartHandsItsFileToTheRunningProgram) {
     ASSERT_TRUE(writeSettingFile(file, six).ok());
 
     Program first({}, runtime, dir.path());
-    // It listens once its window is painted and its module loaded.
+    // It listens from the moment its window is built.
     const QString socket = runtime + u"/58QK21BLD-MUTEX.socket"_s;
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(socket); }, 20000));
     ASSERT_TRUE(first.running());
