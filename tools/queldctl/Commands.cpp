@@ -171,12 +171,24 @@ bool applyLanguageId(Context& ctx, const Parsed& parsed) {
     return true;
 }
 
+// The options before the command.
+OptionSpec globalOptions() {
+    OptionSpec global{{"--language-id"}, {"--help", "-h", "--version"}};
+    global.stopAtFirstArgument = true;
+    return global;
+}
+
 } // namespace
+
+bool commandDraws(const std::vector<std::string>& args) {
+    const Parsed before = parseArguments(args, globalOptions());
+    return before.ok && !before.has("--help") && !before.has("-h") && !before.has("--version") &&
+           !before.positional.empty() && before.positional.front() == "report";
+}
 
 int run(const std::vector<std::string>& args, Io& io, int detectedLanguageId) {
     Context ctx{io, localeFromLanguageId(detectedLanguageId)};
-    OptionSpec global{{"--language-id"}, {"--help", "-h", "--version"}};
-    global.stopAtFirstArgument = true;
+    const OptionSpec global = globalOptions();
     const Parsed before = parseArguments(args, global);
     if (!applyLanguageId(ctx, before)) {
         return usageError(ctx, languageIdError(ctx));
