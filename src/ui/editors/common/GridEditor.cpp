@@ -1,6 +1,6 @@
 #include "ui/editors/common/GridEditor.h"
 
-#include "ui/editors/common/PenMessages.h"
+#include "core/record/PenMessages.h"
 #include "ui/widgets/Prompter.h"
 #include "ui/widgets/SettingsGrid.h"
 #include "ui/widgets/WaitCursor.h"

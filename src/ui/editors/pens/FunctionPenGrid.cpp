@@ -1,7 +1,7 @@
 #include "ui/editors/pens/FunctionPenGrid.h"
 
 #include "core/record/PenRules.h"
-#include "ui/editors/common/PenMessages.h"
+#include "core/record/PenMessages.h"
 #include "ui/editors/pens/TagPicker.h"
 #include "ui/widgets/SettingsGrid.h"
 
@@ -504,33 +504,17 @@ void FunctionPenGrid::copyPenRow(int fromPenRow, int toPenRow) {
 }
 
 bool FunctionPenGrid::checkPens() {
-    const SettingImage& im = m_image;
-    for (int j = 0; j < kFunctionPensInUse; ++j) {
-        const int p = kInputPenSlots + j;
-        if (im.penEnable[p] == 0) {
-            continue;
-        }
-        // Every test of the first failing pen shows its message.
-        bool failed = false;
-        if (!(decimalValue(numberText(im.penPlotHighText[p])) >
-              decimalValue(numberText(im.penPlotLowText[p])))) {
-            showMessage(PenMessages::kHighAboveLow);
-            failed = true;
-        }
-        const std::int32_t type = im.fnCalcType[j];
-        if ((type == CalcMovingAverage || type == CalcFirstOrderLag) && im.fnInput1Prev[j] != 0) {
-            showMessage(PenMessages::kNoPreviousValue);
-            failed = true;
-        }
-        if (type == CalcAnalogSum && decimalValue(numberText(im.fnA3Text[j])) < 0.0) {
-            showMessage(PenMessages::kGridLowEndCutoutRange);
-            failed = true;
-        }
-        if (failed) {
-            return false;
+    const std::vector<RuleFailure> failures = checkFunctionPenGrid(m_image);
+    if (failures.empty()) {
+        return true;
+    }
+    // Every failed test of the first failing pen shows its message.
+    for (const RuleFailure& failure : failures) {
+        if (failure.index == failures.front().index) {
+            showMessage(failure.message);
         }
     }
-    return true;
+    return false;
 }
 
 void FunctionPenGrid::computeDoubles() {

@@ -3,7 +3,7 @@
 #include "core/record/AnalogTypes.h"
 #include "core/record/NumberText.h"
 #include "core/record/PenRules.h"
-#include "ui/editors/common/PenMessages.h"
+#include "core/record/PenMessages.h"
 #include "ui/editors/pens/AnalogTypePicker.h"
 #include "ui/widgets/SettingsGrid.h"
 
@@ -365,22 +365,12 @@ void InputPenGrid::copyPenRow(int fromPenRow, int toPenRow) {
 }
 
 bool InputPenGrid::checkPens() {
-    const SettingImage& im = m_image;
-    const auto above = [](const char(&high)[kNumberTextSize], const char(&low)[kNumberTextSize]) {
-        return decimalValue(numberText(high)) > decimalValue(numberText(low));
-    };
-    for (int p = 0; p < penRowCount(); ++p) {
-        if (im.penEnable[p] == 0) {
-            continue;
-        }
-        if (!above(im.inInputHighText[p], im.inInputLowText[p]) ||
-            !above(im.inEngHighText[p], im.inEngLowText[p]) ||
-            !above(im.penPlotHighText[p], im.penPlotLowText[p])) {
-            showMessage(PenMessages::kHighAboveLow);
-            return false;
-        }
+    const std::vector<RuleFailure> failures = checkInputPenGrid(m_image);
+    if (failures.empty()) {
+        return true;
     }
-    return true;
+    showMessage(failures.front().message);
+    return false;
 }
 
 void InputPenGrid::computeDoubles() {
