@@ -230,6 +230,9 @@ void FunctionPenGrid::fillCell(int row, int col) {
     const int p = penOfRow(row);
     const int j = p - kInputPenSlots;
     const SettingImage& im = m_image;
+    if (fillScaleCell(p, col, ColPlotLow)) {
+        return;
+    }
     switch (col) {
     case ColTag:
         putDeviceText(im.penTag[p]);
@@ -315,24 +318,6 @@ void FunctionPenGrid::fillCell(int row, int col) {
     case ColA3:
         putNumberText(im.fnA3Text[j]);
         break;
-    case ColPlotLow:
-        putNumberText(im.penPlotLowText[p]);
-        break;
-    case ColPlotHigh:
-        putNumberText(im.penPlotHighText[p]);
-        break;
-    case ColScaleShift:
-        putInt(im.penScaleShift[p]);
-        break;
-    case ColScaleMode:
-        putInt(im.penScaleMode[p]);
-        break;
-    case ColExpScale:
-        putInt(im.penExpScale[p]);
-        break;
-    case ColLogPlotExp:
-        putInt(im.penLogPlotExp[p]);
-        break;
     case ColOverviewColor:
         putColour(im.penOverviewColor[p]);
         break;
@@ -364,6 +349,9 @@ void FunctionPenGrid::OnCellEdited(int row, int col) {
     }
 
     const std::string text = takeEditedText(row, col);
+    if (editScaleCell(row, col, ColPlotLow, p, text)) {
+        return;
+    }
     const std::int32_t value = leadingInt(text);
     switch (col) {
     case ColCalcType:
@@ -386,12 +374,6 @@ void FunctionPenGrid::OnCellEdited(int row, int col) {
         break;
     case ColResetAnalog:
         im.fnResetAnalog[j] = value;
-        break;
-    case ColScaleMode:
-        im.penScaleMode[p] = value;
-        break;
-    case ColExpScale:
-        im.penExpScale[p] = value;
         break;
     case ColTimeConst:
         writeTypedNumber(im.fnTimeConstText[j], text);
@@ -419,12 +401,6 @@ void FunctionPenGrid::OnCellEdited(int row, int col) {
         break;
     case ColA2:
         writeTypedNumber(im.fnA2Text[j], text);
-        break;
-    case ColPlotLow:
-        writeTypedNumber(im.penPlotLowText[p], text);
-        break;
-    case ColPlotHigh:
-        writeTypedNumber(im.penPlotHighText[p], text);
         break;
     case ColResetHour:
         storeInRange(row, col, im.fnResetHour[j], value, 0, kResetHourMax,
@@ -455,14 +431,6 @@ void FunctionPenGrid::OnCellEdited(int row, int col) {
         } else {
             writeTypedNumber(im.fnA3Text[j], text);
         }
-        break;
-    case ColScaleShift:
-        storeInRange(row, col, im.penScaleShift[p], value, kScaleShiftMin, kScaleShiftMax,
-                     PenMessages::kScaleShiftRange);
-        break;
-    case ColLogPlotExp:
-        storeInRange(row, col, im.penLogPlotExp[p], value, kLogPlotExpMin, kLogPlotExpMax,
-                     PenMessages::kLogPlotExpRange);
         break;
     default:
         break;
