@@ -238,3 +238,41 @@ TEST_F(QueldctlLink, BadAddressesAndPortsAreWrongUse) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(QueldctlLink, WriteRefusesSettingsThatFailTheChecksUnlessTold) {
+    SettingImage image = loopbackImage();
+    image.penScaleShift[0] = 500;
+    const std::string in = writeSettings(image);
+
+    LinkRun r = run({"write", in, "--yes"});
+    EXPECT_EQ(r.status, queldctl::kExitFailed);
+    EXPECT_NE(r.err.find(in + ": # Pen setting information # / Input 1 / Scale shift: "
+                              "Scale shift is -100-100!\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(m_sim->connectionCount(), 0);
+
+    r = run({"write", in, "--yes", "--no-check"});
+    EXPECT_EQ(r.status, queldctl::kExitOk) << r.err;
+    EXPECT_NE(r.err.find("--no-check: the settings are written without being checked."),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(m_sim->image().penScaleShift[0], 500);
+}
+
+TEST_F(QueldctlLink, SettingsReadFromTheRecorderPassTheChecks) {
+    // What the stand-in program holds when it starts.
+    m_sim->setImage(loopbackImage());
+    const std::string out = file("read.QDP70");
+    ASSERT_EQ(run({"read", "--ip", "127.0.0.1", "-o", out}).status, queldctl::kExitOk);
+    std::istringstream in;
+    std::ostringstream stdOut, stdErr;
+    queldctl::Io io(in, stdOut, stdErr);
+    EXPECT_EQ(queldctl::run({"check", out}, io, kLangEnglishUs), queldctl::kExitOk)
+        << stdOut.str() << stdErr.str();
+    EXPECT_EQ(stdOut.str(), "");
+}
+
+} // namespace

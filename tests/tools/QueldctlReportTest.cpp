@@ -122,8 +122,9 @@ TEST(QueldctlReport, OutputThatCannotBeWrittenKeepsWhatWasThere) {
     for (const int language : {kLangEnglishUs, kLangJapanese}) {
         const CtlResult r = report({in, "-o", plain + "/report.pdf"}, language);
         EXPECT_EQ(r.status, queldctl::kExitFailed);
-        EXPECT_EQ(r.err, language == kLangJapanese ? "出力ファイルエラー！\n"
-                                                   : "Output File input error!\n");
+        // The report's own text, not the CSV export's.
+        EXPECT_EQ(r.err, language == kLangJapanese ? "PDFファイルを書き込めませんでした。\n"
+                                                   : "The PDF report could not be written.\n");
     }
     EXPECT_EQ(contents(plain), QByteArrayLiteral("x"));
 }

@@ -299,3 +299,28 @@ TEST(Queldctl, BatchWritesOneOutputPerInputIntoTheFolder) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Queldctl, OnlyTheReportCommandDraws) {
+    const struct {
+        std::vector<std::string> args;
+        bool draws;
+    } cases[] = {
+        {{"report", "in", "-o", "out.pdf"}, true},
+        {{"--language-id", "1041", "report", "in"}, true},
+        {{"--language-id=1033", "report", "in"}, true},
+        // A file named like the command is no reason for a Gui application.
+        {{"convert", "report", "-o", "out"}, false},
+        {{"csv", "in", "-o", "report"}, false},
+        {{"--language-id", "report"}, false},
+        {{"--version"}, false},
+        {{}, false},
+    };
+    for (const auto& c : cases) {
+        const std::string shown = c.args.empty() ? "(none)" : c.args.front();
+        EXPECT_EQ(queldctl::commandDraws(c.args), c.draws) << shown << " " << c.args.size();
+    }
+}
+
+} // namespace

@@ -96,6 +96,11 @@ int saveSettingFile(const Context& ctx, const std::string& path, const SettingIm
 bool writeOutputFile(const Context& ctx, const std::string& path, QByteArrayView bytes,
                      FileProblem& problem);
 
+// The failures of every check that guards a write, a line each ("IN: setting: message") on
+// `out`; true when the settings pass.
+bool settingsPass(const Context& ctx, const std::string& path, const SettingImage& image,
+                  std::ostream& out);
+
 // Asks a yes/no question on the terminal; without one the answer is no.
 bool askYes(const Context& ctx, std::string_view question);
 
@@ -105,6 +110,7 @@ std::optional<CsvSections> parseSections(const std::string& list);
 
 int cmdFactory(const Context& ctx, const Parsed& parsed);
 int cmdConvert(const Context& ctx, const Parsed& parsed);
+int cmdCheck(const Context& ctx, const Parsed& parsed);
 int cmdCsv(const Context& ctx, const Parsed& parsed);
 int cmdReport(const Context& ctx, const Parsed& parsed);
 

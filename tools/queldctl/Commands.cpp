@@ -68,6 +68,13 @@ const std::map<std::string, CommandEntry>& commands() {
           "                    the same for each IN, into DIR as NAME.QDP70 (NAME: IN's name\n"
           "                    without its extension); a refused IN is reported on its line\n"
           "                    and the others are still done (exit status 1 when any failed)\n"}},
+        {"check",
+         {cmdCheck,
+          {{}},
+          "  check IN...       run the checks the program makes before it writes settings:\n"
+          "                    a line for each failure (file, setting as the CSV report names\n"
+          "                    it, message); exit status 0 when every file passes, 1 when any\n"
+          "                    fails or cannot be read\n"}},
         {"csv",
          {cmdCsv,
           {{"-o", "--sections"}},
@@ -87,9 +94,10 @@ const std::map<std::string, CommandEntry>& commands() {
           true}},
         {"write",
          {cmdWrite,
-          linkOptionSpec({"--ip-file", "--jobs", "--backup"}, {"--runtime", "--yes", "--verify"}),
+          linkOptionSpec({"--ip-file", "--jobs", "--backup"},
+                         {"--runtime", "--yes", "--verify", "--no-check"}),
           "  write IN [--ip A.B.C.D]... [--ip-file FILE] [--port N] [--runtime] [--yes]\n"
-          "           [--verify] [--backup DIR] [--jobs N]\n"
+          "           [--verify] [--backup DIR] [--jobs N] [--no-check]\n"
           "                    write a setting file to the recorder (all settings, or only the\n"
           "                    part that may change while it records); the address defaults to\n"
           "                    the one stored in IN; --yes answers the reset question; several\n"
@@ -97,7 +105,9 @@ const std::map<std::string, CommandEntry>& commands() {
           "                    recorders at once, a line of outcome each; --verify reads the\n"
           "                    settings back and compares them with what was sent; --backup\n"
           "                    saves each recorder's settings in DIR first (nothing is written\n"
-          "                    where that fails); --jobs: recorders at the same time (16)\n",
+          "                    where that fails); --jobs: recorders at the same time (16);\n"
+          "                    settings that fail the checks of check are not written, unless\n"
+          "                    --no-check is given\n",
           true}},
         {"start",
          {cmdStart, linkOptionSpec(), "  start --ip A.B.C.D [--port N]   start recording\n", true}},
@@ -130,8 +140,9 @@ const std::map<std::string, CommandEntry>& commands() {
 }
 
 // The order of the program's help.
-constexpr const char* kHelpOrder[] = {"factory", "convert", "csv",  "report", "read",     "write",
-                                      "start",   "stop",    "diff", "scan",   "cf-create"};
+constexpr const char* kHelpOrder[] = {"factory", "convert", "check", "csv",  "report",
+                                      "read",    "write",   "start", "stop", "diff",
+                                      "scan",    "cf-create"};
 
 void printUsage(std::ostream& out) {
     out << kUsageHead;
@@ -172,12 +183,24 @@ bool applyLanguageId(Context& ctx, const Parsed& parsed) {
     return true;
 }
 
+// The options before the command.
+OptionSpec globalOptions() {
+    OptionSpec global{{"--language-id"}, {"--help", "-h", "--version"}};
+    global.stopAtFirstArgument = true;
+    return global;
+}
+
 } // namespace
+
+bool commandDraws(const std::vector<std::string>& args) {
+    const Parsed before = parseArguments(args, globalOptions());
+    return before.ok && !before.has("--help") && !before.has("-h") && !before.has("--version") &&
+           !before.positional.empty() && before.positional.front() == "report";
+}
 
 int run(const std::vector<std::string>& args, Io& io, int detectedLanguageId) {
     Context ctx{io, localeFromLanguageId(detectedLanguageId)};
-    OptionSpec global{{"--language-id"}, {"--help", "-h", "--version"}};
-    global.stopAtFirstArgument = true;
+    const OptionSpec global = globalOptions();
     const Parsed before = parseArguments(args, global);
     if (!applyLanguageId(ctx, before)) {
         return usageError(ctx, languageIdError(ctx));

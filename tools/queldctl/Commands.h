@@ -47,6 +47,10 @@ struct Io {
     const Volume* volume = nullptr;
 };
 
+// Whether the command the arguments name draws pages (report), so that it needs a Gui application
+// for its fonts; an argument of another command that happens to read "report" does not count.
+bool commandDraws(const std::vector<std::string>& args);
+
 // args excludes the program name. detectedLanguageId is used unless --language-id is given.
 int run(const std::vector<std::string>& args, Io& io, int detectedLanguageId);
 

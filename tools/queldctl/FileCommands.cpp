@@ -3,7 +3,9 @@
 #include "CommandSupport.h"
 
 #include "core/record/FactoryDefaults.h"
+#include "core/record/RuleFailure.h"
 #include "core/report/CsvReport.h"
+#include "core/report/FailureText.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -159,6 +161,33 @@ int cmdConvert(const Context& ctx, const Parsed& parsed) {
         return status;
     }
     return runAll(*all, refused, [&](const Conversion& c) { return convertOne(ctx, c); });
+}
+
+bool settingsPass(const Context& ctx, const std::string& path, const SettingImage& image,
+                  std::ostream& out) {
+    const std::vector<RuleFailure> failures = checkSettings(image);
+    const std::string name =
+        isStandardStream(path) ? ctx.pick("標準入力", "standard input") : path;
+    for (const RuleFailure& failure : failures) {
+        out << name << ": " << failureLine(failure, ctx.locale.uiLang) << '\n';
+    }
+    return failures.empty();
+}
+
+int cmdCheck(const Context& ctx, const Parsed& parsed) {
+    if (parsed.positional.empty()) {
+        return usageError(ctx,
+                          ctx.pick("入力ファイルを指定してください。", "Give the input file."));
+    }
+    // Every file is checked, whatever became of the others.
+    int status = kExitOk;
+    for (const std::string& in : parsed.positional) {
+        SettingImage image;
+        if (!loadSettingFile(ctx, in, image) || !settingsPass(ctx, in, image, ctx.io.out)) {
+            status = kExitFailed;
+        }
+    }
+    return status;
 }
 
 int cmdCsv(const Context& ctx, const Parsed& parsed) {

@@ -34,7 +34,7 @@ int cmdReport(const Context& ctx, const Parsed& parsed) {
     const QByteArray pdf = buildPdfReport(image, ctx.locale, options);
     FileProblem problem; // the message stays the program's own, without the reason
     if (!writeOutputFile(ctx, *out, QByteArrayView(pdf), problem)) {
-        ctx.message(csvOutputFileError(ctx.locale.uiLang));
+        ctx.message(pdfOutputFileError(ctx.locale.uiLang));
         return kExitFailed;
     }
     return kExitOk;

@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 
-#include <algorithm>
 #include <iostream>
 #include <memory>
 
@@ -16,7 +15,7 @@ int main(int argc, char** argv) {
     // Only the report draws (fonts need a Gui application); it never opens a window, and the other
     // commands keep their quick start without one.
     std::unique_ptr<QCoreApplication> app;
-    if (std::find(args.begin(), args.end(), "report") != args.end()) {
+    if (queldctl::commandDraws(args)) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         app = std::make_unique<QGuiApplication>(argc, argv);
     } else {

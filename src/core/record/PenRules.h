@@ -3,9 +3,11 @@
 // The pen rules the editors share: which input slots a record uses, how the pen buttons move
 // between pens of one kind, what a calculation offers and what a copied pen takes along.
 
+#include "core/record/RuleFailure.h"
 #include "core/record/SettingImage.h"
 
 #include <cstdint>
+#include <vector>
 
 // A function pen input's source: a pen index, or a pen index plus this for the pen's previous
 // value.
@@ -57,3 +59,25 @@ bool takesPreviousValues(int calcType);
 // shift, scale mode, exponent scale, log plot position and overview colour. The plot range's
 // doubles stay as they are: they follow when the editor closes with OK.
 void copyCommonPenSettings(SettingImage& image, int from, int to);
+
+// --- Checks ------------------------------------------------------------------------------------
+
+// Whether the individual pen editor shows the edit of `field` for pen p, visible and enabled, as
+// the record stands. Its layout follows this, and a required setting is checked only then.
+bool penEditShown(const SettingImage& image, int p, RuleField field);
+
+// The individual pen editor's checks of input pen p and of function pen p, in the editor's order.
+// `empty` names the edits left empty whose settings the record keeps as whole numbers.
+std::vector<RuleFailure> checkInputPen(const SettingImage& image, int p,
+                                       const EmptyEntries& empty = {});
+std::vector<RuleFailure> checkFunctionPen(const SettingImage& image, int p,
+                                          const EmptyEntries& empty = {});
+
+// A function pen that does not average keeps no sample count outside 2..16: the count becomes 2
+// when the editor checks the pen. True when it changed.
+bool resetUnusedSamples(SettingImage& image, int p);
+
+// The checks of the pen grids at OK, over their pen rows: every enabled input pen's ranges, and
+// every enabled function pen's plot range, inputs and low-end cutout.
+std::vector<RuleFailure> checkInputPenGrid(const SettingImage& image);
+std::vector<RuleFailure> checkFunctionPenGrid(const SettingImage& image);

@@ -4,7 +4,10 @@
 // storing interval leave of the pen settings. The main window applies them with the values its
 // lists show, before it stores those lists, so each rule takes them as arguments.
 
+#include "core/record/RuleFailure.h"
+
 #include <cstdint>
+#include <vector>
 
 struct SettingImage;
 
@@ -21,3 +24,25 @@ void disableUnusedInputPens(SettingImage& image, int channels);
 // unit (both texts and values of the input and the engineering range), and every F value function
 // pen becomes Add/Subtract. At any other interval nothing changes.
 void applySamplingLimits(SettingImage& image, int channels, std::int32_t samplingMs, int tempUnit);
+
+// The storing methods and trigger signals (positions in their lists).
+enum StoreModeValue : std::int32_t {
+    NoStoring = 0,
+    NormalStoring = 1,
+    RemoteTrigger = 2,
+    EventRecording = 3,
+    TimeSpecified = 4,
+};
+enum TrigSignalValue : std::int32_t { AnalogSignal = 0, DiscreteSignal = 1 };
+
+// Pretrigger and posttrigger counts, the storing duration's hours and minutes.
+constexpr int kMaxTriggerCount = 1200;
+constexpr int kMaxDurationHour = 23;
+constexpr int kMaxDurationMinute = 59;
+
+// The main window's checks before the settings leave the program, in its order: the screen
+// saver, the threshold of an analog trigger, the pretrigger and posttrigger of event recording
+// (the pretrigger even while its edit is greyed) and the storing duration of a timed start.
+// `empty` names the edits left empty that the record keeps as whole numbers.
+std::vector<RuleFailure> checkSystemSettings(const SettingImage& image,
+                                             const EmptyEntries& empty = {});

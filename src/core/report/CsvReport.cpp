@@ -153,13 +153,13 @@ void ReportWriter::basic() {
 
 void ReportWriter::system() {
     const SettingImage& im = m_image;
-    section({"★システム設定情報★", "# System information #"});
+    section(kSystemSection);
     choice({"動作モード", "Communication setting"}, ChoiceList::OperationMode, im.sysOperationMode);
     choice({"温度単位", "Temperayure unit"}, ChoiceList::TempUnit, im.sysTempUnit);
     choice({"スタートモード", "Start mode"}, ChoiceList::StartMode, im.sysStartMode);
     choice({"データ形式", "Data storing form"}, ChoiceList::DataForm, im.storeDataForm);
     choice({"データファイル上書", "Data overwrite"}, ChoiceList::Overwrite, im.storeOverwrite);
-    line({"スクリーンセーバー", "Screen saver"}, dec(im.dispScreenSaverMin) + text({"分", "Min."}));
+    line(kScreenSaver, dec(im.dispScreenSaverMin) + text({"分", "Min."}));
     line(kIpAddress, octets(im.netIpAddress));
     line({"サブネットマスク", "Subnet mask"}, octets(im.netSubnetMask));
     // Without a gateway the line is the label and its comma.
@@ -170,24 +170,24 @@ void ReportWriter::system() {
 
 void ReportWriter::dataStoring() {
     const SettingImage& im = m_image;
-    section({"★収録設定情報★", "# Data storing method information #"});
+    section(kDataStoringSection);
     choice({"収録周期", "Sampling rate"}, ChoiceList::Sampling, samplingIndex(im.storeSamplingMs));
     choice({"収録方法", "Storing mode"}, ChoiceList::StoreMode, im.storeMode);
     if (im.storeMode == 2 || im.storeMode == 3) {
         choice({"検出信号", "Discrete/Analog"}, ChoiceList::TrigSignalKind, im.trigSignalKind);
         if (im.trigSignalKind == 0) {
-            line({"条件", "Threshold"}, numberText(im.trigThresholdText));
+            line(kThreshold, numberText(im.trigThresholdText));
             choice({"比較", "Condition"}, ChoiceList::TrigAnalogCondition, im.trigAnalogCondition);
             line({"対象ﾍﾟﾝ番号", "Pen number"}, tag(im.trigPenIndex));
         } else if (im.trigSignalKind == 1) {
-            choice({"条件", "Threshold"},
+            choice(kThreshold,
                    im.storeMode == 2 ? ChoiceList::TrigDiscreteMode2
                                      : ChoiceList::TrigDiscreteMode3,
                    im.trigDiscreteCondition);
         }
         if (im.storeMode == 3) {
-            number({"プレトリガ", "Pretrigger"}, im.trigPretrigger);
-            number({"ポストトリガ", "Posttrigger"}, im.trigPosttrigger);
+            number(kPretrigger, im.trigPretrigger);
+            number(kPosttrigger, im.trigPosttrigger);
         }
     }
     if (im.storeMode == 4) {
@@ -198,8 +198,8 @@ void ReportWriter::dataStoring() {
         }
         line({"指定時間", "Time"}, padded(im.timedHour, 2) + ':' + padded(im.timedMinute, 2) + ':' +
                                        padded(im.timedSecond, 2));
-        line({"収録時間", "Storing hours"}, dec(im.timedDurationHours) + text({"時間", "hours"}));
-        line({"収録分", "Storing min."}, dec(im.timedDurationMinutes) + text({"分", "minutes"}));
+        line(kStoringHours, dec(im.timedDurationHours) + text({"時間", "hours"}));
+        line(kStoringMinutes, dec(im.timedDurationMinutes) + text({"分", "minutes"}));
     }
 }
 
@@ -242,7 +242,7 @@ void ReportWriter::hardware() {
 constexpr Label kOverviewColor{"ＯＶグラフ表示色", "Overview color"};
 
 void ReportWriter::pens() {
-    section({"★ペン設定情報★", "# Pen setting information #"});
+    section(kPenSection);
     // The analog inputs and the discrete input; a damaged channel count never reaches past the
     // input slots.
     const int channels = m_image.sysInputChannels;
@@ -300,7 +300,7 @@ void ReportWriter::plotScaleLines(int p) {
     if (linear) {
         line(kPlotRange, {numberText(im.penPlotLowText[p]), numberText(im.penPlotHighText[p])});
     }
-    number({"バイアス", "Scale shift"}, im.penScaleShift[p]);
+    number(kScaleShift, im.penScaleShift[p]);
     choice(kScaleMode, ChoiceList::ScaleMode, im.penScaleMode[p]);
     if (!linear) {
         choice({"指数桁", "Exp. scale"}, ChoiceList::ExpScale, im.penExpScale[p]);
@@ -316,7 +316,7 @@ void ReportWriter::analogInputLines(int p) {
         const AnalogTypes::Range usable = AnalogTypes::usableRange(row, im.sysTempUnit);
         line(kUsableRange, {local(usable.low), local(usable.high)});
     } else {
-        line({"入力レンジ", "Input range"},
+        line(kInputRange,
              {numberText(im.inInputLowText[p]), numberText(im.inInputHighText[p])});
         line(kEngRange, {numberText(im.inEngLowText[p]), numberText(im.inEngHighText[p])});
     }
@@ -343,16 +343,16 @@ void ReportWriter::calculationLines(int p, bool onOff) {
 
     line(kCalculation, calcTypeText(t));
     if (t == 3) {
-        number({"サンプリング数", "Samples"}, im.fnSamples[f]);
+        number(kSamples, im.fnSamples[f]);
     }
     if (t == 4) {
-        line({"時定数", "Time constant"}, numberText(im.fnTimeConstText[f]));
+        line(kTimeConstant, numberText(im.fnTimeConstText[f]));
     }
     if (t == 6 || t == 7 || t == 9) {
         line({"リセット条件", "Reset"}, {option(ChoiceList::ResetTime, im.fnResetTime[f]),
                                          option(ChoiceList::ResetDi, im.fnResetDi[f])});
         if (im.fnResetTime[f] == 8) {
-            number({"リセット時間", "Time"}, im.fnResetHour[f]);
+            number(kResetHour, im.fnResetHour[f]);
         }
     }
     if (t == 9) {
@@ -364,11 +364,11 @@ void ReportWriter::calculationLines(int p, bool onOff) {
         choice({"リセット条件（アナログ）", "Reset(Analog)"}, ChoiceList::ResetAnalog,
                im.fnResetAnalog[f]);
         if (im.fnResetAnalog[f] != 0) {
-            line({"条件値", "Limit"}, numberText(im.fnLimitText[f]));
+            line(kLimit, numberText(im.fnLimitText[f]));
             line({"不感帯", "Deadband"}, numberText(im.fnDeadbandText[f]));
         }
-        line({"基準温度", "Ref temp(T0)"}, numberText(im.fnRefTempText[f]));
-        line({"Ｚ値", "Z value(Z)"}, numberText(im.fnZValueText[f]));
+        line(kRefTemp, numberText(im.fnRefTempText[f]));
+        line(kZValue, numberText(im.fnZValueText[f]));
     }
     if (t == 15) {
         choice({"風向表示言語", "Language"}, ChoiceList::AnemoscopeLanguage,

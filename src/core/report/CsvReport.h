@@ -72,6 +72,24 @@ inline constexpr Label kOff{"オフ", "OFF"};
 inline constexpr Label kOn{"オン", "ON"};
 inline constexpr Label kGroup{"グループ", "Group"};
 
+inline constexpr Label kSystemSection{"★システム設定情報★", "# System information #"};
+inline constexpr Label kDataStoringSection{"★収録設定情報★", "# Data storing method information #"};
+inline constexpr Label kPenSection{"★ペン設定情報★", "# Pen setting information #"};
+inline constexpr Label kScreenSaver{"スクリーンセーバー", "Screen saver"};
+inline constexpr Label kThreshold{"条件", "Threshold"};
+inline constexpr Label kPretrigger{"プレトリガ", "Pretrigger"};
+inline constexpr Label kPosttrigger{"ポストトリガ", "Posttrigger"};
+inline constexpr Label kStoringHours{"収録時間", "Storing hours"};
+inline constexpr Label kStoringMinutes{"収録分", "Storing min."};
+inline constexpr Label kInputRange{"入力レンジ", "Input range"};
+inline constexpr Label kScaleShift{"バイアス", "Scale shift"};
+inline constexpr Label kSamples{"サンプリング数", "Samples"};
+inline constexpr Label kTimeConstant{"時定数", "Time constant"};
+inline constexpr Label kResetHour{"リセット時間", "Time"};
+inline constexpr Label kLimit{"条件値", "Limit"};
+inline constexpr Label kRefTemp{"基準温度", "Ref temp(T0)"};
+inline constexpr Label kZValue{"Ｚ値", "Z value(Z)"};
+
 inline constexpr Label kInput1{"入力１(X1)", "Input1(X1)"};
 inline constexpr Label kInput2{"入力２(X2)", "Input2(X2)"};
 inline constexpr Label kK1{"係数１(K1)", "Coefficient1(K1)"};

@@ -7,6 +7,7 @@
 #include "draw/report/ReportPages.h"
 #include "draw/report/ReportStyle.h"
 
+#include "core/platform/Label.h"
 #include "core/platform/LocalCodePage.h"
 #include "core/platform/WholeFile.h"
 #include "core/record/SettingImage.h"
@@ -658,6 +659,11 @@ bool writePdfReport(QIODevice& device, const QByteArray& pdf) {
 
 bool writePdfReport(const QString& path, const QByteArray& pdf) {
     return saveWholeFile(path, QByteArrayView(pdf));
+}
+
+std::string_view pdfOutputFileError(int uiLang) {
+    constexpr Label kText{"PDFファイルを書き込めませんでした。", "The PDF report could not be written."};
+    return kText.pick(uiLang);
 }
 
 QString programVersion() {

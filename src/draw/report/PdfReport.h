@@ -55,8 +55,11 @@ QString EnsurePdfExtension(const QString& path);
 bool writePdfReport(QIODevice& device, const QByteArray& pdf);
 
 // Replaces the file at path through the whole-file writer: on any failure the previous file, if
-// there was one, stays as it was and false is returned (show csvOutputFileError).
+// there was one, stays as it was and false is returned (show pdfOutputFileError).
 bool writePdfReport(const QString& path, const QByteArray& pdf);
+
+// UTF-8 text of a report that could not be written, Japanese (uiLang 0) or English.
+std::string_view pdfOutputFileError(int uiLang);
 
 // The program's version, as the first page shows it.
 QString programVersion();

@@ -41,7 +41,7 @@ void exportPdfReport(QWidget* parent, const SettingImage& image, const Locale& l
     }
     // The writer replaces the file only once every byte is in; a failure leaves an old one intact.
     if (!writePdfReport(path, pdf)) {
-        prompter.plain(parent, utf8(csvOutputFileError(locale.uiLang)));
+        prompter.plain(parent, utf8(pdfOutputFileError(locale.uiLang)));
         return;
     }
     Profile().rememberFolderOf(FileKind::Csv, path);

@@ -118,14 +118,6 @@ private:
 };
 
 // The setting values that the rules, checks and layout look at (positions in their lists).
-enum StoreModeValue : std::int32_t {
-    NoStoring = 0,
-    NormalStoring = 1,
-    RemoteTrigger = 2,
-    EventRecording = 3,
-    TimeSpecified = 4,
-};
-enum TrigSignalValue : std::int32_t { AnalogSignal = 0, DiscreteSignal = 1 };
 enum TimedRepeatValue : std::int32_t { OneTimeOnly = 0, EveryDay = 1 };
 enum GraphDirectionValue : std::int32_t { Perpendicular = 0, Horizontal = 1 };
 enum DigitalModeValue : std::int32_t { AutoHide = 0, Continuous = 1 };
@@ -144,10 +136,6 @@ constexpr std::int32_t kTempUnitFromMs = 500;
 // Above this storing interval the pretrigger cannot be edited.
 constexpr std::int32_t kPretriggerUpToMs = 1000;
 
-// The ranges the checks allow.
-constexpr int kMaxTriggerCount = 1200; // pretrigger and posttrigger
-constexpr int kMaxHour = 23;
-constexpr int kMaxMinute = 59;
 
 // Typing limits of the FilterEditField fields, in characters.
 int fieldLimit(int field) {
@@ -1242,99 +1230,82 @@ void MainWindow::displayPenNumberRule(int oldChannels, int newChannels) {
 
 // --- Storing ----------------------------------------------------------------------------------
 
-void MainWindow::failCheck(Label message, QWidget* focus) {
-    Prompter::instance().message(this, text(message), MessageButtons::Ok, MessageIcon::None);
-    focus->setFocus(Qt::OtherFocusReason);
+void MainWindow::failCheck(const RuleFailure& failure) {
+    QLineEdit* focus = nullptr;
+    switch (failure.field) {
+    case RuleField::ScreenSaver:
+        focus = m_screenSaver;
+        break;
+    case RuleField::Threshold:
+        focus = m_threshold;
+        break;
+    case RuleField::Pretrigger:
+        focus = m_pretrigger;
+        break;
+    case RuleField::Posttrigger:
+        focus = m_posttrigger;
+        break;
+    case RuleField::StoringHours:
+        focus = m_hours;
+        break;
+    case RuleField::StoringMinutes:
+        focus = m_minutes;
+        break;
+    default:
+        break;
+    }
+    Prompter::instance().message(this, utf8(ruleMessage(failure, uiLang())), MessageButtons::Ok,
+                                 MessageIcon::None);
+    if (focus != nullptr) {
+        focus->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 int MainWindow::StoreSettings(bool skipChecks) {
-    const int storeMode = m_storeMode->currentIndex();
-    const int signal = m_trigSignal->currentIndex();
-    const std::string screenSaver = editText(m_screenSaver);
-    const std::string threshold = editText(m_threshold);
-    const std::string pretrigger = editText(m_pretrigger);
-    const std::string posttrigger = editText(m_posttrigger);
-    const std::string hours = editText(m_hours);
-    const std::string minutes = editText(m_minutes);
-
+    // The controls go into a copy first: a failed check stores nothing.
+    SettingImage stored = image();
+    storeControls(stored);
     if (!skipChecks) {
-        const auto outside = [](const std::string& text, int low, int high) {
-            const std::int32_t v = leadingInt(text);
-            return v < low || v > high;
+        // The record keeps these as whole numbers; only their edits can be empty.
+        EmptyEntries empty;
+        const std::pair<const QLineEdit*, RuleField> numbers[] = {
+            {m_screenSaver, RuleField::ScreenSaver}, {m_pretrigger, RuleField::Pretrigger},
+            {m_posttrigger, RuleField::Posttrigger}, {m_hours, RuleField::StoringHours},
+            {m_minutes, RuleField::StoringMinutes},
         };
-        if (screenSaver.empty()) {
-            failCheck({"ｽｸﾘｰﾝｾｰﾊﾞｰが設定されていません。", "The Screen saver is not set."},
-                      m_screenSaver);
+        for (const auto& [edit, field] : numbers) {
+            if (editText(edit).empty()) {
+                empty.add(field);
+            }
+        }
+        const std::vector<RuleFailure> failures = checkSystemSettings(stored, empty);
+        if (!failures.empty()) {
+            failCheck(failures.front());
             return 1;
-        }
-        if ((storeMode == RemoteTrigger || storeMode == EventRecording) && signal == AnalogSignal &&
-            threshold.empty()) {
-            failCheck({"条件が設定されていません。", "The Threshold is not set."}, m_threshold);
-            return 1;
-        }
-        if (storeMode == EventRecording) {
-            // Checked even while the edit is greyed by a slow storing interval.
-            if (pretrigger.empty()) {
-                failCheck({"プレトリガが設定されていません。", "The Pretrigger is not set."},
-                          m_pretrigger);
-                return 1;
-            }
-            if (outside(pretrigger, 0, kMaxTriggerCount)) {
-                failCheck({"0-1200を入力して下さい。", "available to use from 0 to 1200."},
-                          m_pretrigger);
-                return 1;
-            }
-            if (posttrigger.empty()) {
-                failCheck({"ポストトリガが設定されていません。", "The Posttrigger is not set."},
-                          m_posttrigger);
-                return 1;
-            }
-            if (outside(posttrigger, 0, kMaxTriggerCount)) {
-                failCheck({"0-1200を入力して下さい。", "available to use from 0 to 1200."},
-                          m_posttrigger);
-                return 1;
-            }
-        }
-        if (storeMode == TimeSpecified) {
-            if (hours.empty()) {
-                failCheck({"時間が設定されていません。", "The Storing hours is not set."}, m_hours);
-                return 1;
-            }
-            if (outside(hours, 0, kMaxHour)) {
-                failCheck(
-                    {"時間は、0-23を入力して下さい。", "Hour are available to use from 0 to 23."},
-                    m_hours);
-                return 1;
-            }
-            if (minutes.empty()) {
-                failCheck({"分が設定されていません。", "The Storing minutes is not set."},
-                          m_minutes);
-                return 1;
-            }
-            if (outside(minutes, 0, kMaxMinute)) {
-                failCheck(
-                    {"分は、0-59を入力して下さい。", "Minute are available to use from 0 to 59."},
-                    m_minutes);
-                return 1;
-            }
         }
     }
-
     // A horizontal chart always shows its digital values.
     if (m_graphDirection->currentIndex() == Horizontal) {
         m_digitalMode->setCurrentIndex(Continuous);
     }
+    image() = stored;
+    scheduleModifiedCheck();
+    return 0;
+}
 
-    SettingImage& s = image();
+void MainWindow::storeControls(SettingImage& s) const {
     for (const ChoiceSetting& setting : choiceSettings()) {
         setting.field.set(s, control<QComboBox>(setting.id)->currentIndex());
+    }
+    if (m_graphDirection->currentIndex() == Horizontal) {
+        s.dispDigitalMode = Continuous;
     }
     s.sysInputChannels = channelsForIndex(m_inputChannel->currentIndex());
     s.storeSamplingMs = samplingMsForIndex(m_interval->currentIndex());
     s.dispChartSpeed = m_chartSpeed->currentIndex();
     s.trigDiscreteCondition = m_discreteCondition->currentIndex();
 
-    s.dispScreenSaverMin = leadingInt(screenSaver);
+    s.dispScreenSaverMin = leadingInt(editText(m_screenSaver));
 
     // The subnet mask and the gateway are only shown here, never stored.
     const std::array<int, 4> ip = m_ipAddress->address();
@@ -1344,20 +1315,18 @@ int MainWindow::StoreSettings(bool skipChecks) {
     s.trigPenIndex = penPos >= 0 && penPos < static_cast<int>(m_triggerPenMap.size())
                          ? m_triggerPenMap[static_cast<std::size_t>(penPos)]
                          : 0;
-    s.trigPretrigger = leadingInt(pretrigger);
-    s.trigPosttrigger = leadingInt(posttrigger);
+    s.trigPretrigger = leadingInt(editText(m_pretrigger));
+    s.trigPosttrigger = leadingInt(editText(m_posttrigger));
+    const std::string threshold = editText(m_threshold);
     setNumberText(s.trigThresholdText, threshold);
     s.trigThreshold = decimalValue(threshold);
 
-    storeTimedStart();
-    s.timedDurationHours = leadingInt(hours);
-    s.timedDurationMinutes = leadingInt(minutes);
-    scheduleModifiedCheck();
-    return 0;
+    storeTimedStart(s);
+    s.timedDurationHours = leadingInt(editText(m_hours));
+    s.timedDurationMinutes = leadingInt(editText(m_minutes));
 }
 
-void MainWindow::storeTimedStart() {
-    SettingImage& s = image();
+void MainWindow::storeTimedStart(SettingImage& s) const {
     const QDate date = m_date->date();
     s.timedYear = date.isValid() ? date.year() : 0;
     s.timedMonth = date.isValid() ? date.month() : 0;

@@ -11,6 +11,7 @@
 #include "core/platform/Label.h"
 #include "core/platform/LocalCodePage.h"
 #include "core/record/DeviceText.h"
+#include "core/record/RuleFailure.h"
 #include "core/record/SettingImage.h"
 #include "ui/widgets/Dialog.h"
 
@@ -311,7 +312,9 @@ private:
     void fillFixedLists();
     void loadTriggerPenList(int channels);
     void loadTimedStart();
-    void storeTimedStart();
+    // Stores every control into the record (the window's StoreSettings without its checks).
+    void storeControls(SettingImage& s) const;
+    void storeTimedStart(SettingImage& s) const;
     void displayPenNumberRule(int oldChannels, int newChannels);
     bool confirmClose();
     // Runs an editor on the edit copy: the whole SettingImage goes in, and comes back on OK only.
@@ -325,7 +328,7 @@ private:
     QLineEdit* editField(int field) const;
     void setFieldText(int field, const QString& text);
     // Shows a check's message and puts the focus on the edit at fault.
-    void failCheck(Label message, QWidget* focus);
+    void failCheck(const RuleFailure& failure);
 
     ImageSet& m_images;
     const DeviceText& m_codec;

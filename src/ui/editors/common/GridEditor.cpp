@@ -1,6 +1,6 @@
 #include "ui/editors/common/GridEditor.h"
 
-#include "ui/editors/common/PenMessages.h"
+#include "core/record/PenMessages.h"
 #include "ui/widgets/Prompter.h"
 #include "ui/widgets/SettingsGrid.h"
 #include "ui/widgets/WaitCursor.h"
@@ -28,6 +28,41 @@ QSize dialogUnits(const QWidget* widget, int x, int y) {
                          52.0;
     const double baseY = metrics.height();
     return QSize(qRound(x * baseX / 4.0), qRound(y * baseY / 8.0));
+}
+
+// One of the scale and plot columns both pen grids show: a number text, or a whole number that
+// is refused with the message outside [low, high] when the column is ranged.
+struct ScaleColumn {
+    char (SettingImage::*text)[kPenCount][kNumberTextSize] = nullptr;
+    std::int32_t (SettingImage::*number)[kPenCount] = nullptr;
+    bool ranged = false;
+    int low = 0;
+    int high = 0;
+    Label message{};
+};
+
+// In the order of the grids' columns.
+constexpr ScaleColumn kScaleColumns[] = {
+    {.text = &SettingImage::penPlotLowText},
+    {.text = &SettingImage::penPlotHighText},
+    {.number = &SettingImage::penScaleShift,
+     .ranged = true,
+     .low = kScaleShiftMin,
+     .high = kScaleShiftMax,
+     .message = PenMessages::kScaleShiftRange},
+    {.number = &SettingImage::penScaleMode},
+    {.number = &SettingImage::penExpScale},
+    {.number = &SettingImage::penLogPlotExp,
+     .ranged = true,
+     .low = kLogPlotExpMin,
+     .high = kLogPlotExpMax,
+     .message = PenMessages::kLogPlotExpRange},
+};
+static_assert(std::size(kScaleColumns) == PenGridEditor::kScaleColumnCount);
+
+const ScaleColumn* scaleColumn(int col, int firstScaleCol) {
+    const int k = col - firstScaleCol;
+    return k >= 0 && k < PenGridEditor::kScaleColumnCount ? &kScaleColumns[k] : nullptr;
 }
 
 } // namespace
@@ -506,6 +541,39 @@ bool PenGridEditor::editCommonPenCell(int row, int col, int offTextCol, int onTe
         im.penLineThickness[p] = static_cast<std::uint8_t>(value);
     } else {
         im.penDecimalPlace[p] = static_cast<std::uint8_t>(value);
+    }
+    return true;
+}
+
+bool PenGridEditor::fillScaleCell(int p, int col, int firstScaleCol) {
+    const ScaleColumn* column = scaleColumn(col, firstScaleCol);
+    if (column == nullptr) {
+        return false;
+    }
+    if (column->text != nullptr) {
+        putNumberText((m_image.*column->text)[p]);
+    } else {
+        putInt((m_image.*column->number)[p]);
+    }
+    return true;
+}
+
+bool PenGridEditor::editScaleCell(int row, int col, int firstScaleCol, int p,
+                                  const std::string& text) {
+    const ScaleColumn* column = scaleColumn(col, firstScaleCol);
+    if (column == nullptr) {
+        return false;
+    }
+    if (column->text != nullptr) {
+        writeTypedNumber((m_image.*column->text)[p], text);
+        return true;
+    }
+    std::int32_t& field = (m_image.*column->number)[p];
+    const std::int32_t value = leadingInt(text);
+    if (column->ranged) {
+        storeInRange(row, col, field, value, column->low, column->high, column->message);
+    } else {
+        field = value;
     }
     return true;
 }

@@ -236,6 +236,8 @@ public:
         ColDecimalPlace,
     };
     static constexpr int kCommonColumnCount = ColDecimalPlace + 1;
+    // The shared scale and plot columns (see fillScaleCell).
+    static constexpr int kScaleColumnCount = 6;
 
     ~PenGridEditor() override;
 
@@ -258,6 +260,15 @@ protected:
     // OFF and ON descriptions at the grid's own columns. False for any other column, whose
     // edited text the caller then takes.
     bool editCommonPenCell(int row, int col, int offTextCol, int onTextCol);
+
+    // The scale and plot columns both pen grids have, side by side from the grid's plot range
+    // low column `firstScaleCol`: plot range low and high, scale shift, scale mode, exponent
+    // scale, log plot position. One table (GridEditor.cpp) describes each of them once.
+    // Fills the cell of such a column for pen p; false for any other column.
+    bool fillScaleCell(int p, int col, int firstScaleCol);
+    // Stores the edited text of such a column for pen p, refusing a whole number outside the
+    // column's range; false for any other column.
+    bool editScaleCell(int row, int col, int firstScaleCol, int p, const std::string& text);
 
     std::string m_workTag;
     std::string m_workUnit;

@@ -1,7 +1,7 @@
 #include "ui/editors/pens/FunctionPenGrid.h"
 
 #include "core/record/PenRules.h"
-#include "ui/editors/common/PenMessages.h"
+#include "core/record/PenMessages.h"
 #include "ui/editors/pens/TagPicker.h"
 #include "ui/widgets/SettingsGrid.h"
 
@@ -230,6 +230,9 @@ void FunctionPenGrid::fillCell(int row, int col) {
     const int p = penOfRow(row);
     const int j = p - kInputPenSlots;
     const SettingImage& im = m_image;
+    if (fillScaleCell(p, col, ColPlotLow)) {
+        return;
+    }
     switch (col) {
     case ColTag:
         putDeviceText(im.penTag[p]);
@@ -315,24 +318,6 @@ void FunctionPenGrid::fillCell(int row, int col) {
     case ColA3:
         putNumberText(im.fnA3Text[j]);
         break;
-    case ColPlotLow:
-        putNumberText(im.penPlotLowText[p]);
-        break;
-    case ColPlotHigh:
-        putNumberText(im.penPlotHighText[p]);
-        break;
-    case ColScaleShift:
-        putInt(im.penScaleShift[p]);
-        break;
-    case ColScaleMode:
-        putInt(im.penScaleMode[p]);
-        break;
-    case ColExpScale:
-        putInt(im.penExpScale[p]);
-        break;
-    case ColLogPlotExp:
-        putInt(im.penLogPlotExp[p]);
-        break;
     case ColOverviewColor:
         putColour(im.penOverviewColor[p]);
         break;
@@ -364,6 +349,9 @@ void FunctionPenGrid::OnCellEdited(int row, int col) {
     }
 
     const std::string text = takeEditedText(row, col);
+    if (editScaleCell(row, col, ColPlotLow, p, text)) {
+        return;
+    }
     const std::int32_t value = leadingInt(text);
     switch (col) {
     case ColCalcType:
@@ -386,12 +374,6 @@ void FunctionPenGrid::OnCellEdited(int row, int col) {
         break;
     case ColResetAnalog:
         im.fnResetAnalog[j] = value;
-        break;
-    case ColScaleMode:
-        im.penScaleMode[p] = value;
-        break;
-    case ColExpScale:
-        im.penExpScale[p] = value;
         break;
     case ColTimeConst:
         writeTypedNumber(im.fnTimeConstText[j], text);
@@ -419,12 +401,6 @@ void FunctionPenGrid::OnCellEdited(int row, int col) {
         break;
     case ColA2:
         writeTypedNumber(im.fnA2Text[j], text);
-        break;
-    case ColPlotLow:
-        writeTypedNumber(im.penPlotLowText[p], text);
-        break;
-    case ColPlotHigh:
-        writeTypedNumber(im.penPlotHighText[p], text);
         break;
     case ColResetHour:
         storeInRange(row, col, im.fnResetHour[j], value, 0, kResetHourMax,
@@ -455,14 +431,6 @@ void FunctionPenGrid::OnCellEdited(int row, int col) {
         } else {
             writeTypedNumber(im.fnA3Text[j], text);
         }
-        break;
-    case ColScaleShift:
-        storeInRange(row, col, im.penScaleShift[p], value, kScaleShiftMin, kScaleShiftMax,
-                     PenMessages::kScaleShiftRange);
-        break;
-    case ColLogPlotExp:
-        storeInRange(row, col, im.penLogPlotExp[p], value, kLogPlotExpMin, kLogPlotExpMax,
-                     PenMessages::kLogPlotExpRange);
         break;
     default:
         break;
@@ -504,33 +472,17 @@ void FunctionPenGrid::copyPenRow(int fromPenRow, int toPenRow) {
 }
 
 bool FunctionPenGrid::checkPens() {
-    const SettingImage& im = m_image;
-    for (int j = 0; j < kFunctionPensInUse; ++j) {
-        const int p = kInputPenSlots + j;
-        if (im.penEnable[p] == 0) {
-            continue;
-        }
-        // Every test of the first failing pen shows its message.
-        bool failed = false;
-        if (!(decimalValue(numberText(im.penPlotHighText[p])) >
-              decimalValue(numberText(im.penPlotLowText[p])))) {
-            showMessage(PenMessages::kHighAboveLow);
-            failed = true;
-        }
-        const std::int32_t type = im.fnCalcType[j];
-        if ((type == CalcMovingAverage || type == CalcFirstOrderLag) && im.fnInput1Prev[j] != 0) {
-            showMessage(PenMessages::kNoPreviousValue);
-            failed = true;
-        }
-        if (type == CalcAnalogSum && decimalValue(numberText(im.fnA3Text[j])) < 0.0) {
-            showMessage(PenMessages::kGridLowEndCutoutRange);
-            failed = true;
-        }
-        if (failed) {
-            return false;
+    const std::vector<RuleFailure> failures = checkFunctionPenGrid(m_image);
+    if (failures.empty()) {
+        return true;
+    }
+    // Every failed test of the first failing pen shows its message.
+    for (const RuleFailure& failure : failures) {
+        if (failure.index == failures.front().index) {
+            showMessage(failure.message);
         }
     }
-    return true;
+    return false;
 }
 
 void FunctionPenGrid::computeDoubles() {

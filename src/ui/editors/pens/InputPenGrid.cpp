@@ -3,7 +3,7 @@
 #include "core/record/AnalogTypes.h"
 #include "core/record/NumberText.h"
 #include "core/record/PenRules.h"
-#include "ui/editors/common/PenMessages.h"
+#include "core/record/PenMessages.h"
 #include "ui/editors/pens/AnalogTypePicker.h"
 #include "ui/widgets/SettingsGrid.h"
 
@@ -193,6 +193,9 @@ void InputPenGrid::fillCell(int row, int col) {
     const int p = penOfRow(row);
     const SettingImage& im = m_image;
     const bool temperature = isTemperaturePen(p);
+    if (fillScaleCell(p, col, ColPlotLow)) {
+        return;
+    }
     switch (col) {
     case ColTag:
         putDeviceText(im.penTag[p]);
@@ -233,24 +236,6 @@ void InputPenGrid::fillCell(int row, int col) {
     case ColEngHigh:
         temperature ? putText({}) : putNumberText(im.inEngHighText[p]);
         break;
-    case ColPlotLow:
-        putNumberText(im.penPlotLowText[p]);
-        break;
-    case ColPlotHigh:
-        putNumberText(im.penPlotHighText[p]);
-        break;
-    case ColScaleShift:
-        putInt(im.penScaleShift[p]);
-        break;
-    case ColScaleMode:
-        putInt(im.penScaleMode[p]);
-        break;
-    case ColExpScale:
-        putInt(im.penExpScale[p]);
-        break;
-    case ColLogPlotExp:
-        putInt(im.penLogPlotExp[p]);
-        break;
     case ColSquareRoot:
         putInt(im.inSquareRoot[p]);
         break;
@@ -290,14 +275,11 @@ void InputPenGrid::OnCellEdited(int row, int col) {
     }
 
     const std::string text = takeEditedText(row, col);
+    if (editScaleCell(row, col, ColPlotLow, p, text)) {
+        return;
+    }
     const std::int32_t value = leadingInt(text);
     switch (col) {
-    case ColScaleMode:
-        im.penScaleMode[p] = value;
-        break;
-    case ColExpScale:
-        im.penExpScale[p] = value;
-        break;
     case ColSquareRoot:
         im.inSquareRoot[p] = static_cast<std::uint8_t>(value);
         break;
@@ -328,20 +310,6 @@ void InputPenGrid::OnCellEdited(int row, int col) {
         }
         break;
     }
-    case ColPlotLow:
-        writeTypedNumber(im.penPlotLowText[p], text);
-        break;
-    case ColPlotHigh:
-        writeTypedNumber(im.penPlotHighText[p], text);
-        break;
-    case ColScaleShift:
-        storeInRange(row, col, im.penScaleShift[p], value, kScaleShiftMin, kScaleShiftMax,
-                     PenMessages::kScaleShiftRange);
-        break;
-    case ColLogPlotExp:
-        storeInRange(row, col, im.penLogPlotExp[p], value, kLogPlotExpMin, kLogPlotExpMax,
-                     PenMessages::kLogPlotExpRange);
-        break;
     default:
         break;
     }
@@ -365,22 +333,12 @@ void InputPenGrid::copyPenRow(int fromPenRow, int toPenRow) {
 }
 
 bool InputPenGrid::checkPens() {
-    const SettingImage& im = m_image;
-    const auto above = [](const char(&high)[kNumberTextSize], const char(&low)[kNumberTextSize]) {
-        return decimalValue(numberText(high)) > decimalValue(numberText(low));
-    };
-    for (int p = 0; p < penRowCount(); ++p) {
-        if (im.penEnable[p] == 0) {
-            continue;
-        }
-        if (!above(im.inInputHighText[p], im.inInputLowText[p]) ||
-            !above(im.inEngHighText[p], im.inEngLowText[p]) ||
-            !above(im.penPlotHighText[p], im.penPlotLowText[p])) {
-            showMessage(PenMessages::kHighAboveLow);
-            return false;
-        }
+    const std::vector<RuleFailure> failures = checkInputPenGrid(m_image);
+    if (failures.empty()) {
+        return true;
     }
-    return true;
+    showMessage(failures.front().message);
+    return false;
 }
 
 void InputPenGrid::computeDoubles() {

@@ -7,7 +7,7 @@
 #include "ui/editors/alarms/AlarmEditor.h"
 #include "ui/editors/common/EditFilters.h"
 #include "ui/editors/common/ListPicker.h"
-#include "ui/editors/common/PenMessages.h"
+#include "core/record/PenMessages.h"
 #include "ui/editors/pens/GuideView.h"
 #include "ui/widgets/ChoiceListBox.h"
 #include "ui/widgets/ColourSwatch.h"
@@ -45,11 +45,6 @@ constexpr int kTemperatureDecimalChoices = 2;
 constexpr int kAnemoscopeEnglish = 0;
 constexpr int kAnemoscopeJapanese = 1;
 
-// The names of the required edits that both kinds of pen have.
-constexpr Label kPlotLowName{"プロット範囲(L)", "Plot range (L)"};
-constexpr Label kPlotHighName{"プロット範囲(H)", "Plot range (H)"};
-constexpr Label kScaleShiftName{"バイアス", "Scale shift"};
-
 // The kinds of pen, in the caption and on the switch.
 constexpr Label kInputKind{"入力", "Input"};
 constexpr Label kFunctionKind{"演算", "Function"};
@@ -78,15 +73,15 @@ constexpr Label kK2Row{"係数２(K2)", "Coefficient2 (K2)"};
 constexpr Label kA1Row{"定数１(A1)", "Constant1 (A1)"};
 constexpr Label kA2Row{"定数２(A2)", "Constant2 (A2)"};
 constexpr Label kA3Row{"定数３(A3)", "Constant3 (A3)"};
-constexpr Label kSamplesRow{"ｻﾝﾌﾟﾘﾝｸﾞ数", "Samples"};
-constexpr Label kTimeConstRow{"時定数", "Time constant"};
+constexpr Label kSamplesRow = PenMessages::kSamplesName;
+constexpr Label kTimeConstRow = PenMessages::kTimeConstName;
 constexpr Label kResetRow{"ﾘｾｯﾄ条件", "Reset"};
 constexpr Label kResetHourRow{"ﾘｾｯﾄ時間", "Time"};
 constexpr Label kSumScaleRow{"積算単位", "Sum scale"};
 constexpr Label kLowEndCutoutRow{"ﾄﾞﾛｯﾌﾟｱｳﾄ (A3)", "Low-end cutout (A3)"};
 constexpr Label kResetTriggerRow{"ﾘｾｯﾄ条件(ﾄﾘｶﾞ)", "Reset(Trigger)"};
 constexpr Label kResetAnalogRow{"ﾘｾｯﾄ条件(ｱﾅﾛｸﾞ)", "Reset(Analog)"};
-constexpr Label kLimitRow{"条件値", "Limit"};
+constexpr Label kLimitRow = PenMessages::kLimitName;
 constexpr Label kDeadbandRow{"不感帯", "Deadband"};
 constexpr Label kRefTempRow{"基準温度(T0)", "Ref temp(T0)"};
 constexpr Label kZValueRow{"Ｚ値(Z)", "Z value(Z)"};
@@ -887,8 +882,10 @@ void PenEditor::UpdateLayout() {
     showAll({m_inputLow, m_inputHigh}, analog);
     m_inputLow->setEnabled(!temperature);
     m_inputHigh->setEnabled(!temperature);
-    showAll({m_engLow, m_engHigh}, analog && !temperature);
-    showAll({m_plotLow, m_plotHigh}, numeric && !logMode);
+    // The edits the checks cover follow the rule the checks use.
+    const auto shown = [&](RuleField field) { return penEditShown(im, p, field); };
+    showAll({m_engLow, m_engHigh}, shown(RuleField::EngLow));
+    showAll({m_plotLow, m_plotHigh}, shown(RuleField::PlotLow));
     showAll({m_scaleShift, m_scaleMode, m_overviewSwatch, m_overviewChange}, numeric);
     showAll({m_expScale, m_logExp}, numeric && logMode);
     showAll({m_squareRoot, m_cjc, m_burnout}, analog);
@@ -899,26 +896,25 @@ void PenEditor::UpdateLayout() {
     // Function pen controls: only for the stored type
     const bool fn = enabled && !input;
     m_calcType->setVisible(fn);
-    m_samples->setVisible(fn && type == CalcMovingAverage);
-    m_timeConst->setVisible(fn && type == CalcFirstOrderLag);
+    m_samples->setVisible(shown(RuleField::Samples));
+    m_timeConst->setVisible(shown(RuleField::TimeConstant));
     const bool peakOrSum =
         fn && (type == CalcPeakMax || type == CalcPeakMin || type == CalcAnalogSum);
     showAll({m_resetTime, m_resetDi}, peakOrSum);
-    m_resetHour->setVisible(peakOrSum && im.fnResetTime[f] == kResetTime24Hours);
+    m_resetHour->setVisible(shown(RuleField::ResetHour));
     m_sumScale->setVisible(fn && type == CalcAnalogSum);
     const bool fValue = fn && type == CalcFValue;
     showAll({m_resetTrigger, m_resetAnalog, m_refTemp, m_zValue, m_interval}, fValue);
     m_interval->setEnabled(false);
-    showAll({m_limit, m_deadband}, fValue && im.fnResetAnalog[f] != 0);
+    showAll({m_limit, m_deadband}, shown(RuleField::Limit));
     m_language->setVisible(fn && type == CalcAnemoscope && japanese());
-    const auto uses = [&](const char* operand) { return fn && usesOperand(im, f, operand); };
-    m_input1->setVisible(uses("X1"));
-    m_input2->setVisible(uses("X2"));
-    m_k1->setVisible(uses("K1"));
-    m_k2->setVisible(uses("K2"));
-    m_a1->setVisible(uses("A1"));
-    m_a2->setVisible(uses("A2"));
-    m_a3->setVisible(uses("A3"));
+    m_input1->setVisible(shown(RuleField::Input1));
+    m_input2->setVisible(fn && usesOperand(im, f, "X2"));
+    m_k1->setVisible(shown(RuleField::K1));
+    m_k2->setVisible(shown(RuleField::K2));
+    m_a1->setVisible(shown(RuleField::A1));
+    m_a2->setVisible(shown(RuleField::A2));
+    m_a3->setVisible(shown(RuleField::A3));
     m_initial->setVisible(fn && hasInitialValue(type));
 
     // A face shows while one of its controls does.
@@ -998,120 +994,73 @@ void PenEditor::LimitTextField(int field, int maxChars) {
 
 // --- Storing ----------------------------------------------------------------------------------
 
-bool PenEditor::shownAndEnabled(const QWidget* w) const {
-    return w->isVisibleTo(this) && w->isEnabledTo(this);
+QLineEdit* PenEditor::checkedEdit(RuleField field) const {
+    switch (field) {
+    case RuleField::InputLow:
+        return m_inputLow;
+    case RuleField::InputHigh:
+        return m_inputHigh;
+    case RuleField::EngLow:
+        return m_engLow;
+    case RuleField::EngHigh:
+        return m_engHigh;
+    case RuleField::PlotLow:
+        return m_plotLow;
+    case RuleField::PlotHigh:
+        return m_plotHigh;
+    case RuleField::ScaleShift:
+        return m_scaleShift;
+    case RuleField::Samples:
+        return m_samples;
+    case RuleField::TimeConstant:
+        return m_timeConst;
+    case RuleField::ResetHour:
+        return m_resetHour;
+    case RuleField::Limit:
+        return m_limit;
+    case RuleField::RefTemp:
+        return m_refTemp;
+    case RuleField::ZValue:
+        return m_zValue;
+    case RuleField::K1:
+        return m_k1;
+    case RuleField::K2:
+        return m_k2;
+    case RuleField::A1:
+        return m_a1;
+    case RuleField::A2:
+        return m_a2;
+    case RuleField::A3:
+        return m_a3;
+    default:
+        return nullptr;
+    }
 }
 
-bool PenEditor::failWith(const QString& message, QWidget* focus) {
-    Prompter::instance().plain(this, message);
-    focus->setFocus();
-    return false;
-}
-
-bool PenEditor::fail(Label message, QWidget* focus) {
-    return failWith(text(message), focus);
-}
-
-bool PenEditor::requireSet(QLineEdit* edit, Label name) {
-    if (!shownAndEnabled(edit) || !edit->text().isEmpty()) {
+bool PenEditor::checkStoredPen(SettingImage& stored) {
+    const int p = m_pen;
+    if (resetUnusedSamples(stored, p)) {
+        // The edit shows what is kept, as if the user had typed it.
+        m_samples->setText(QString::number(stored.fnSamples[fnIndex()]));
+    }
+    // The record keeps these as whole numbers; only their edits can be empty.
+    EmptyEntries empty;
+    for (const RuleField field : {RuleField::ScaleShift, RuleField::Samples,
+                                  RuleField::TimeConstant, RuleField::ResetHour}) {
+        if (checkedEdit(field)->text().isEmpty()) {
+            empty.add(field);
+        }
+    }
+    const std::vector<RuleFailure> failures =
+        isInputPen() ? checkInputPen(stored, p, empty) : checkFunctionPen(stored, p, empty);
+    if (failures.empty()) {
         return true;
     }
-    return failWith(text(PenMessages::kNotSet).arg(text(name)), edit);
-}
-
-namespace {
-
-bool within(double value, double low, double high) {
-    return value >= low && value <= high;
-}
-
-} // namespace
-
-int PenEditor::checkInputPen() {
-    const bool ok = requireSet(m_inputLow, {"入力ﾚﾝｼﾞ(L)", "Input range (L)"}) &&
-                    requireSet(m_inputHigh, {"入力ﾚﾝｼﾞ(H)", "Input range (H)"}) &&
-                    requireSet(m_engLow, {"スケール(L)", "Eng. range (L)"}) &&
-                    requireSet(m_engHigh, {"スケール(H)", "Eng. range (H)"}) &&
-                    requireSet(m_plotLow, kPlotLowName) && requireSet(m_plotHigh, kPlotHighName) &&
-                    requireSet(m_scaleShift, kScaleShiftName);
-    if (!ok) {
-        return 1;
+    Prompter::instance().plain(this, utf8(ruleMessage(failures.front(), uiLang())));
+    if (QLineEdit* edit = checkedEdit(failures.front().field)) {
+        edit->setFocus();
     }
-    const int shift = leadingInt(localText(m_scaleShift));
-    if (shift < kScaleShiftMin || shift > kScaleShiftMax) {
-        fail(PenMessages::kScaleShiftRange, m_scaleShift);
-        return 1;
-    }
-    return 0;
-}
-
-int PenEditor::checkFunctionPen() {
-    const int type = calcTypeShown();
-    const bool enabled = m_image.penEnable[m_pen] == 1;
-
-    if (!requireSet(m_samples, kSamplesRow)) {
-        return 1;
-    }
-    const int samples = leadingInt(localText(m_samples));
-    if (samples < kSamplesMin || samples > kSamplesMax) {
-        if (type == CalcMovingAverage) {
-            fail(PenMessages::kSamplesRange, m_samples);
-            return 1;
-        }
-        m_samples->setText(QString::number(kSamplesMin));
-    }
-    if (!requireSet(m_timeConst, kTimeConstRow)) {
-        return 1;
-    }
-    const double timeConst = decimalValue(fixed2(decimalValue(localText(m_timeConst))));
-    if (type == CalcFirstOrderLag && !within(timeConst, 0.0, kTimeConstMax)) {
-        fail(PenMessages::kTimeConstRange, m_timeConst);
-        return 1;
-    }
-    if (!requireSet(m_resetHour, {"時間", "Time"})) {
-        return 1;
-    }
-    if (shownAndEnabled(m_resetHour)) {
-        const int hour = leadingInt(localText(m_resetHour));
-        if (hour < 0 || hour > kResetHourMax) {
-            fail(PenMessages::kResetHourRange, m_resetHour);
-            return 1;
-        }
-    }
-    if (type == CalcFValue && !requireSet(m_limit, kLimitRow)) {
-        return 1;
-    }
-    if (!requireSet(m_plotLow, kPlotLowName) || !requireSet(m_plotHigh, kPlotHighName) ||
-        !requireSet(m_scaleShift, kScaleShiftName)) {
-        return 1;
-    }
-    const int shift = leadingInt(localText(m_scaleShift));
-    if (shift < kScaleShiftMin || shift > kScaleShiftMax) {
-        fail(PenMessages::kScaleShiftRange, m_scaleShift);
-        return 1;
-    }
-    if (type == CalcFValue && (!requireSet(m_refTemp, {"基準温度", "Ref temp"}) ||
-                               !requireSet(m_zValue, {"Ｚ値", "Z value"}))) {
-        return 1;
-    }
-    if (!requireSet(m_k1, {"係数１", "Coefficient1"}) ||
-        !requireSet(m_k2, {"係数２", "Coefficient2"}) ||
-        !requireSet(m_a1, {"定数１", "Constant1"})) {
-        return 1;
-    }
-    if (type == CalcPower && enabled &&
-        !within(decimalValue(localText(m_a1)), -kPowerA1Limit, kPowerA1Limit)) {
-        fail(PenMessages::kPowerA1Range, m_a1);
-        return 1;
-    }
-    if (!requireSet(m_a2, {"定数２", "Constant2"}) || !requireSet(m_a3, {"定数３", "Constant3"})) {
-        return 1;
-    }
-    if (type == CalcAnalogSum && !within(decimalValue(localText(m_a3)), 0.0, kLowEndCutoutMax)) {
-        fail(PenMessages::kLowEndCutoutRange, m_a3);
-        return 1;
-    }
-    return 0;
+    return false;
 }
 
 template <std::size_t N> void PenEditor::storeText(char16_t (&field)[N], const QLineEdit* edit) {
@@ -1129,10 +1078,21 @@ void PenEditor::storeNumber(char (&text)[N], double& value, const QLineEdit* edi
 }
 
 int PenEditor::StorePen(bool skipChecks) {
-    if (!skipChecks && (isInputPen() ? checkInputPen() : checkFunctionPen()) != 0) {
+    if (skipChecks) {
+        storePenInto(m_image);
+        return 0;
+    }
+    // The pen goes into a copy first: a failed check stores nothing.
+    SettingImage stored = m_image;
+    storePenInto(stored);
+    if (!checkStoredPen(stored)) {
         return 1;
     }
-    SettingImage& im = m_image;
+    m_image = stored;
+    return 0;
+}
+
+void PenEditor::storePenInto(SettingImage& im) {
     const int p = m_pen;
     // A list without a selection shows a value it does not offer: that value stays.
     const auto storeIndex = [](const QComboBox* box, auto& field) {
@@ -1231,7 +1191,6 @@ int PenEditor::StorePen(bool skipChecks) {
             im.fnA3[f] = inJapanese ? 1.0 : 0.0;
         }
     }
-    return 0;
 }
 
 // --- Actions ----------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "core/platform/Label.h"
 #include "core/platform/LocalCodePage.h"
 #include "core/record/DeviceText.h"
+#include "core/record/RuleFailure.h"
 #include "core/record/SettingImage.h"
 #include "ui/widgets/Dialog.h"
 
@@ -232,14 +233,13 @@ private:
     QLineEdit* numberField(int field) const;
     QLineEdit* textField(int field) const;
 
-    bool shownAndEnabled(const QWidget* w) const;
-    // The "is not set" check of a required edit; false (message shown) when it fails.
-    bool requireSet(QLineEdit* edit, Label name);
-    // Shows the message and puts the focus on the field; false.
-    bool fail(Label message, QWidget* focus);
-    bool failWith(const QString& message, QWidget* focus);
-    int checkInputPen();
-    int checkFunctionPen();
+    // The edit a check's setting is typed into.
+    QLineEdit* checkedEdit(RuleField field) const;
+    // Runs the pen's checks on the record the pen was stored into; shows the first failure at its
+    // edit. False when one failed.
+    bool checkStoredPen(SettingImage& stored);
+    // The pen's controls into the record, without checks.
+    void storePenInto(SettingImage& im);
 
     // Writes a device text field from its edit unless the edit still shows what the field holds.
     template <std::size_t N> void storeText(char16_t (&field)[N], const QLineEdit* edit);

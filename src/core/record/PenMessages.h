@@ -1,7 +1,7 @@
 #pragma once
 
-// The messages the pen editors share. The pen grids and the individual pen editor word some
-// checks differently; each wording is its own constant.
+// The messages of the pen rules and the pen editors. The pen grids and the individual pen editor
+// word some checks differently; each wording is its own constant.
 
 #include "core/platform/Label.h"
 
@@ -32,6 +32,26 @@ constexpr Label kNoPreviousValue{"前回値は選択できません！", "Can no
 
 // --- Required fields: %1 is the field's name ---------------------------------------------------
 constexpr Label kNotSet{"%1が設定されていません。", "The %1 is not set."};
+
+// The names the individual pen editor puts in kNotSet.
+constexpr Label kInputLowName{"入力ﾚﾝｼﾞ(L)", "Input range (L)"};
+constexpr Label kInputHighName{"入力ﾚﾝｼﾞ(H)", "Input range (H)"};
+constexpr Label kEngLowName{"スケール(L)", "Eng. range (L)"};
+constexpr Label kEngHighName{"スケール(H)", "Eng. range (H)"};
+constexpr Label kPlotLowName{"プロット範囲(L)", "Plot range (L)"};
+constexpr Label kPlotHighName{"プロット範囲(H)", "Plot range (H)"};
+constexpr Label kScaleShiftName{"バイアス", "Scale shift"};
+constexpr Label kSamplesName{"ｻﾝﾌﾟﾘﾝｸﾞ数", "Samples"};
+constexpr Label kTimeConstName{"時定数", "Time constant"};
+constexpr Label kResetHourName{"時間", "Time"};
+constexpr Label kLimitName{"条件値", "Limit"};
+constexpr Label kRefTempName{"基準温度", "Ref temp"};
+constexpr Label kZValueName{"Ｚ値", "Z value"};
+constexpr Label kK1Name{"係数１", "Coefficient1"};
+constexpr Label kK2Name{"係数２", "Coefficient2"};
+constexpr Label kA1Name{"定数１", "Constant1"};
+constexpr Label kA2Name{"定数２", "Constant2"};
+constexpr Label kA3Name{"定数３", "Constant3"};
 
 // --- Device text lengths -----------------------------------------------------------------------
 constexpr Label kTagTooLong{"ﾀｸﾞ名は、8文字以内で入力して下さい。",

@@ -1,0 +1,5 @@
+#include "core/record/AlarmRules.h"
+
+std::vector<RuleFailure> checkAlarms(const SettingImage&) {
+    return {};
+}
