@@ -4,7 +4,7 @@
 #include "core/platform/Locale.h"
 #include "ui/link/PasswordDialog.h"
 
-#include "RecorderSim.h"
+#include "support/StandIns.h"
 #include "support/KeyInput.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedPrompter.h"
@@ -74,11 +74,7 @@ protected:
     }
 
     void startRecorder(RecorderSimOptions options) {
-        options.port = 0;
-        recorder = std::make_unique<RecorderSim>(options);
-        recorder->setImage(onRecorder);
-        QString error;
-        ASSERT_TRUE(recorder->start(&error)) << error.toStdString();
+        recorder = testsupport::startStandIn(options, onRecorder);
         port = recorder->port();
     }
 
