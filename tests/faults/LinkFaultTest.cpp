@@ -5,8 +5,8 @@
 #include "core/link/LinkExchange.h"
 #include "core/platform/Locale.h"
 
-#include "support/StandIns.h"
 #include "ScriptedRecorder.h"
+#include "support/StandIns.h"
 
 #include <QProcess>
 
@@ -70,9 +70,7 @@ void expectCommunicationError(const LinkOutcome& outcome) {
 
 class LinkFaults : public ::testing::Test {
 protected:
-    void SetUp() override {
-        recorder = testsupport::startStandIn({}, onRecorder);
-    }
+    void SetUp() override { recorder = testsupport::startStandIn({}, onRecorder); }
 
     const SettingImage local = patterned(7);
     const SettingImage onRecorder = patterned(13);

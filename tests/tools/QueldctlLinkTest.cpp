@@ -1,10 +1,10 @@
 #include "Commands.h"
 
-#include "support/StandIns.h"
 #include "core/files/SettingFile.h"
 #include "core/platform/LocalCodePage.h"
 #include "core/platform/Locale.h"
 #include "core/record/FactoryDefaults.h"
+#include "support/StandIns.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,9 +1,9 @@
 // The built queldctl as a process of its own, where signals and the terminal are the system's.
 
-#include "support/StandIns.h"
 #include "core/files/SettingFile.h"
 #include "core/platform/Locale.h"
 #include "core/record/FactoryDefaults.h"
+#include "support/StandIns.h"
 
 #include <QFile>
 #include <QProcess>

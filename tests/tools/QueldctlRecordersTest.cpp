@@ -3,11 +3,11 @@
 
 #include "Commands.h"
 
-#include "support/StandIns.h"
 #include "core/files/SettingFile.h"
 #include "core/platform/Locale.h"
 #include "core/record/FactoryDefaults.h"
 #include "core/report/ReportDiff.h"
+#include "support/StandIns.h"
 
 #include <QDir>
 #include <QFile>

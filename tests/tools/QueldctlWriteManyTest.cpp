@@ -1,9 +1,9 @@
 #include "Commands.h"
 
-#include "support/StandIns.h"
 #include "core/files/SettingFile.h"
 #include "core/platform/Locale.h"
 #include "core/record/FactoryDefaults.h"
+#include "support/StandIns.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -7,10 +7,10 @@
 #include "support/CodePage.h"
 #include "ui/link/PasswordDialog.h"
 
-#include "support/StandIns.h"
 #include "support/KeyInput.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedPrompter.h"
+#include "support/StandIns.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -4,10 +4,10 @@
 #include "core/platform/Locale.h"
 #include "ui/link/PasswordDialog.h"
 
-#include "support/StandIns.h"
 #include "support/KeyInput.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedPrompter.h"
+#include "support/StandIns.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
