@@ -10,18 +10,17 @@ awk '
 # "12/340 Test #17: Name ......***Timeout  30.01 sec", or without the count for a repeat. The time
 # at the end keeps a test'\''s own output that looks alike from counting.
 /^ *([0-9]+\/[0-9]+ +)?Test +#[0-9]+: .* [0-9.]+ sec$/ {
-    line = $0
-    sub(/^ *([0-9]+\/[0-9]+ +)?Test +#[0-9]+: /, "", line)
-    name = line
-    sub(/ .*/, "", name) # test names hold no spaces; the dots after a name begin with one
-    result = substr(line, length(name) + 1)
-    sub(/^[ .]+/, "", result)
-    if (result ~ /^Passed/) {
+    name = $0
+    sub(/^ *([0-9]+\/[0-9]+ +)?Test +#[0-9]+: /, "", name)
+    # Up to the first space: the dots after a name begin with one, and so does the note of a
+    # parameterised test'\''s parameter ("  # GetParam() = ..."), which is left off.
+    sub(/ .*/, "", name)
+    if ($0 ~ / Passed +[0-9.]+ sec$/) {
         if ((name in failed) && !(name in printed)) {
             print name
             printed[name] = 1
         }
-    } else if (result ~ /^\*\*\*/) {
+    } else if ($0 ~ /\*\*\*[A-Za-z][^*]* +[0-9.]+ sec$/) {
         failed[name] = 1
     }
 }
