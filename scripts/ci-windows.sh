@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # CI's Windows step: scripts/test-windows.sh (cross build, the suite under Wine in Japanese and
-# English, the installer) when the Windows toolchain is in the cache or the machine has at least
-# 8 cores; building the toolchain takes 20 to 35 minutes on 2 cores, too long for every run of a
+# English), then scripts/check-installer-windows.sh (the installer under Wine), when the Windows
+# toolchain is in the cache or the machine has at least 8 cores; building the toolchain takes 20 to 35 minutes on 2 cores, too long for every run of a
 # small machine. Otherwise it says plainly that it skips, and succeeds.
 #   QUELD_CI_WINDOWS=always|never overrides the decision.
 set -euo pipefail
@@ -38,4 +38,11 @@ if [ "$cached" -eq 1 ]; then
 else
     echo "ci-windows: no Windows toolchain in the cache: building it on $cores cores"
 fi
-exec scripts/test-windows.sh
+# The installer is checked even when the suite failed: both outcomes are worth seeing.
+failed=()
+scripts/test-windows.sh || failed+=("build and suite")
+scripts/check-installer-windows.sh || failed+=("installer")
+if [ ${#failed[@]} -gt 0 ]; then
+    echo "ci-windows: FAILED: ${failed[*]}" >&2
+    exit 1
+fi

@@ -5,8 +5,8 @@
 #include "core/link/LinkExchange.h"
 #include "core/platform/Locale.h"
 
-#include "RecorderSim.h"
 #include "ScriptedRecorder.h"
+#include "support/StandIns.h"
 
 #include <QProcess>
 
@@ -70,11 +70,7 @@ void expectCommunicationError(const LinkOutcome& outcome) {
 
 class LinkFaults : public ::testing::Test {
 protected:
-    void SetUp() override {
-        recorder = std::make_unique<RecorderSim>(RecorderSimOptions{.port = 0});
-        recorder->setImage(onRecorder);
-        ASSERT_TRUE(recorder->start());
-    }
+    void SetUp() override { recorder = testsupport::startStandIn({}, onRecorder); }
 
     const SettingImage local = patterned(7);
     const SettingImage onRecorder = patterned(13);
@@ -122,15 +118,14 @@ TEST_F(LinkFaults, ARecorderThatStopsAnsweringEndsInCommunicationError) {
 }
 
 TEST(LinkFaultsWithPassword, SilentOrClosedAtThePasswordStepEndsInCommunicationError) {
-    RecorderSim recorder(RecorderSimOptions{.port = 0, .password = "pw"});
-    ASSERT_TRUE(recorder.start());
+    const auto recorder = testsupport::startStandIn({.password = "pw"});
     // Request 0 is the enquiry, request 1 the password.
     for (const int request : {0, 1}) {
         SCOPED_TRACE(request);
-        recorder.setFaults({.silentAfterRequests = request});
+        recorder->setFaults({.silentAfterRequests = request});
         Callbacks callbacks;
         expectCommunicationError(
-            runAgainst(recorder.port(), LinkOperation::Read, patterned(3), callbacks, 100));
+            runAgainst(recorder->port(), LinkOperation::Read, patterned(3), callbacks, 100));
     }
 }
 

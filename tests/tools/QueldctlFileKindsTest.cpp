@@ -3,11 +3,11 @@
 
 #include "Commands.h"
 
-#include "RecorderSim.h"
 #include "core/files/SettingFile.h"
 #include "core/platform/Locale.h"
 #include "core/record/FactoryDefaults.h"
 #include "core/report/CsvReport.h"
+#include "support/StandIns.h"
 
 #include <QDir>
 #include <QFile>
@@ -142,10 +142,8 @@ TEST_F(QueldctlFileKinds, StandardInputIsASettingFileWhereTheCommandTakesOne) {
 // would have put a regular file in its place), a full one fails, a folder is refused (convert and
 // csv write into it).
 TEST_F(QueldctlFileKinds, AnOutputIsWrittenIntoOrRefusedNeverReplaced) {
-    RecorderSim recorder(RecorderSimOptions{.port = 0});
-    ASSERT_TRUE(recorder.start());
-    recorder.setImage(m_image);
-    const std::string port = std::to_string(recorder.port());
+    const auto recorder = testsupport::startStandIn({}, m_image);
+    const std::string port = std::to_string(recorder->port());
     CsvSections all;
     all.fill(true);
     const QByteArray report = QByteArray::fromStdString(

@@ -1,10 +1,10 @@
 #include "Commands.h"
 
-#include "RecorderSim.h"
 #include "core/files/SettingFile.h"
 #include "core/platform/LocalCodePage.h"
 #include "core/platform/Locale.h"
 #include "core/record/FactoryDefaults.h"
+#include "support/StandIns.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -32,9 +32,7 @@ protected:
 
     void startRecorder(RecorderSimOptions options) {
         m_sim.reset();
-        options.port = 0;
-        m_sim = std::make_unique<RecorderSim>(options);
-        ASSERT_TRUE(m_sim->start());
+        m_sim = testsupport::startStandIn(options);
     }
 
     // Runs queldctl with --port of the stand-in; input is what standard input holds.
@@ -168,8 +166,7 @@ TEST_F(QueldctlLink, OutcomesHaveTheirOwnStatus) {
                             kLangEnglishUs),
               queldctl::kExitConnectError);
     EXPECT_NE(err.str().find("Socket connect error!"), std::string::npos) << err.str();
-    m_sim = std::make_unique<RecorderSim>(RecorderSimOptions{.port = 0});
-    ASSERT_TRUE(m_sim->start());
+    startRecorder({});
 }
 
 TEST_F(QueldctlLink, PasswordFromStandardInputOrTheTerminal) {

@@ -1,9 +1,9 @@
 // The built queldctl as a process of its own, where signals and the terminal are the system's.
 
-#include "RecorderSim.h"
 #include "core/files/SettingFile.h"
 #include "core/platform/Locale.h"
 #include "core/record/FactoryDefaults.h"
+#include "support/StandIns.h"
 
 #include <QFile>
 #include <QProcess>
@@ -49,14 +49,13 @@ bool echoOn(int terminal) {
 // Ctrl-C at the password prompt ends the program as Ctrl-C does, and the terminal has its echo
 // back although no shell restores it.
 TEST(QueldctlProcess, CtrlCAtThePasswordPromptGivesTheEchoBack) {
-    RecorderSim recorder(RecorderSimOptions{.port = 0, .password = "abc"});
-    ASSERT_TRUE(recorder.start());
+    const auto recorder = testsupport::startStandIn({.password = "abc"});
     int master = -1;
     int slave = -1;
     ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
     ASSERT_TRUE(echoOn(slave));
 
-    const std::string port = std::to_string(recorder.port());
+    const std::string port = std::to_string(recorder->port());
     std::vector<std::string> args = {QUELDCTL, "--language-id", "1033",   "stop",
                                      "--ip",   "127.0.0.1",     "--port", port};
     std::vector<char*> argv;

@@ -3,11 +3,11 @@
 
 #include "Commands.h"
 
-#include "RecorderSim.h"
 #include "core/files/SettingFile.h"
 #include "core/platform/Locale.h"
 #include "core/record/FactoryDefaults.h"
 #include "core/report/ReportDiff.h"
+#include "support/StandIns.h"
 
 #include <QDir>
 #include <QFile>
@@ -56,17 +56,11 @@ protected:
     // A stand-in holding the factory settings; `events` is set before it starts.
     RecorderSim& addRecorder(const char* address, RecorderSimOptions options = {},
                              std::function<void(const QString&)> events = {}) {
-        options.bind = QHostAddress(QString::fromLatin1(address));
-        options.port = m_port;
-        m_sims.push_back(std::make_unique<RecorderSim>(options));
-        m_sims.back()->setImage(factory());
-        if (events) {
-            m_sims.back()->setEventHandler(std::move(events));
-        }
-        QString error;
-        EXPECT_TRUE(m_sims.back()->start(&error)) << address << ": " << error.toStdString();
-        m_port = m_sims.front()->port();
-        return *m_sims.back();
+        SCOPED_TRACE(address);
+        RecorderSim& sim =
+            m_fleet.add(QString::fromLatin1(address), options, factory(), std::move(events));
+        m_port = m_fleet.port();
+        return sim;
     }
 
     // Runs queldctl with --port of the stand-ins after the command.
@@ -89,7 +83,8 @@ protected:
     }
 
     QTemporaryDir m_dir;
-    std::vector<std::unique_ptr<RecorderSim>> m_sims;
+    testsupport::StandInFleet m_fleet;
+    const std::vector<std::unique_ptr<RecorderSim>>& m_sims = m_fleet.all();
     std::uint16_t m_port = 0;
     std::string m_out;
     std::string m_err;

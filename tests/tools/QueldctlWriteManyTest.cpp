@@ -1,9 +1,9 @@
 #include "Commands.h"
 
-#include "RecorderSim.h"
 #include "core/files/SettingFile.h"
 #include "core/platform/Locale.h"
 #include "core/record/FactoryDefaults.h"
+#include "support/StandIns.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -27,13 +27,8 @@ class QueldctlWriteMany : public ::testing::Test {
 protected:
     void start(const QByteArray& password = {}) {
         for (int i = 0; i < 3; ++i) {
-            RecorderSimOptions options;
-            options.bind = QHostAddress(QStringLiteral("127.0.0.%1").arg(i + 1));
-            options.port = m_port;
-            options.password = password;
-            m_sims.push_back(std::make_unique<RecorderSim>(options));
-            ASSERT_TRUE(m_sims.back()->start());
-            m_port = m_sims.front()->port();
+            m_fleet.add(QStringLiteral("127.0.0.%1").arg(i + 1), {.password = password});
+            m_port = m_fleet.port();
         }
         SettingImage image;
         factoryReset(image, DeviceText(localeFromLanguageId(kLangEnglishUs)));
@@ -76,7 +71,8 @@ protected:
     bool written(int i) const { return m_sims[i]->image().penColor[1] == 0x00777777u; }
 
     QTemporaryDir m_dir;
-    std::vector<std::unique_ptr<RecorderSim>> m_sims;
+    testsupport::StandInFleet m_fleet;
+    const std::vector<std::unique_ptr<RecorderSim>>& m_sims = m_fleet.all();
     std::uint16_t m_port = 0;
     std::string m_settings;
     std::string m_out;

@@ -1,6 +1,6 @@
 #include "core/link/LinkExchange.h"
 
-#include "RecorderSim.h"
+#include "support/StandIns.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -81,11 +81,7 @@ protected:
     }
 
     void startRecorder(RecorderSimOptions options) {
-        options.port = 0;
-        recorder = std::make_unique<RecorderSim>(options);
-        recorder->setImage(onRecorder);
-        QString error;
-        ASSERT_TRUE(recorder->start(&error)) << error.toStdString();
+        recorder = testsupport::startStandIn(options, onRecorder);
     }
 
     LinkOutcome run(LinkOperation operation, int uiLang = 1) {

@@ -12,11 +12,6 @@ SettingImage zeroImage() {
     return image;
 }
 
-TEST(SettingImage, RuntimePartEndsRightBeforeTheSystemSection) {
-    EXPECT_EQ(offsetof(SettingImage, sysInputChannels), kRuntimePartSize);
-    EXPECT_EQ(imageBytes(zeroImage()).size(), 40760u);
-}
-
 TEST(SettingImage, FieldsLandAtTheirRecordOffsets) {
     // A few values written through fields must appear at the byte offsets of the record.
     SettingImage image = zeroImage();

@@ -7,10 +7,10 @@
 #include "support/CodePage.h"
 #include "ui/link/PasswordDialog.h"
 
-#include "RecorderSim.h"
 #include "support/KeyInput.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedPrompter.h"
+#include "support/StandIns.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -97,13 +97,7 @@ class CompareDialogTest : public ::testing::Test {
 protected:
     void startRecorder(RecorderSimOptions options,
                        std::function<void(const QString&)> events = {}) {
-        options.port = 0;
-        recorder = std::make_unique<RecorderSim>(options);
-        recorder->setImage(factory(locale));
-        if (events) {
-            recorder->setEventHandler(std::move(events));
-        }
-        ASSERT_TRUE(recorder->start());
+        recorder = testsupport::startStandIn(options, factory(locale), std::move(events));
         link.port = recorder->port();
         link.receiveTimeoutMs = 1000;
     }

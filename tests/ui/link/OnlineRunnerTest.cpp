@@ -4,10 +4,10 @@
 #include "core/platform/Locale.h"
 #include "ui/link/PasswordDialog.h"
 
-#include "RecorderSim.h"
 #include "support/KeyInput.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedPrompter.h"
+#include "support/StandIns.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -76,11 +76,7 @@ protected:
     }
 
     void startRecorder(RecorderSimOptions options) {
-        options.port = 0;
-        recorder = std::make_unique<RecorderSim>(options);
-        recorder->setImage(onRecorder);
-        QString error;
-        ASSERT_TRUE(recorder->start(&error)) << error.toStdString();
+        recorder = testsupport::startStandIn(options, onRecorder);
         port = recorder->port();
     }
 
