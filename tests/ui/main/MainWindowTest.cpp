@@ -4,6 +4,7 @@
 #include "core/platform/Profile.h"
 #include "core/record/FactoryDefaults.h"
 #include "support/CodePage.h"
+#include "support/KeyInput.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedPrompter.h"
 #include "ui/widgets/IpAddressEdit.h"
@@ -484,6 +485,58 @@ TEST_F(MainWindowTest, PickingTheShownEntryAgainChangesNothing) {
         EXPECT_EQ(w.list(MainWindow::IdPenCount)->currentIndex(), 2);
         EXPECT_EQ(std::memcmp(&before, &w.image(), sizeof before), 0);
     }
+}
+
+// The wheel passing over a list on the way down the window: without the focus the list keeps its
+// value, so its handler cannot rewrite the pens, and the window scrolls instead.
+TEST_F(MainWindowTest, APassingWheelChangesNoSettingAndScrollsTheWindow) {
+    Window w;
+    SettingImage& s = w.image();
+    s.inAnalogType[0] = 9; // K thermocouple: 100 ms would make it a voltage pen
+    s.fnCalcType[0] = 10;  // F value: 100 ms would make it Add/Subtract
+    s.storeMode = 4;       // time specified, one time only: the date and time edits show
+    s.timedRepeat = 0;
+    w.reload();
+    w.dlg().StoreSettings(true);
+    const SettingImage before = s;
+    QScrollArea* scroll = w.dlg().contentScroller();
+    ASSERT_NE(scroll, nullptr);
+    // A window lower than its settings, as on a small screen.
+    scroll->resize(scroll->width(), scroll->height() / 2);
+    QScrollBar* bar = scroll->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(0);
+    const auto shownText = [](QWidget* c) {
+        auto* box = qobject_cast<QComboBox*>(c);
+        return box != nullptr ? box->currentText() : qobject_cast<QDateTimeEdit*>(c)->text();
+    };
+    w.edit(MainWindow::IdScreenSaver)->setFocus();
+    for (int id : {MainWindow::IdInterval, MainWindow::IdInputChannel, MainWindow::IdChartSpeed,
+                   MainWindow::IdDate, MainWindow::IdTime}) {
+        SCOPED_TRACE(id);
+        QWidget* c = w.ctl(id);
+        const QString shown = shownText(c);
+        const int scrolled = bar->value();
+        testsupport::turnWheel(c, 3);
+        testsupport::turnWheel(c, -4);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(shownText(c), shown);
+        EXPECT_FALSE(c->hasFocus());
+        EXPECT_GT(bar->value(), scrolled) << "the window scrolls down";
+        bar->setValue(0);
+    }
+    w.dlg().StoreSettings(true);
+    EXPECT_TRUE(sameBytes(before, s));
+
+    // A list that has the focus takes the wheel, with its handler.
+    QComboBox* interval = w.list(MainWindow::IdInterval);
+    interval->setFocus();
+    const int at = interval->currentIndex();
+    ASSERT_GT(at, 0);
+    testsupport::turnWheel(interval, at);
+    EXPECT_EQ(interval->currentIndex(), 0);
+    EXPECT_EQ(s.inAnalogType[0], 0);
+    EXPECT_EQ(s.fnCalcType[0], 0);
 }
 
 TEST_F(MainWindowTest, FewerChannelsDisableUnusedInputsButKeepTheOnOffInput) {
