@@ -6,6 +6,7 @@
 // it runs on the offscreen platform.
 
 #include "core/platform/Locale.h"
+#include "core/platform/WholeFile.h"
 #include "core/report/CsvReport.h"
 
 #include <QByteArray>
@@ -55,8 +56,9 @@ QString EnsurePdfExtension(const QString& path);
 bool writePdfReport(QIODevice& device, const QByteArray& pdf);
 
 // Replaces the file at path through the whole-file writer: on any failure the previous file, if
-// there was one, stays as it was and false is returned (show csvOutputFileError).
-bool writePdfReport(const QString& path, const QByteArray& pdf);
+// there was one, stays as it was and false is returned (show csvOutputFileError), with the reason
+// when asked for.
+bool writePdfReport(const QString& path, const QByteArray& pdf, FileProblem* problem = nullptr);
 
 // The program's version, as the first page shows it.
 QString programVersion();

@@ -80,7 +80,7 @@ void CsvExportDialog::WriteCsvReport() {
     }
     Prompter& prompter = Prompter::instance();
     FileRequest request;
-    request.directory = Profile().lastFolder(FileKind::Csv);
+    request.directory = Profile().dialogFolder(FileKind::Csv);
     request.fileName = utf8(kCsvInitialFileName);
     const std::optional<QString> chosen = prompter.saveFileName(this, request);
     if (!chosen || chosen->isEmpty()) {

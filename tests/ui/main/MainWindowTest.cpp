@@ -57,6 +57,19 @@ bool sameBytes(const SettingImage& a, const SettingImage& b) {
     return std::memcmp(&a, &b, sizeof(SettingImage)) == 0;
 }
 
+// A file message: its text, then the file on a second line, with the system's reason after it
+// when `reason` is set.
+void expectFileMessage(const QString& shown, const QString& message, const QString& file,
+                       bool reason) {
+    const QString second = QDir::toNativeSeparators(file);
+    if (reason) {
+        EXPECT_TRUE(shown.startsWith(message + u'\n' + second + u": "_s)) << shown.toStdString();
+        EXPECT_GT(shown.size(), message.size() + second.size() + 3) << shown.toStdString();
+    } else {
+        EXPECT_EQ(shown, message + u'\n' + second);
+    }
+}
+
 // One main window on its own record, shown and active so that focus can be checked.
 class Window {
 public:
@@ -1032,13 +1045,17 @@ TEST_F(MainWindowFileTest, ReadFailuresChangeNothing) {
 
     prompter.file(path("other.QDP70"));
     w.click(MainWindow::IdReadFile);
-    EXPECT_EQ(prompter.messageTexts(), QStringList{u"This is not QUELD setting file!"_s});
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    expectFileMessage(prompter.messages[0].text, u"This is not QUELD setting file!"_s,
+                      path("other.QDP70"), false);
     EXPECT_EQ(prompter.messages[0].buttons, MessageButtons::Ok);
 
     prompter.reset();
     prompter.file(path("missing.QDP70"));
     w.click(MainWindow::IdReadFile);
-    EXPECT_EQ(prompter.messageTexts(), QStringList{u"Unable to read!"_s});
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    expectFileMessage(prompter.messages[0].text, u"Unable to read!"_s, path("missing.QDP70"),
+                      true);
 
     prompter.reset();
     prompter.file(std::nullopt);
@@ -1106,7 +1123,9 @@ TEST_F(MainWindowFileTest, AFailedWriteIsReported) {
     Window w;
     prompter.file(path("no-such-folder/plant"));
     w.click(MainWindow::IdWriteFile);
-    EXPECT_EQ(prompter.messageTexts(), QStringList{u"Unable to write!"_s});
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    expectFileMessage(prompter.messages[0].text, u"Unable to write!"_s,
+                      path("no-such-folder/plant.QDP70"), true);
 }
 
 TEST_F(MainWindowFileTest, FileMessagesInJapanese) {
@@ -1114,7 +1133,9 @@ TEST_F(MainWindowFileTest, FileMessagesInJapanese) {
     put(path("other.QDP70"), QByteArray(64, 'x'));
     prompter.file(path("other.QDP70"));
     w.click(MainWindow::IdReadFile);
-    EXPECT_EQ(prompter.messageTexts(), QStringList{q("QUELD設定ファイルではありません！")});
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    expectFileMessage(prompter.messages[0].text, q("QUELD設定ファイルではありません！"),
+                      path("other.QDP70"), false);
 
     prompter.reset();
     put(path("plant.QDP70"), "older");
@@ -1169,13 +1190,18 @@ TEST_F(MainWindowFileTest, TitleNamesTheFileAndMarksChangesToTheRecord) {
     EXPECT_EQ(w.shownTitle(), u"QUELDBLD V1.00.03 - copy [*].QDP70"_s);
 #endif
 
-    // The closing question is the same, changed or not.
+    // Closing with changes asks whether to save them.
     w.type(MainWindow::IdScreenSaver, u"9"_s);
     ASSERT_TRUE(w.shownTitle().endsWith(u'*'));
     prompter.reset();
     prompter.answer(Answer::Cancel);
     w.click(MainWindow::IdClose);
-    EXPECT_EQ(prompter.messageTexts(), QStringList{u"Are you sure you want to stop?"_s});
+#ifdef Q_OS_WIN
+    EXPECT_EQ(prompter.messageTexts(), QStringList{u"Save changes to copy [1].QDP70?"_s});
+#else
+    EXPECT_EQ(prompter.messageTexts(), QStringList{u"Save changes to copy [*].QDP70?"_s});
+#endif
+    EXPECT_TRUE(w.dlg().isVisible());
 }
 
 TEST_F(MainWindowFileTest, AFileWithValuesTheWindowCannotShowLoadsUnmarked) {
@@ -1229,7 +1255,9 @@ TEST_F(MainWindowFileTest, ADroppedFileIsReadAsReadSettingFileReadsIt) {
 
     const SettingImage before = w.image();
     ASSERT_TRUE(drag({QUrl::fromLocalFile(path("other.QDP70"))}));
-    EXPECT_EQ(prompter.messageTexts(), QStringList{u"This is not QUELD setting file!"_s});
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    expectFileMessage(prompter.messages[0].text, u"This is not QUELD setting file!"_s,
+                      path("other.QDP70"), false);
     EXPECT_TRUE(sameBytes(before, w.image()));
     EXPECT_EQ(w.shownTitle(), u"QUELDBLD V1.00.03"_s);
 
@@ -1498,7 +1526,8 @@ TEST_F(MainWindowTest, OnlineReadSkipsTheChecksTheOthersNeedThem) {
         w.click(id);
     }
     EXPECT_EQ(ran, std::vector<LinkOperation>{LinkOperation::Read});
-    EXPECT_EQ(prompter.messages.size(), 4u);
+    // The question before the read replaces the changed settings, then the four checks.
+    EXPECT_EQ(prompter.messages.size(), 5u);
 
     w.type(MainWindow::IdScreenSaver, u"3"_s);
     ran.clear();
