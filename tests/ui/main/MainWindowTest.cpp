@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDialog>
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
@@ -25,12 +26,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeEdit>
+#include <QTimer>
 #include <QUrl>
 #include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <set>
 
@@ -1353,6 +1356,229 @@ TEST_F(MainWindowFileTest, AHandedOverFileWaitsForTheWindowsOwnDialog) {
     QCoreApplication::processEvents();
     EXPECT_EQ(w.image().sysInputChannels, 6);
     EXPECT_EQ(w.shownTitle(), u"QUELDBLD V1.00.03 - handed.QDP70"_s);
+}
+
+// Every way of replacing the settings asks first while they hold changes: Cancel keeps them,
+// Discard lets them go, Save writes them into the file they came from and then goes on.
+TEST_F(MainWindowFileTest, ChangedSettingsAreReplacedOnlyAfterTheQuestion) {
+    struct Trigger {
+        const char* name;
+        std::function<void(Window&, const QString& file)> replace;
+    };
+    const auto dropOn = [](Window& w, const QString& file) {
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(file)});
+        const QPoint at = w.dlg().rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&w.dlg(), &enter);
+        QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&w.dlg(), &drop);
+        QCoreApplication::processEvents();
+    };
+    const Trigger triggers[] = {
+        {"Read setting file",
+         [this](Window& w, const QString& file) {
+             prompter.file(file);
+             w.click(MainWindow::IdReadFile);
+         }},
+        {"Ctrl+O",
+         [this](Window& w, const QString& file) {
+             prompter.file(file);
+             QTest::keyClick(w.list(MainWindow::IdOperationMode), Qt::Key_O, Qt::ControlModifier);
+         }},
+        {"drop", dropOn},
+        {"hand-over", [](Window& w, const QString& file) { w.dlg().openHandedOverFile(file); }},
+    };
+    SettingImage other;
+    for (const Trigger& t : triggers) {
+        for (const Answer answer : {Answer::Cancel, Answer::Discard, Answer::Save}) {
+            SCOPED_TRACE(std::string(t.name) + ", answer " + std::to_string(int(answer)));
+            Window w;
+            ASSERT_EQ(w.dlg().StoreSettings(true), 0);
+            put(path("plant.QDP70"), bytesOf(w.image()));
+            ASSERT_TRUE(w.dlg().OpenSettingFile(path("plant.QDP70")));
+            other = w.image();
+            other.sysInputChannels = 6;
+            put(path("other.QDP70"), bytesOf(other));
+            w.type(MainWindow::IdScreenSaver, u"42"_s);
+            ASSERT_EQ(w.shownTitle(), u"QUELDBLD V1.00.03 - plant.QDP70*"_s);
+            prompter.reset();
+
+            prompter.answer(answer);
+            t.replace(w, path("other.QDP70"));
+            ASSERT_FALSE(prompter.messages.empty());
+            EXPECT_EQ(prompter.messages[0].text, u"Save changes to plant.QDP70?"_s);
+            EXPECT_EQ(prompter.messages[0].buttons, MessageButtons::SaveDiscardCancel);
+            EXPECT_EQ(prompter.messages.size(), 1u);
+            SettingImage inFile{};
+            std::memcpy(&inFile, contents(path("plant.QDP70")).constData(), sizeof inFile);
+            if (answer == Answer::Cancel) {
+                EXPECT_EQ(w.edit(MainWindow::IdScreenSaver)->text(), u"42"_s);
+                EXPECT_EQ(w.image().sysInputChannels, 12);
+                EXPECT_EQ(w.shownTitle(), u"QUELDBLD V1.00.03 - plant.QDP70*"_s);
+                EXPECT_TRUE(prompter.fileCalls.empty()) << "no file dialog after Cancel";
+                EXPECT_NE(inFile.dispScreenSaverMin, 42);
+                continue;
+            }
+            EXPECT_TRUE(sameBytes(w.image(), other));
+            EXPECT_EQ(w.shownTitle(), u"QUELDBLD V1.00.03 - other.QDP70"_s);
+            // Saved into the file it came from, without a dialog; discarded, the file is as it was.
+            EXPECT_EQ(inFile.dispScreenSaverMin == 42, answer == Answer::Save);
+            for (const auto& call : prompter.fileCalls) {
+                EXPECT_FALSE(call.save);
+            }
+        }
+    }
+}
+
+TEST_F(MainWindowFileTest, AReadFromTheRecorderAsksFirstToo) {
+    int reads = 0;
+    EditorHooks hooks;
+    hooks.linkExchange = [&reads](MainWindow&, LinkOperation op) {
+        reads += op == LinkOperation::Read ? 1 : 0;
+    };
+    Window w(English, hooks);
+    w.ctl<IpAddressEdit>(MainWindow::IdIpAddress)->setAddress({127, 0, 0, 1});
+    // Settings never read or written: Save is Save As, proposing temp.QDP70.
+    prompter.reset();
+    prompter.answer(Answer::Save);
+    prompter.file(std::nullopt);
+    w.click(MainWindow::IdOnlineRead);
+    EXPECT_EQ(prompter.messageTexts(), QStringList{u"Save changes to Untitled?"_s});
+    ASSERT_EQ(prompter.fileCalls.size(), 1u);
+    EXPECT_EQ(prompter.fileCalls[0].request.fileName, u"temp.QDP70"_s);
+    EXPECT_EQ(reads, 0) << "a cancelled save replaces nothing";
+
+    prompter.reset();
+    prompter.answer(Answer::Discard);
+    w.click(MainWindow::IdOnlineRead);
+    EXPECT_EQ(reads, 1);
+
+    // Unchanged settings are read over without a question.
+    Window same(English, hooks);
+    prompter.reset();
+    same.click(MainWindow::IdOnlineRead);
+    EXPECT_TRUE(prompter.messages.empty());
+    EXPECT_EQ(reads, 2);
+}
+
+// A file handed over while an editor is open waits for it; the editor's OK counts as a change,
+// and the question comes before the file is read.
+TEST_F(MainWindowFileTest, AHandedOverFileBehindAnEditorAsksAboutTheEditorsChange) {
+    for (const Answer answer : {Answer::Cancel, Answer::Save}) {
+        SCOPED_TRACE(int(answer));
+        EditorHooks hooks;
+        QString handed;
+        hooks.comment = [&handed](MainWindow& w, EditImage& edit) {
+            QDialog editor(&w);
+            QTimer::singleShot(0, &editor, [&] {
+                w.openHandedOverFile(handed);
+                editor.accept();
+            });
+            editor.exec();
+            edit.commentGroup[0].autoWrite[0] ^= 1;
+            return true;
+        };
+        Window w(English, hooks);
+        ASSERT_EQ(w.dlg().StoreSettings(true), 0);
+        put(path("plant.QDP70"), bytesOf(w.image()));
+        ASSERT_TRUE(w.dlg().OpenSettingFile(path("plant.QDP70")));
+        SettingImage other = w.image();
+        other.sysInputChannels = 2;
+        handed = path("handed.QDP70");
+        put(handed, bytesOf(other));
+        const std::int32_t edited = w.image().commentGroup[0].autoWrite[0] ^ 1;
+        prompter.reset();
+        prompter.answer(answer);
+
+        w.click(MainWindow::IdComment);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(prompter.messageTexts(), QStringList{u"Save changes to plant.QDP70?"_s});
+        SettingImage inFile{};
+        std::memcpy(&inFile, contents(path("plant.QDP70")).constData(), sizeof inFile);
+        if (answer == Answer::Cancel) {
+            EXPECT_EQ(w.image().commentGroup[0].autoWrite[0], edited);
+            EXPECT_EQ(w.image().sysInputChannels, 12);
+        } else {
+            EXPECT_EQ(inFile.commentGroup[0].autoWrite[0], edited) << "saved with the change";
+            EXPECT_TRUE(sameBytes(w.image(), other));
+        }
+    }
+}
+
+TEST_F(MainWindowFileTest, ClosingWithChangesAsksWhetherToSaveThem) {
+    for (const Answer answer : {Answer::Cancel, Answer::Discard, Answer::Save}) {
+        SCOPED_TRACE(int(answer));
+        Window w;
+        ASSERT_EQ(w.dlg().StoreSettings(true), 0);
+        put(path("plant.QDP70"), bytesOf(w.image()));
+        ASSERT_TRUE(w.dlg().OpenSettingFile(path("plant.QDP70")));
+        w.type(MainWindow::IdScreenSaver, u"42"_s);
+        prompter.reset();
+        prompter.answer(answer);
+        QTest::keyClick(&w.dlg(), Qt::Key_Escape);
+        EXPECT_EQ(prompter.messageTexts(), QStringList{u"Save changes to plant.QDP70?"_s});
+        EXPECT_EQ(w.dlg().isVisible(), answer == Answer::Cancel);
+        SettingImage inFile{};
+        std::memcpy(&inFile, contents(path("plant.QDP70")).constData(), sizeof inFile);
+        EXPECT_EQ(inFile.dispScreenSaverMin == 42, answer == Answer::Save);
+    }
+    // A save that fails keeps the window open.
+    Window w;
+    w.type(MainWindow::IdScreenSaver, u"42"_s);
+    prompter.reset();
+    prompter.answer(Answer::Save);
+    prompter.file(path("no-such-folder/plant"));
+    w.click(MainWindow::IdClose);
+    EXPECT_EQ(prompter.messages.size(), 2u);
+    EXPECT_TRUE(w.dlg().isVisible());
+}
+
+TEST_F(MainWindowFileTest, CtrlSSavesIntoTheFileAndSaveAsProposesItsName) {
+    QTemporaryDir elsewhere;
+    Profile().rememberFolderOf(FileKind::Setting, QDir(elsewhere.path()).filePath(u"x"_s));
+    Window w;
+    // Never read or written: Ctrl+S asks for a name.
+    prompter.file(path("first"));
+    QTest::keyClick(w.edit(MainWindow::IdScreenSaver), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(prompter.fileCalls.size(), 1u);
+    EXPECT_TRUE(prompter.fileCalls[0].save);
+    EXPECT_EQ(prompter.fileCalls[0].request.fileName, u"temp.QDP70"_s);
+    EXPECT_EQ(prompter.fileCalls[0].request.directory, elsewhere.path());
+    EXPECT_EQ(contents(path("first.QDP70")), bytesOf(w.image()));
+
+    // Now it saves into that file, without a dialog or the overwrite question.
+    w.type(MainWindow::IdScreenSaver, u"7"_s);
+    prompter.reset();
+    QTest::keyClick(w.edit(MainWindow::IdScreenSaver), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(prompter.fileCalls.empty());
+    EXPECT_TRUE(prompter.messages.empty());
+    EXPECT_EQ(w.image().dispScreenSaverMin, 7);
+    EXPECT_EQ(contents(path("first.QDP70")), bytesOf(w.image()));
+    EXPECT_EQ(w.shownTitle(), u"QUELDBLD V1.00.03 - first.QDP70"_s);
+
+    // Save As, by the button or Ctrl+Shift+S, proposes the file's name in its folder.
+    prompter.file(std::nullopt);
+    w.click(MainWindow::IdWriteFile);
+    prompter.file(path("second"));
+    QTest::keyClick(w.edit(MainWindow::IdScreenSaver), Qt::Key_S,
+                    Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_EQ(prompter.fileCalls.size(), 2u);
+    for (const auto& call : prompter.fileCalls) {
+        EXPECT_TRUE(call.save);
+        EXPECT_EQ(call.request.fileName, u"first.QDP70"_s);
+        EXPECT_EQ(call.request.directory, dir.path());
+    }
+    EXPECT_EQ(contents(path("second.QDP70")), bytesOf(w.image()));
+    EXPECT_EQ(w.shownTitle(), u"QUELDBLD V1.00.03 - second.QDP70"_s);
+
+    // A check that fails writes nothing.
+    const QByteArray saved = contents(path("second.QDP70"));
+    w.type(MainWindow::IdScreenSaver, QString());
+    prompter.reset();
+    QTest::keyClick(w.list(MainWindow::IdOperationMode), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(prompter.messageTexts(), QStringList{u"The Screen saver is not set."_s});
+    EXPECT_EQ(contents(path("second.QDP70")), saved);
 }
 
 // --- Screen size ------------------------------------------------------------------------------
