@@ -26,8 +26,9 @@ void turnWheel(QWidget* widget, int notches) {
     // One notch is 120 eighths of a degree; each comes as an event of its own.
     const QPointF at = QRectF(widget->rect()).center();
     for (int i = 0; i < (notches < 0 ? -notches : notches); ++i) {
-        QWheelEvent wheel(at, widget->mapToGlobal(at), QPoint(), QPoint(0, notches < 0 ? -120 : 120),
-                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent wheel(at, widget->mapToGlobal(at), QPoint(),
+                          QPoint(0, notches < 0 ? -120 : 120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(widget, &wheel);
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-// Keystrokes as a user types them, and the mouse wheel, delivered to a widget without a window system.
+// Keystrokes as a user types them, and the mouse wheel, delivered to a widget without a window
+// system.
 
 #include <QString>
 

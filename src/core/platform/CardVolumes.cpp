@@ -114,10 +114,9 @@ VolumeSkip cardVolumeSkip(const MountedVolume& volume) {
     // fuseblk is a disk behind a user-space driver (exFAT or NTFS); another fuse mount is one
     // only when it stands for a block device (exFAT's own driver), not for a service.
     const bool fuseService = type.startsWith("fuse.") && !volume.device.startsWith("/dev/");
-    if (fuseService ||
-        std::find(kPseudoTypes.begin(), kPseudoTypes.end(),
-                  std::string_view(type.constData(), std::size_t(type.size()))) !=
-            kPseudoTypes.end()) {
+    if (fuseService || std::find(kPseudoTypes.begin(), kPseudoTypes.end(),
+                                 std::string_view(type.constData(), std::size_t(type.size()))) !=
+                           kPseudoTypes.end()) {
         return VolumeSkip::PseudoFileSystem;
     }
     if (volume.device.startsWith("/dev/loop")) {

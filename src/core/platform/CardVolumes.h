@@ -47,8 +47,8 @@ struct CardVolume {
 };
 
 // The mounts that can be a card: removable, FAT or exFAT volumes first (removable FAT, exFAT and
-// fuseblk before the others), then the rest, each group by root path. A mount under /media or /run/media,
-// where desktops mount removable media, counts as removable.
+// fuseblk before the others), then the rest, each group by root path. A mount under /media or
+// /run/media, where desktops mount removable media, counts as removable.
 std::vector<CardVolume> cardVolumes(const std::vector<MountedVolume>& mounts);
 
 // Whether files written into the folder land on a volume that can be a CF card: a removable one

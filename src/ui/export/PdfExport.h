@@ -1,7 +1,7 @@
 #pragma once
 
-// The commissioning report from the main window: a file name (proposing the setting file's), the question
-// before an existing file is replaced, then the report through the whole-file writer.
+// The commissioning report from the main window: a file name (proposing the setting file's), the
+// question before an existing file is replaced, then the report through the whole-file writer.
 
 #include "core/platform/Locale.h"
 

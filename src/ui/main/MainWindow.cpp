@@ -1684,8 +1684,7 @@ bool MainWindow::settingsChanged() {
 
 Answer MainWindow::askToSaveChanges() {
     const QString name = m_fileName.isEmpty() ? text({"無題", "Untitled"}) : m_fileName;
-    const QString question =
-        text({"%1 の変更を保存しますか？", "Save changes to %1?"}).arg(name);
+    const QString question = text({"%1 の変更を保存しますか？", "Save changes to %1?"}).arg(name);
     const Answer answer = Prompter::instance().message(
         this, question, MessageButtons::SaveDiscardCancel, MessageIcon::Exclamation);
     if (answer == Answer::Save) {

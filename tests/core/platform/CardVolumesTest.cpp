@@ -137,8 +137,8 @@ TEST(CardVolumesTest, AFolderIsOnACardVolumeByTheMountThatHoldsIt) {
         const char* folder;
         bool card;
     } cases[] = {
-        {"/home/user/plant", false}, {"/home/user/fat", true},   {"/home/user/fat/sub", true},
-        {"/home/user/fatter", false}, {"/media/user/CF", true},   {"/srv/big/x", true},
+        {"/home/user/plant", false},  {"/home/user/fat", true}, {"/home/user/fat/sub", true},
+        {"/home/user/fatter", false}, {"/media/user/CF", true}, {"/srv/big/x", true},
         {"/mnt/stick/", true},        {"/opt/data", false},
     };
     for (const auto& c : cases) {

@@ -6,8 +6,8 @@
 #include "core/record/FactoryDefaults.h"
 
 #include "RecorderSim.h"
-#include "ui/export/PdfExport.h"
 #include "support/ScriptedPrompter.h"
+#include "ui/export/PdfExport.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -9,6 +9,7 @@
 #include "support/ScriptedPrompter.h"
 #include "ui/widgets/IpAddressEdit.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
@@ -18,7 +19,10 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
+#include <QLocale>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollArea>
@@ -27,6 +31,7 @@
 #include <QTest>
 #include <QTimeEdit>
 #include <QTimer>
+#include <QTranslator>
 #include <QUrl>
 #include <QWindow>
 
@@ -1057,8 +1062,7 @@ TEST_F(MainWindowFileTest, ReadFailuresChangeNothing) {
     prompter.file(path("missing.QDP70"));
     w.click(MainWindow::IdReadFile);
     ASSERT_EQ(prompter.messages.size(), 1u);
-    expectFileMessage(prompter.messages[0].text, u"Unable to read!"_s, path("missing.QDP70"),
-                      true);
+    expectFileMessage(prompter.messages[0].text, u"Unable to read!"_s, path("missing.QDP70"), true);
 
     prompter.reset();
     prompter.file(std::nullopt);
@@ -1579,6 +1583,66 @@ TEST_F(MainWindowFileTest, CtrlSSavesIntoTheFileAndSaveAsProposesItsName) {
     QTest::keyClick(w.list(MainWindow::IdOperationMode), Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(prompter.messageTexts(), QStringList{u"The Screen saver is not set."_s});
     EXPECT_EQ(contents(path("second.QDP70")), saved);
+}
+
+// The real box of the question, with the toolkit's own buttons in the UI language. Set
+// QUELD_SCREENSHOT_DIR to have it saved there as the documentation's pictures.
+TEST_F(MainWindowFileTest, TheSaveQuestionIsTheToolkitsBoxInTheUiLanguage) {
+    const QString shots = qEnvironmentVariable("QUELD_SCREENSHOT_DIR");
+    for (const int lang : {English, Japanese}) {
+        SCOPED_TRACE(lang);
+        QTranslator toolkit;
+        if (lang == Japanese) {
+            ASSERT_TRUE(toolkit.load(QLocale(QLocale::Japanese, QLocale::Japan), u"qtbase"_s,
+                                     u"_"_s, QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
+            QCoreApplication::installTranslator(&toolkit);
+        }
+        Window w(lang);
+        ASSERT_EQ(w.dlg().StoreSettings(true), 0);
+        put(path("plant.QDP70"), bytesOf(w.image()));
+        ASSERT_TRUE(w.dlg().OpenSettingFile(path("plant.QDP70")));
+        w.type(MainWindow::IdScreenSaver, u"42"_s);
+
+        QtPrompter real;
+        testsupport::PrompterScope scope(real);
+        QStringList buttons;
+        QString shown;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr || !box->isVisible()) {
+                return;
+            }
+            poll.stop();
+            shown = box->text();
+            for (QAbstractButton* b : box->buttons()) {
+                buttons << b->text().remove(u'&');
+            }
+            if (!shots.isEmpty()) {
+                const QString file = QDir(shots).filePath(
+                    u"save-question-%1.png"_s.arg(lang == Japanese ? u"ja"_s : u"en"_s));
+                EXPECT_TRUE(box->grab().save(file)) << file.toStdString();
+            }
+            box->button(QMessageBox::Cancel)->click();
+        });
+        poll.start(10);
+        w.click(MainWindow::IdClose);
+        QCoreApplication::removeTranslator(&toolkit);
+
+        EXPECT_TRUE(w.dlg().isVisible()) << "Cancel keeps the window";
+        if (lang == Japanese) {
+            EXPECT_EQ(shown, q("plant.QDP70 の変更を保存しますか？"));
+            for (const QString& english : {u"Save"_s, u"Discard"_s, u"Cancel"_s}) {
+                EXPECT_FALSE(buttons.contains(english)) << english.toStdString();
+            }
+        } else {
+            EXPECT_EQ(shown, u"Save changes to plant.QDP70?"_s);
+            EXPECT_EQ(buttons.size(), 3);
+            for (const QString& english : {u"Save"_s, u"Cancel"_s}) {
+                EXPECT_TRUE(buttons.contains(english)) << english.toStdString();
+            }
+        }
+    }
 }
 
 // --- Screen size ------------------------------------------------------------------------------

@@ -67,8 +67,8 @@ public:
     bool running() const { return m_process.state() == QProcess::Running; }
     // Whether it ended by itself within waitMs, with status 0.
     bool endedWell(int waitMs) {
-        return m_process.waitForFinished(waitMs) && m_process.exitStatus() == QProcess::NormalExit &&
-               m_process.exitCode() == 0;
+        return m_process.waitForFinished(waitMs) &&
+               m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
     }
 
 private:
