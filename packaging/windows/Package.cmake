@@ -52,6 +52,9 @@ set(CPACK_PACKAGE_VENDOR "QUELDBLD team")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Configuration tool for QUELD paperless recorders")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY QUELDBLD)
 set(CPACK_PACKAGE_FILE_NAME queldbld-${PROJECT_VERSION}-windows-x64)
+# The licence page shows the project's own terms, those the Linux package ships.
+configure_file(${queld_windows_dir}/../linux/copyright ${CMAKE_BINARY_DIR}/LICENSE.txt COPYONLY)
+set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_BINARY_DIR}/LICENSE.txt)
 set(CPACK_PACKAGE_EXECUTABLES queldbld QUELDBLD)
 set(CPACK_NSIS_EXECUTABLES_DIRECTORY .)
 set(CPACK_NSIS_PACKAGE_NAME QUELDBLD)
@@ -63,6 +66,8 @@ set(CPACK_NSIS_CONTACT "queldbld@localhost")
 set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
 # A 64-bit installer like the program: it runs where the program runs, Wine's wine64 included.
 set(CPACK_NSIS_EXECUTABLE ${queld_windows_dir}/makensis-amd64.sh)
-set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS "!include \"${queld_windows_dir}/file-type-install.nsh\"")
+# The file type's name is Japanese in a Japanese installer: the script is UTF-8.
+set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS
+    "!include /CHARSET=UTF8 \"${queld_windows_dir}/file-type-install.nsh\"")
 set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS "!include \"${queld_windows_dir}/file-type-uninstall.nsh\"")
 include(CPack)

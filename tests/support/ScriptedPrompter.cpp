@@ -16,6 +16,8 @@ bool offers(MessageButtons buttons, Answer a) {
         return a == Answer::Yes || a == Answer::No;
     case MessageButtons::YesNoCancel:
         return a == Answer::Yes || a == Answer::No || a == Answer::Cancel;
+    case MessageButtons::SaveDiscardCancel:
+        return a == Answer::Save || a == Answer::Discard || a == Answer::Cancel;
     }
     return false;
 }
@@ -50,6 +52,10 @@ Answer ScriptedPrompter::message(QWidget*, const QString& text, MessageButtons b
     const std::lock_guard lock(m_messageMutex);
     messages.push_back({text, buttons, icon});
     if (m_answers.empty()) {
+        // Changed settings are let go without writing a file the test did not ask for.
+        if (buttons == MessageButtons::SaveDiscardCancel) {
+            return Answer::Discard;
+        }
         const bool yesNo =
             buttons == MessageButtons::YesNo || buttons == MessageButtons::YesNoCancel;
         return yesNo ? Answer::Yes : Answer::Ok;

@@ -1,8 +1,9 @@
 #pragma once
 
 // A Prompter for tests: records every message, file and colour request and nested dialog, and
-// answers from a script. An empty script answers Ok (Yes for a yes/no box), cancel for files and
-// colours, and Rejected for dialogs, so no test ever waits on a window.
+// answers from a script. An empty script answers Ok (Yes for a yes/no box, Discard for the
+// question about changed settings), cancel for files and colours, and Rejected for dialogs, so
+// no test ever waits on a window.
 
 #include "support/QtPrinters.h"
 #include "ui/widgets/Prompter.h"

@@ -41,7 +41,18 @@ bool isFat(const QByteArray& type) {
 }
 
 bool isExFat(const QByteArray& type) {
-    return type == "exfat";
+    // Also through a user-space driver, where the system names the driver.
+    return type == "exfat" || type == "fuse.exfat" || type == "fuse.exfat-fuse";
+}
+
+// A disk behind a user-space driver whose file system the mount does not name: exFAT on most
+// large cards, or NTFS.
+bool isFuseDisk(const QByteArray& type) {
+    return type == "fuseblk";
+}
+
+bool onRemovableMedia(const MountedVolume& m, const QString& root) {
+    return m.removable || isUnder(root, "/media") || isUnder(root, "/run/media");
 }
 
 QString cleanRoot(const QString& root) {
@@ -80,10 +91,10 @@ bool removableDisk(const QByteArray& device) {
 #endif
 }
 
-int rank(const CardVolume& volume, bool removable) {
+int rank(const CardVolume& volume, bool removable, bool fuseDisk) {
     const bool cardFs =
         volume.fileSystem == QStringLiteral("FAT") || volume.fileSystem == QStringLiteral("exFAT");
-    if (removable && cardFs) {
+    if (removable && (cardFs || fuseDisk)) {
         return 0;
     }
     return removable || cardFs ? 1 : 2;
@@ -100,11 +111,12 @@ VolumeSkip cardVolumeSkip(const MountedVolume& volume) {
         return VolumeSkip::SystemRoot;
     }
     const QByteArray type = volume.fileSystemType.toLower();
-    // fuseblk is a disk behind a user-space driver (exFAT or NTFS); other fuse mounts are not.
-    if (type.startsWith("fuse.") ||
-        std::find(kPseudoTypes.begin(), kPseudoTypes.end(),
-                  std::string_view(type.constData(), std::size_t(type.size()))) !=
-            kPseudoTypes.end()) {
+    // fuseblk is a disk behind a user-space driver (exFAT or NTFS); another fuse mount is one
+    // only when it stands for a block device (exFAT's own driver), not for a service.
+    const bool fuseService = type.startsWith("fuse.") && !volume.device.startsWith("/dev/");
+    if (fuseService || std::find(kPseudoTypes.begin(), kPseudoTypes.end(),
+                                 std::string_view(type.constData(), std::size_t(type.size()))) !=
+                           kPseudoTypes.end()) {
         return VolumeSkip::PseudoFileSystem;
     }
     if (volume.device.startsWith("/dev/loop")) {
@@ -141,9 +153,8 @@ std::vector<CardVolume> cardVolumes(const std::vector<MountedVolume>& mounts) {
                        : isExFat(type) ? QStringLiteral("exFAT")
                                        : QString::fromLatin1(m.fileSystemType);
         v.bytesTotal = m.bytesTotal;
-        const bool removable =
-            m.removable || isUnder(v.rootPath, "/media") || isUnder(v.rootPath, "/run/media");
-        const int r = rank(v, removable);
+        const bool removable = onRemovableMedia(m, v.rootPath);
+        const int r = rank(v, removable, isFuseDisk(type));
         v.likelyCard = r < 2;
         // The same folder mounted twice (a bind mount) is one place.
         if (std::any_of(offered.begin(), offered.end(),
@@ -164,6 +175,26 @@ std::vector<CardVolume> cardVolumes(const std::vector<MountedVolume>& mounts) {
         result.push_back(std::move(o.volume));
     }
     return result;
+}
+
+bool folderOnCardVolume(const QString& folder, const std::vector<MountedVolume>& mounts) {
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    const QString path = cleanRoot(canonical.isEmpty() ? folder : canonical);
+    const MountedVolume* holder = nullptr;
+    qsizetype longest = -1;
+    for (const MountedVolume& m : mounts) {
+        const QString root = cleanRoot(m.rootPath);
+        const bool holds = root == u'/' || path == root || path.startsWith(root + u'/');
+        if (holds && root.size() > longest) {
+            longest = root.size();
+            holder = &m;
+        }
+    }
+    if (holder == nullptr) {
+        return false;
+    }
+    const QByteArray type = holder->fileSystemType.toLower();
+    return onRemovableMedia(*holder, cleanRoot(holder->rootPath)) || isFat(type) || isExFat(type);
 }
 
 std::vector<MountedVolume> systemMountedVolumes() {

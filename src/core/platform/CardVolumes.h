@@ -46,10 +46,15 @@ struct CardVolume {
     bool likelyCard = false; // removable, FAT or exFAT
 };
 
-// The mounts that can be a card: removable, FAT or exFAT volumes first (removable FAT and exFAT
-// before the others), then the rest, each group by root path. A mount under /media or /run/media,
-// where desktops mount removable media, counts as removable.
+// The mounts that can be a card: removable, FAT or exFAT volumes first (removable FAT, exFAT and
+// fuseblk before the others), then the rest, each group by root path. A mount under /media or
+// /run/media, where desktops mount removable media, counts as removable.
 std::vector<CardVolume> cardVolumes(const std::vector<MountedVolume>& mounts);
+
+// Whether files written into the folder land on a volume that can be a CF card: a removable one
+// (as cardVolumes counts it) or a FAT or exFAT one. The volume is the mount with the longest root
+// that holds the folder; false when none does.
+bool folderOnCardVolume(const QString& folder, const std::vector<MountedVolume>& mounts);
 
 // The system's mounts now (QStorageInfo::mountedVolumes), with the removable flag of their disk
 // (Linux: the flag in /sys; SD and MMC cards always).

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QSettings>
+#include <QStandardPaths>
 
 namespace {
 
@@ -27,6 +28,8 @@ QString folderEntry(FileKind kind) {
         return QStringLiteral("SETTINGDIR");
     case FileKind::Csv:
         return QStringLiteral("CSVDIR");
+    case FileKind::Pdf:
+        return QStringLiteral("PDFDIR");
     }
     return {};
 }
@@ -49,6 +52,16 @@ QString Profile::lastFolder(FileKind kind) const {
     const QString folder = readString(folderEntry(kind));
     // A dialog started in a folder that is gone would open somewhere unexpected.
     return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QString();
+}
+
+QString Profile::dialogFolder(FileKind kind) const {
+    QString folder = lastFolder(kind);
+#ifdef Q_OS_WIN
+    if (folder.isEmpty()) {
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    }
+#endif
+    return folder;
 }
 
 bool Profile::rememberFolderOf(FileKind kind, const QString& filePath) {

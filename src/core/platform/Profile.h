@@ -6,7 +6,7 @@
 #include <QString>
 
 // The kinds of file whose dialogs remember their folder.
-enum class FileKind { Setting, Csv };
+enum class FileKind { Setting, Csv, Pdf };
 
 class Profile {
 public:
@@ -19,6 +19,10 @@ public:
     // The folder of the last file of that kind read or written; empty when none is remembered or
     // the folder has gone since.
     QString lastFolder(FileKind kind) const;
+    // Where a file dialog of that kind opens: the remembered folder; on Windows, where the
+    // program's own folder is not the user's to write in, the user's documents when none is
+    // remembered.
+    QString dialogFolder(FileKind kind) const;
     // Remembers the folder that holds filePath.
     bool rememberFolderOf(FileKind kind, const QString& filePath);
 };

@@ -1,5 +1,6 @@
 #include "core/platform/WholeFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -62,6 +63,15 @@ QString FileProblem::text(int uiLang) const {
 
 FileProblem FileProblem::of(const QFileDevice& file) {
     return FileProblem{Kind::System, file.errorString()};
+}
+
+QString fileMessageText(const QString& message, const QString& path, const FileProblem& problem,
+                        int uiLang) {
+    QString text = message + u'\n' + QDir::toNativeSeparators(path);
+    if (const QString why = problem.text(uiLang); !why.isEmpty()) {
+        text += QStringLiteral(": ") + why;
+    }
+    return text;
 }
 
 bool writeAll(QIODevice& device, QByteArrayView bytes) {

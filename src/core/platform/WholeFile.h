@@ -29,6 +29,11 @@ struct FileProblem {
     static FileProblem of(Kind kind) { return FileProblem{kind, {}}; }
 };
 
+// A message about a file as a message box shows it: the message, then on a second line the file
+// and, where known, why ("NAME: REASON").
+QString fileMessageText(const QString& message, const QString& path, const FileProblem& problem,
+                        int uiLang);
+
 // Writes every byte to an open device; false as soon as a write is refused or short.
 bool writeAll(QIODevice& device, QByteArrayView bytes);
 

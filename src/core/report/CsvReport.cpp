@@ -623,8 +623,8 @@ bool writeCsvBytes(QIODevice& device, std::string_view bytes) {
     return writeAll(device, QByteArrayView(bytes.data(), qsizetype(bytes.size())));
 }
 
-bool writeCsvReport(const QString& path, std::string_view bytes) {
-    return saveWholeFile(path, QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+bool writeCsvReport(const QString& path, std::string_view bytes, FileProblem* problem) {
+    return saveWholeFile(path, QByteArrayView(bytes.data(), qsizetype(bytes.size())), problem);
 }
 
 bool csvTargetExists(const QString& path) {

@@ -5,6 +5,7 @@
 
 #include "core/platform/Label.h"
 #include "core/platform/Locale.h"
+#include "core/platform/WholeFile.h"
 #include "core/record/SettingImage.h"
 
 #include <QString>
@@ -155,8 +156,9 @@ std::vector<CsvReportLine> csvReportLines(const SettingImage& image, const CsvSe
 bool writeCsvBytes(QIODevice& device, std::string_view bytes);
 
 // Replaces the file at path with the bytes through a QSaveFile. On any failure the previous file,
-// if there was one, stays as it was and false is returned (show csvOutputFileError).
-bool writeCsvReport(const QString& path, std::string_view bytes);
+// if there was one, stays as it was and false is returned (show csvOutputFileError), with the
+// reason when asked for.
+bool writeCsvReport(const QString& path, std::string_view bytes, FileProblem* problem = nullptr);
 
 // Whether a file at path can be opened for reading (the overwrite question is asked then).
 bool csvTargetExists(const QString& path);

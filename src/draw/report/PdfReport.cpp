@@ -657,8 +657,8 @@ bool writePdfReport(QIODevice& device, const QByteArray& pdf) {
     return writeAll(device, QByteArrayView(pdf));
 }
 
-bool writePdfReport(const QString& path, const QByteArray& pdf) {
-    return saveWholeFile(path, QByteArrayView(pdf));
+bool writePdfReport(const QString& path, const QByteArray& pdf, FileProblem* problem) {
+    return saveWholeFile(path, QByteArrayView(pdf), problem);
 }
 
 std::string_view pdfOutputFileError(int uiLang) {

@@ -6,6 +6,7 @@
 // it runs on the offscreen platform.
 
 #include "core/platform/Locale.h"
+#include "core/platform/WholeFile.h"
 #include "core/report/CsvReport.h"
 
 #include <QByteArray>
@@ -55,8 +56,9 @@ QString EnsurePdfExtension(const QString& path);
 bool writePdfReport(QIODevice& device, const QByteArray& pdf);
 
 // Replaces the file at path through the whole-file writer: on any failure the previous file, if
-// there was one, stays as it was and false is returned (show pdfOutputFileError).
-bool writePdfReport(const QString& path, const QByteArray& pdf);
+// there was one, stays as it was and false is returned (show pdfOutputFileError), with the reason
+// when asked for.
+bool writePdfReport(const QString& path, const QByteArray& pdf, FileProblem* problem = nullptr);
 
 // UTF-8 text of a report that could not be written, Japanese (uiLang 0) or English.
 std::string_view pdfOutputFileError(int uiLang);

@@ -45,6 +45,10 @@ constexpr Label kFolderDialogTitle{"CFｶｰﾄﾞのﾌｫﾙﾀﾞ", "Folder o
 constexpr Label kNoFolder{"CFｶｰﾄﾞのﾌｫﾙﾀﾞを選んでください。", "Choose the folder of the CF card."};
 constexpr Label kFolderMissing{"ﾌｫﾙﾀﾞ %1 がありません。", "The folder %1 does not exist."};
 constexpr Label kNoSuchFolder{"ﾌｫﾙﾀﾞがありません", "No such folder"};
+constexpr Label kNotOnCard{"ﾌｫﾙﾀﾞ %1 はﾘﾑｰﾊﾞﾌﾞﾙ又はFAT/exFATのﾎﾞﾘｭｰﾑにありません。\n"
+                           "ここにﾃﾞｰﾀﾌｧｲﾙを作成してよろしいですか？",
+                           "The folder %1 is not on a removable or FAT/exFAT volume.\n"
+                           "Create the data files there?"};
 
 CfCardDialog::CardRow g_cardRow =
 #ifdef Q_OS_WIN
@@ -204,6 +208,8 @@ void CfCardDialog::buildFolderRow(QVBoxLayout* top) {
 
     connect(m_browse, &QPushButton::clicked, this, &CfCardDialog::OnBrowse);
     connect(m_folder, &QComboBox::editTextChanged, this, &CfCardDialog::showFolderInfo);
+    // The progress of an earlier run belongs to the folder it ran in.
+    connect(m_folder, &QComboBox::editTextChanged, this, &CfCardDialog::clearIdleProgress);
     // A folder picked from the list is a choice to remember; typing is not, until Create.
     connect(m_folder, &QComboBox::activated, this, [this](int) { rememberFolder(cardFolder()); });
 }
@@ -223,6 +229,7 @@ void CfCardDialog::OnInitDialog() {
     m_drive->setText(drive);
     // Connected only now: loading the entry is not a change to write back.
     connect(m_drive, &QLineEdit::textChanged, this, &CfCardDialog::storeDrive);
+    connect(m_drive, &QLineEdit::textChanged, this, &CfCardDialog::clearIdleProgress);
 }
 
 void CfCardDialog::setCardRoot(const QString& folder) {
@@ -300,6 +307,12 @@ void CfCardDialog::showFolderInfo() {
                                                 (info.isEmpty() ? QString() : u'\n' + info));
 }
 
+void CfCardDialog::clearIdleProgress() {
+    if (m_state.CfCreating == 0) {
+        m_progress->clear();
+    }
+}
+
 void CfCardDialog::rememberFolder(const QString& folder) {
     // Only a folder that is there is worth offering next time; a failed store costs nothing now.
     if (isFolder(folder)) {
@@ -363,6 +376,17 @@ void CfCardDialog::Start() {
         return;
     }
     const CfFilePaths paths = cfFilePaths(root);
+
+    // A folder on the computer's own disk is most likely a slip of the folder row: the data file
+    // takes up to 1 GiB there.
+    if (m_row == CardRow::Folder &&
+        !folderOnCardVolume(root, m_mounts ? m_mounts() : std::vector<MountedVolume>()) &&
+        Prompter::instance().message(this, text(kNotOnCard).arg(QDir::toNativeSeparators(root)),
+                                     MessageButtons::OkCancel,
+                                     MessageIcon::Exclamation) != Answer::Ok) {
+        m_state.CfStatus = kCfStatusDeclined;
+        return;
+    }
 
     if (cfDataFileExists(paths)) {
         const Answer answer =

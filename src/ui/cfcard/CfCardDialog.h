@@ -98,6 +98,8 @@ private:
     // offerFirst puts the first of them in the edit, else the edit keeps its text.
     void fillFolders(bool offerFirst);
     void showFolderInfo();
+    // Clears the progress text, unless a creation runs.
+    void clearIdleProgress();
     void rememberFolder(const QString& folder);
     // Back to idle: Close enabled, "Create", CfCreating := 0.
     void resetToIdle();

@@ -1,6 +1,7 @@
 #include "ui/export/CsvExportDialog.h"
 
 #include "core/platform/Profile.h"
+#include "core/platform/WholeFile.h"
 #include "ui/widgets/Prompter.h"
 
 #include <QCheckBox>
@@ -80,7 +81,7 @@ void CsvExportDialog::WriteCsvReport() {
     }
     Prompter& prompter = Prompter::instance();
     FileRequest request;
-    request.directory = Profile().lastFolder(FileKind::Csv);
+    request.directory = Profile().dialogFolder(FileKind::Csv);
     request.fileName = utf8(kCsvInitialFileName);
     const std::optional<QString> chosen = prompter.saveFileName(this, request);
     if (!chosen || chosen->isEmpty()) {
@@ -95,8 +96,10 @@ void CsvExportDialog::WriteCsvReport() {
     }
     const std::string report = buildCsvReport(m_image, sections, m_locale);
     // The writer replaces the file only once every byte is in; a failure leaves an old one intact.
-    if (!writeCsvReport(path, report)) {
-        prompter.plain(this, utf8(csvOutputFileError(uiLang())));
+    FileProblem problem;
+    if (!writeCsvReport(path, report, &problem)) {
+        prompter.plain(
+            this, fileMessageText(utf8(csvOutputFileError(uiLang())), path, problem, uiLang()));
         return;
     }
     Profile().rememberFolderOf(FileKind::Csv, path);

@@ -1,6 +1,8 @@
 #include "ui/export/PdfExport.h"
 
+#include "core/platform/Label.h"
 #include "core/platform/Profile.h"
+#include "core/platform/WholeFile.h"
 #include "core/report/CsvReport.h"
 #include "draw/report/PdfReport.h"
 #include "ui/widgets/Dialog.h"
@@ -15,12 +17,27 @@ QString ensurePdfExtension(const QString& path) {
                : path + QStringLiteral(".pdf");
 }
 
+QString pdfReportFileLabel(const QString& settingFile, bool changed, const QString& reportPath,
+                           int uiLang) {
+    if (settingFile.isEmpty()) {
+        return QFileInfo(reportPath).fileName();
+    }
+    QString label = QFileInfo(settingFile).fileName();
+    if (changed) {
+        label += utf8(Label{"（読込み後に変更あり）", " (changed since read)"}.pick(uiLang));
+    }
+    return label;
+}
+
 void exportPdfReport(QWidget* parent, const SettingImage& image, const Locale& locale,
-                     const QString& settingFile) {
+                     const QString& settingFile, bool changed) {
     Prompter& prompter = Prompter::instance();
     FileRequest request;
-    request.directory = Profile().lastFolder(FileKind::Csv);
-    request.fileName = utf8(kPdfInitialFileName);
+    request.directory = Profile().dialogFolder(FileKind::Pdf);
+    request.fileName = settingFile.isEmpty()
+                           ? utf8(kPdfInitialFileName)
+                           : QFileInfo(settingFile).completeBaseName() + QStringLiteral(".pdf");
+    request.filter = utf8(Label{"PDF ファイル (*.pdf)", "PDF files (*.pdf)"}.pick(locale.uiLang));
     const std::optional<QString> chosen = prompter.saveFileName(parent, request);
     if (!chosen || chosen->isEmpty()) {
         return;
@@ -33,16 +50,18 @@ void exportPdfReport(QWidget* parent, const SettingImage& image, const Locale& l
         return;
     }
     PdfReportOptions options;
-    options.fileName = settingFile.isEmpty() ? QFileInfo(path).fileName() : settingFile;
+    options.fileName = pdfReportFileLabel(settingFile, changed, path, locale.uiLang);
     QByteArray pdf;
     {
         const WaitCursor wait;
         pdf = buildPdfReport(image, locale, options);
     }
     // The writer replaces the file only once every byte is in; a failure leaves an old one intact.
-    if (!writePdfReport(path, pdf)) {
-        prompter.plain(parent, utf8(pdfOutputFileError(locale.uiLang)));
+    FileProblem problem;
+    if (!writePdfReport(path, pdf, &problem)) {
+        prompter.plain(parent, fileMessageText(utf8(pdfOutputFileError(locale.uiLang)), path,
+                                               problem, locale.uiLang));
         return;
     }
-    Profile().rememberFolderOf(FileKind::Csv, path);
+    Profile().rememberFolderOf(FileKind::Pdf, path);
 }

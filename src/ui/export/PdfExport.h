@@ -1,7 +1,7 @@
 #pragma once
 
-// The commissioning report from the main window: a file name (proposing "temp.pdf"), the question
-// before an existing file is replaced, then the report through the whole-file writer.
+// The commissioning report from the main window: a file name (proposing the setting file's), the
+// question before an existing file is replaced, then the report through the whole-file writer.
 
 #include "core/platform/Locale.h"
 
@@ -13,6 +13,12 @@ struct SettingImage;
 // The name with ".pdf" appended unless it already ends with ".pdf" in either case.
 QString ensurePdfExtension(const QString& path);
 
-// `settingFile` names the settings' file on the report's pages; empty: the report's own name.
+// What the report's pages name as the settings' file: the setting file, marked when the
+// settings were changed since it was read or written; the report's own name when there is none.
+QString pdfReportFileLabel(const QString& settingFile, bool changed, const QString& reportPath,
+                           int uiLang);
+
+// `settingFile` is the whole path of the settings' file (empty: none). The dialog proposes its
+// name with ".pdf" ("temp.pdf" without one) and opens in the folder of the last report.
 void exportPdfReport(QWidget* parent, const SettingImage& image, const Locale& locale,
-                     const QString& settingFile);
+                     const QString& settingFile, bool changed = false);

@@ -101,9 +101,11 @@ bool Application::InitInstance() {
     // The toolkit's application object stands for the common controls, COM, the framework, the
     // sockets and control hosting: each of them needs nothing more here.
     if (!acquireSingleInstance()) {
-        // The running copy opens a file given to this start, as it opens any other.
-        if (!m_options.openPath.isEmpty()) {
-            m_instance->handOver(QFileInfo(m_options.openPath).absoluteFilePath());
+        // The running copy opens a file given to this start, as it opens any other, and comes to
+        // the front with it: that is all this start had to do.
+        if (!m_options.openPath.isEmpty() &&
+            m_instance->handOver(QFileInfo(m_options.openPath).absoluteFilePath())) {
+            return false;
         }
         Prompter::instance().plain(nullptr, QStringLiteral("Already it is triggered!!"));
         m_exitCode = kFailureExit;

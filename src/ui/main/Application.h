@@ -46,7 +46,7 @@ public:
 
     // The start-up sequence, then the main window modally. Returns false: nothing runs after it.
     bool InitInstance();
-    // The process exit status: 0, or 1 when another copy was running.
+    // The process exit status: 0, or 1 when another copy was running (and took no file).
     int ExitInstance();
 
     const Locale& locale() const { return m_locale; }

@@ -48,7 +48,7 @@ EditorHooks standardBuilderHooks(const LinkOptions& link) {
         dialog.runModal();
     };
     hooks.exportPdf = [](MainWindow& w, const SettingImage& image) {
-        exportPdfReport(&w, image, w.codec().locale(), w.settingFileName());
+        exportPdfReport(&w, image, w.codec().locale(), w.settingFilePath(), w.settingsChanged());
     };
     hooks.linkExchange = [link](MainWindow& w, LinkOperation operation) {
         const bool write =

@@ -4,6 +4,7 @@
 
 #include "core/files/SettingFile.h"
 #include "core/platform/Profile.h"
+#include "core/platform/WholeFile.h"
 #include "core/record/AnalogTypes.h"
 #include "core/record/ChoiceLists.h"
 #include "core/record/FactoryDefaults.h"
@@ -18,6 +19,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDateTime>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -802,7 +804,10 @@ void MainWindow::buildWindow() {
     connect(new QShortcut(QKeySequence::Open, this), &QShortcut::activated, this,
             &MainWindow::ReadSettingFile);
     connect(new QShortcut(QKeySequence::Save, this), &QShortcut::activated, this,
-            &MainWindow::WriteSettingFile);
+            [this] { saveSettingFile(); });
+    // The same keys on every system (Windows has no standard key for Save As).
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), this),
+            &QShortcut::activated, this, &MainWindow::WriteSettingFile);
 
     // A file dropped anywhere on the window reaches the window, not the edit under it.
     for (QWidget* w : findChildren<QWidget*>()) {
@@ -864,6 +869,7 @@ void MainWindow::updateModifiedMark() {
 void MainWindow::takeAsUnmodified(const QString& path) {
     if (!path.isEmpty()) {
         m_fileName = QFileInfo(path).fileName();
+        m_filePath = QFileInfo(path).absoluteFilePath();
     }
     QString title = QString::fromLatin1(kTitle);
     if (!m_fileName.isEmpty()) {
@@ -899,7 +905,7 @@ void MainWindow::dropEvent(QDropEvent* event) {
     }
     event->acceptProposedAction();
     // Once the drop has ended, so that a message does not hold the file manager's drag.
-    QTimer::singleShot(0, this, [this, path] { OpenSettingFile(path); });
+    QTimer::singleShot(0, this, [this, path] { replaceWithFile(path); });
 }
 
 void MainWindow::bringToFront() {
@@ -921,7 +927,13 @@ void MainWindow::openHandedOverFile(const QString& path) {
         m_handedOver = path;
         return;
     }
-    OpenSettingFile(path);
+    replaceWithFile(path);
+}
+
+void MainWindow::replaceWithFile(const QString& path) {
+    if (confirmReplace()) {
+        OpenSettingFile(path);
+    }
 }
 
 bool MainWindow::event(QEvent* event) {
@@ -932,8 +944,10 @@ bool MainWindow::event(QEvent* event) {
         scheduleModifiedCheck();
         if (!m_handedOver.isEmpty()) {
             QTimer::singleShot(0, this, [this] {
+                // By now the dialog's opener has taken over what it ended with: an editor's
+                // change counts in the question.
                 if (!m_blocked && !m_handedOver.isEmpty()) {
-                    OpenSettingFile(std::exchange(m_handedOver, QString()));
+                    replaceWithFile(std::exchange(m_handedOver, QString()));
                 }
             });
         }
@@ -1480,8 +1494,11 @@ void MainWindow::OnSelectDisplayPens() {
 }
 
 void MainWindow::ReadSettingFile() {
+    if (!confirmReplace()) {
+        return;
+    }
     FileRequest request;
-    request.directory = Profile().lastFolder(FileKind::Setting);
+    request.directory = Profile().dialogFolder(FileKind::Setting);
     request.fileName = QString::fromLatin1(kSettingFileOpenPattern);
     request.filter = QString::fromLatin1(kSettingFileFilter);
     const std::optional<QString> path = Prompter::instance().openFileName(this, request);
@@ -1494,7 +1511,8 @@ void MainWindow::ReadSettingFile() {
 bool MainWindow::OpenSettingFile(const QString& path) {
     const SettingFileResult result = readSettingFilePath(path, image(), m_codec);
     if (!result.ok()) {
-        Prompter::instance().plain(this, result.qtext(uiLang()));
+        Prompter::instance().plain(
+            this, fileMessageText(result.qtext(uiLang()), path, result.problem, uiLang()));
         return false;
     }
     LoadSettings();
@@ -1505,31 +1523,62 @@ bool MainWindow::OpenSettingFile(const QString& path) {
 }
 
 void MainWindow::WriteSettingFile() {
+    saveSettingFileAs();
+}
+
+bool MainWindow::saveSettingFile() {
+    if (m_filePath.isEmpty()) {
+        return saveSettingFileAs();
+    }
     if (StoreSettings(false) != 0) {
-        return;
+        return false;
+    }
+    // The file the title names: replaced without a question, as saving means.
+    return writeSettingFileTo(m_filePath);
+}
+
+bool MainWindow::saveSettingFileAs() {
+    if (StoreSettings(false) != 0) {
+        return false;
     }
     Prompter& prompter = Prompter::instance();
     FileRequest request;
-    request.directory = Profile().lastFolder(FileKind::Setting);
-    request.fileName = QString::fromLatin1(kDefaultSettingFileName);
+    // The file last read or written is proposed in its folder, while that folder is there.
+    if (const QFileInfo last(m_filePath); !m_filePath.isEmpty() && last.absoluteDir().exists()) {
+        request.directory = last.absolutePath();
+        request.fileName = m_fileName;
+    } else {
+        request.directory = Profile().dialogFolder(FileKind::Setting);
+        request.fileName = QString::fromLatin1(kDefaultSettingFileName);
+    }
+#ifdef Q_OS_WIN
+    // There the dialog lists only the files its filter names, as the open dialog does.
+    request.filter = QString::fromLatin1(kSettingFileFilter);
+#endif
     const std::optional<QString> chosen = prompter.saveFileName(this, request);
     if (!chosen || chosen->isEmpty()) {
-        return;
+        return false;
     }
     // The question is about the name that will really be written.
     const QString path = EnsureSettingExtension(*chosen);
     if (settingFileExists(path) &&
         prompter.message(this, utf8(overwriteQuestionText(uiLang())), MessageButtons::OkCancel,
                          MessageIcon::Exclamation) != Answer::Ok) {
-        return;
+        return false;
     }
+    return writeSettingFileTo(path);
+}
+
+bool MainWindow::writeSettingFileTo(const QString& path) {
     const SettingFileResult result = writeSettingFile(path, image());
     if (!result.ok()) {
-        prompter.plain(this, result.qtext(uiLang()));
-        return;
+        Prompter::instance().plain(
+            this, fileMessageText(result.qtext(uiLang()), path, result.problem, uiLang()));
+        return false;
     }
     Profile().rememberFolderOf(FileKind::Setting, path);
     takeAsUnmodified(path);
+    return true;
 }
 
 void MainWindow::OnExportCsv() {
@@ -1578,6 +1627,9 @@ void MainWindow::OnOnlineCompare() {
 // A read takes the recorder's settings whatever the window holds; the others send them, so they
 // run only when the checks pass.
 void MainWindow::OnOnlineRead() {
+    if (!m_hooks.linkExchange || !confirmReplace()) {
+        return;
+    }
     storeOnlineAndRun(LinkOperation::Read, false);
 }
 void MainWindow::OnOnlineWriteAll() {
@@ -1595,7 +1647,30 @@ void MainWindow::OnRemoteStop() {
 
 // --- Closing ----------------------------------------------------------------------------------
 
+bool MainWindow::settingsChanged() {
+    return recordAsStored() != m_unmodified;
+}
+
+Answer MainWindow::askToSaveChanges() {
+    const QString name = m_fileName.isEmpty() ? text({"無題", "Untitled"}) : m_fileName;
+    const QString question = text({"%1 の変更を保存しますか？", "Save changes to %1?"}).arg(name);
+    const Answer answer = Prompter::instance().message(
+        this, question, MessageButtons::SaveDiscardCancel, MessageIcon::Exclamation);
+    if (answer == Answer::Save) {
+        // A save that did not happen (a check, a cancel, a failure) keeps everything as it is.
+        return saveSettingFile() ? Answer::Save : Answer::Cancel;
+    }
+    return answer == Answer::Discard ? Answer::Discard : Answer::Cancel;
+}
+
+bool MainWindow::confirmReplace() {
+    return !settingsChanged() || askToSaveChanges() != Answer::Cancel;
+}
+
 bool MainWindow::confirmClose() {
+    if (settingsChanged()) {
+        return askToSaveChanges() != Answer::Cancel;
+    }
     return Prompter::instance().message(
                this, text({"終了してよろしいですか？", "Are you sure you want to stop?"}),
                MessageButtons::OkCancel, MessageIcon::Exclamation) == Answer::Ok;

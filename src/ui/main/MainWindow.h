@@ -14,6 +14,7 @@
 #include "core/record/RuleFailure.h"
 #include "core/record/SettingImage.h"
 #include "ui/widgets/Dialog.h"
+#include "ui/widgets/Prompter.h"
 
 #include <QByteArray>
 #include <QString>
@@ -205,8 +206,13 @@ public:
     ImageSet& images() { return m_images; }
     SettingImage& image() { return m_images.setting; }
     const DeviceText& codec() const { return m_codec; }
-    // The setting file last read or written (its name only); empty before any.
+    // The setting file last read or written (its name only, and its whole path); empty before
+    // any.
     const QString& settingFileName() const { return m_fileName; }
+    const QString& settingFilePath() const { return m_filePath; }
+    // Whether the settings, as a store now would leave them, differ from that file (the title's
+    // mark).
+    bool settingsChanged();
     const LocalCodePage& codePage() const { return m_codePage; }
 
     // Role operations.
@@ -249,7 +255,13 @@ public slots:
     // Reads a setting file as "Read setting file" does after its dialog; false (its message shown)
     // when the file was refused and nothing changed.
     bool OpenSettingFile(const QString& path);
+    // "Write setting file": always asks for the name (Save As).
     void WriteSettingFile();
+    // Saves into the file last read or written without a dialog; a file never read or written is
+    // saved as WriteSettingFile does. False when nothing was written (a check failed, the user
+    // cancelled, the write failed: each has shown its message).
+    bool saveSettingFile();
+    bool saveSettingFileAs();
     // A file that a later start of the program handed over: the window comes to the front and
     // reads it as "Read setting file" does, once no dialog of its own is open.
     void openHandedOverFile(const QString& path);
@@ -317,6 +329,17 @@ private:
     void storeTimedStart(SettingImage& s) const;
     void displayPenNumberRule(int oldChannels, int newChannels);
     bool confirmClose();
+    // Before the settings are replaced (a file read, dropped or handed over, a read from the
+    // recorder): while they hold changes, asks whether to save them first. False when the user
+    // cancelled or the save did not happen: nothing is to be replaced.
+    bool confirmReplace();
+    // The question about changed settings: Save (then saved), Discard or Cancel.
+    Answer askToSaveChanges();
+    // A file dropped or handed over: the question, then the file read.
+    void replaceWithFile(const QString& path);
+    // Writes the record into the file and takes it as the file last written; false (its message
+    // shown) when the write failed.
+    bool writeSettingFileTo(const QString& path);
     // Runs an editor on the edit copy: the whole SettingImage goes in, and comes back on OK only.
     bool runOnEditCopy(const std::function<bool(EditImage&)>& editor,
                        const std::function<void(EditImage&)>& beforeCommit = {});
@@ -339,6 +362,7 @@ private:
     int m_shownChannelIndex = 0;
 
     QString m_fileName;
+    QString m_filePath;
     QByteArray m_unmodified;
     QTimer* m_modifiedCheck = nullptr;
     bool m_checkingModified = false;

@@ -5,6 +5,8 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -25,6 +27,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <QWindow>
 #include <QtDebug>
 
@@ -287,8 +290,85 @@ Dialog::~Dialog() {
     delete m_layoutWatcher;
 }
 
+// --- The mouse wheel ----------------------------------------------------------------------------
+
+namespace {
+
+// A list, spin box, date or time edit that the wheel merely passes over keeps its value: the
+// window's handlers would otherwise rewrite other settings behind the user's back. Such a
+// control takes the wheel only while it has the keyboard focus; otherwise the wheel scrolls the
+// window around it, if it scrolls.
+class WheelGuard : public QObject {
+public:
+    using QObject::QObject;
+
+    static bool guards(const QWidget* widget) {
+        return qobject_cast<const QComboBox*>(widget) != nullptr ||
+               qobject_cast<const QAbstractSpinBox*>(widget) != nullptr;
+    }
+
+    void guard(QWidget* control) {
+        // The wheel must not give the focus either (the toolkit's default for these controls).
+        for (QWidget* w : control->findChildren<QWidget*>()) {
+            if (w->focusPolicy() == Qt::WheelFocus) {
+                w->setFocusPolicy(Qt::StrongFocus);
+            }
+        }
+        if (control->focusPolicy() == Qt::WheelFocus) {
+            control->setFocusPolicy(Qt::StrongFocus);
+        }
+        // Installing again only moves the filter to the front.
+        control->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Wheel) {
+            return QObject::eventFilter(watched, event);
+        }
+        auto* control = static_cast<QWidget*>(watched);
+        if (control->hasFocus()) {
+            return false;
+        }
+        // Handed to the nearest scrolling view around the control, and taken here either way,
+        // so that no other part of the window acts on it.
+        for (QWidget* up = control->parentWidget(); up != nullptr; up = up->parentWidget()) {
+            if (auto* area = qobject_cast<QAbstractScrollArea*>(up)) {
+                auto* wheel = static_cast<QWheelEvent*>(event);
+                QWheelEvent passed(area->viewport()->mapFromGlobal(wheel->globalPosition()),
+                                   wheel->globalPosition(), wheel->pixelDelta(),
+                                   wheel->angleDelta(), wheel->buttons(), wheel->modifiers(),
+                                   wheel->phase(), wheel->inverted(), wheel->source());
+                QCoreApplication::sendEvent(area->viewport(), &passed);
+                break;
+            }
+            if (up->isWindow()) {
+                break;
+            }
+        }
+        event->accept();
+        return true;
+    }
+};
+
+} // namespace
+
+void Dialog::guardWheel() {
+    if (m_wheelGuard == nullptr) {
+        m_wheelGuard = new WheelGuard(this);
+    }
+    auto* guard = static_cast<WheelGuard*>(m_wheelGuard);
+    for (QWidget* w : findChildren<QWidget*>()) {
+        if (WheelGuard::guards(w)) {
+            guard->guard(w);
+        }
+    }
+}
+
 void Dialog::showEvent(QShowEvent* event) {
     applyLanguage();
+    // Controls are built by the derived dialogs after this base: they are all there by now.
+    guardWheel();
     // Before the dialog places itself, so that it places the size it will have.
     fitToScreen(openingScreen());
     m_opening = true;

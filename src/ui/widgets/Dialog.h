@@ -101,6 +101,11 @@ protected:
     void showEvent(QShowEvent* event) override;
     bool event(QEvent* event) override;
 
+    // Lists, spin boxes, date and time edits take the mouse wheel only while they have the
+    // keyboard focus. Done as the dialog opens; a dialog that adds such controls later calls it
+    // again.
+    void guardWheel();
+
 private:
     template <class W> W* makeControl(int id, Label text, QWidget* parent);
 
@@ -130,6 +135,7 @@ private:
     std::vector<ControlName> m_names;
     bool m_languageApplied = false;
     QScrollArea* m_scroll = nullptr;
+    QObject* m_wheelGuard = nullptr;
     // The scrolling's ties to this window, cut before its members go.
     QMetaObject::Connection m_followFocus;
     QObject* m_layoutWatcher = nullptr;

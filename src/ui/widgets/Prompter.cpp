@@ -88,6 +88,12 @@ std::unique_ptr<QMessageBox> QtPrompter::messageBox(QWidget* parent, const QStri
         box->setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         box->setDefaultButton(QMessageBox::Yes);
         break;
+    case MessageButtons::SaveDiscardCancel:
+        // The toolkit's own buttons, which its translations name in the UI language.
+        box->setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+        box->setDefaultButton(QMessageBox::Save);
+        box->setEscapeButton(QMessageBox::Cancel);
+        break;
     }
     return box;
 }
@@ -104,6 +110,10 @@ Answer QtPrompter::message(QWidget* parent, const QString& text, MessageButtons 
         return Answer::No;
     case QMessageBox::Cancel:
         return Answer::Cancel;
+    case QMessageBox::Save:
+        return Answer::Save;
+    case QMessageBox::Discard:
+        return Answer::Discard;
     default:
         // Closed without a button (a yes/no box cannot be closed that way).
         return buttons == MessageButtons::Ok ? Answer::Ok : Answer::Cancel;

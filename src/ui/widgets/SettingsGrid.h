@@ -120,6 +120,11 @@ public:
     // modal message ran in between. Until the cell is written from code again, ending an edit
     // of it reports the edit even when the user changed nothing.
     void refocusCell(int row, int col);
+    // Ends an open cell edit as moving the focus away would: its text reaches the cell and
+    // cellEdited reports it before this returns. False when no edit was open.
+    bool finishEdit();
+    // The keyboard focus to the table, at its current cell.
+    void focusTable();
 
     // The codes that mouseDown reports: the button, and the modifier keys held as bits.
     enum MouseButtonCode : int {

@@ -375,6 +375,19 @@ void SettingsGrid::editorCommitted(QWidget* editor, int row, int col, const QStr
     }
 }
 
+bool SettingsGrid::finishEdit() {
+    QWidget* editor = m_editor.data();
+    if (m_closing || editor == nullptr || !m_table->editing()) {
+        return false;
+    }
+    m_table->finishEditor(editor);
+    return true;
+}
+
+void SettingsGrid::focusTable() {
+    m_table->setFocus(Qt::OtherFocusReason);
+}
+
 void SettingsGrid::editorClosed(QWidget* editor) {
     if (!m_closing && editor == m_editor) {
         m_editor = nullptr;

@@ -53,6 +53,11 @@ public:
     bool editing() const { return state() == EditingState; }
     // Opens the cell's editor as F2 does.
     void editByKey(const QModelIndex& index) { edit(index, EditKeyPressed, nullptr); }
+    // Takes the editor's text and closes it, as its losing the focus does.
+    void finishEditor(QWidget* editor) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
 
 protected:
     // The current cell and the selection.

@@ -58,6 +58,9 @@ TEST(CardVolumesTest, WhatIsNotOfferedAndWhy) {
         {"snap", mount(u"/snap/core/1"_s, "squashfs", "/dev/loop3"), VolumeSkip::PseudoFileSystem},
         {"gvfs", mount(u"/run/user/1000/gvfs"_s, "fuse.gvfsd-fuse", "gvfsd-fuse"),
          VolumeSkip::PseudoFileSystem},
+        {"exFAT through its fuse driver", mount(u"/mnt/card"_s, "fuse.exfat"), VolumeSkip::None},
+        {"sshfs", mount(u"/mnt/remote"_s, "fuse.sshfs", "user@host:/srv"),
+         VolumeSkip::PseudoFileSystem},
         {"network share", mount(u"/mnt/share"_s, "cifs", "//server/share"),
          VolumeSkip::PseudoFileSystem},
         {"optical disc", mount(u"/media/user/DVD"_s, "iso9660", "/dev/sr0"),
@@ -76,6 +79,8 @@ TEST(CardVolumesTest, WhatIsNotOfferedAndWhy) {
 TEST(CardVolumesTest, CardsComeFirst) {
     MountedVolume usbExt4 = mount(u"/mnt/stick"_s, "ext4", "/dev/sdc1");
     usbExt4.removable = true;
+    MountedVolume fuseCard = mount(u"/mnt/reader"_s, "fuseblk", "/dev/sde1");
+    fuseCard.removable = true;
     MountedVolume named = mount(u"/media/user/RECORDER/"_s, "vfat");
     named.name = u"RECORDER"_s;
     const std::vector<MountedVolume> mounts = {
@@ -86,6 +91,9 @@ TEST(CardVolumesTest, CardsComeFirst) {
         usbExt4,
         mount(u"/home"_s, "btrfs", "/dev/sda4"),
         mount(u"/run/media/user/CF"_s, "exfat", "/dev/sdd1"),
+        fuseCard,
+        mount(u"/srv/win"_s, "fuseblk", "/dev/sda7"),
+        mount(u"/srv/big"_s, "fuse.exfat", "/dev/sda8"),
         named,
         mount(u"/media/user/RECORDER"_s, "vfat"), // the same place again (a bind mount)
         mount(u"/boot/efi"_s, "vfat", "/dev/sda1"),
@@ -99,16 +107,44 @@ TEST(CardVolumesTest, CardsComeFirst) {
     // rest; by path within each group.
     EXPECT_EQ(order, QStringList({
                          u"/media/user/RECORDER FAT card"_s,
+                         u"/mnt/reader fuseblk card"_s,
                          u"/run/media/user/CF exFAT card"_s,
                          u"/data/fat FAT card"_s,
                          u"/mnt/stick ext4 card"_s,
+                         u"/srv/big exFAT card"_s,
                          u"/home btrfs"_s,
                          u"/srv/data ext4"_s,
+                         u"/srv/win fuseblk"_s,
                      }));
     ASSERT_FALSE(volumes.empty());
     EXPECT_EQ(volumes[0].label, u"RECORDER"_s);
     EXPECT_EQ(volumes[0].bytesTotal, 2 * kGiB);
     EXPECT_TRUE(cardVolumes({}).empty());
+}
+
+TEST(CardVolumesTest, AFolderIsOnACardVolumeByTheMountThatHoldsIt) {
+    MountedVolume stick = mount(u"/mnt/stick"_s, "ext4", "/dev/sdc1");
+    stick.removable = true;
+    const std::vector<MountedVolume> mounts = {
+        mount(u"/"_s, "ext4", "/dev/sda2"),
+        mount(u"/home"_s, "ext4", "/dev/sda4"),
+        mount(u"/home/user/fat"_s, "vfat", "/dev/sda6"),
+        mount(u"/media/user/CF"_s, "fuseblk", "/dev/sdd1"),
+        mount(u"/srv/big"_s, "fuse.exfat", "/dev/sda8"),
+        stick,
+    };
+    const struct {
+        const char* folder;
+        bool card;
+    } cases[] = {
+        {"/home/user/plant", false},  {"/home/user/fat", true}, {"/home/user/fat/sub", true},
+        {"/home/user/fatter", false}, {"/media/user/CF", true}, {"/srv/big/x", true},
+        {"/mnt/stick/", true},        {"/opt/data", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(folderOnCardVolume(QString::fromLatin1(c.folder), mounts), c.card) << c.folder;
+    }
+    EXPECT_FALSE(folderOnCardVolume(u"/anywhere"_s, {}));
 }
 
 TEST(CardVolumesTest, DescriptionInBothLanguages) {

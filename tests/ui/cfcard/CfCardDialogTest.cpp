@@ -456,6 +456,9 @@ TEST_F(CfCardFolderTest, TheRowOffersTheMountedCardsFirst) {
 }
 
 TEST_F(CfCardFolderTest, CreateWritesIntoTheFolderAndRemembersIt) {
+    // The folder is a card's.
+    m_mounts.push_back(fakeMount(QFileInfo(m_dir.path()).canonicalFilePath(), "vfat", 64 * kMiB,
+                                 QString(), "/dev/sdc1"));
     m_dlg = folderDialog();
     typeFolder(m_dir.path() + u"/ "_s);
     EXPECT_TRUE(remembered().isEmpty()) << "typing alone is not a choice";
@@ -471,6 +474,33 @@ TEST_F(CfCardFolderTest, CreateWritesIntoTheFolderAndRemembersIt) {
     EXPECT_EQ(folder()->currentText(), QDir::cleanPath(m_dir.path()));
     EXPECT_EQ(items(),
               QStringList({QDir::cleanPath(m_dir.path()), u"/media/user/RECORDER"_s, u"/home"_s}));
+}
+
+TEST_F(CfCardFolderTest, AFolderOffTheCardsIsUsedOnlyAfterTheQuestion) {
+    m_dlg = folderDialog();
+    typeFolder(m_dir.path());
+    const QString question = u"The folder "_s + QDir::toNativeSeparators(m_dir.path()) +
+                             u" is not on a removable or FAT/exFAT volume.\n"
+                             u"Create the data files there?"_s;
+    m_prompter.answer(Answer::Cancel);
+    clickCreate();
+    EXPECT_EQ(m_prompter.messageTexts(), QStringList{question});
+    EXPECT_EQ(m_prompter.messages[0].buttons, MessageButtons::OkCancel);
+    EXPECT_EQ(m_dlg->creationState().CfCreating, 0);
+    EXPECT_FALSE(QFile::exists(path(kCfDataFileName)));
+
+    m_prompter.reset();
+    m_prompter.answer(Answer::Ok);
+    clickCreate();
+    ASSERT_TRUE(runEnded());
+    EXPECT_EQ(m_prompter.messageTexts(),
+              QStringList({question, u"Data file create successful!"_s}));
+    EXPECT_EQ(fileSize(path(kCfDataFileName)), 6 * kMiB);
+    EXPECT_EQ(edit(CfCardDialog::IdProgress)->text(), u"6MB/6MB"_s);
+
+    // Another folder: the progress shown was the other folder's.
+    typeFolder(m_dir.filePath(u"sub"_s));
+    EXPECT_TRUE(edit(CfCardDialog::IdProgress)->text().isEmpty());
 }
 
 TEST_F(CfCardFolderTest, AFolderThatIsGoneIsNotOffered) {

@@ -201,7 +201,11 @@ TEST_F(CsvExportDialogTest, AFileThatCannotBeCreatedShowsTheErrorAndChangesNothi
     output(dlg, blocker + QStringLiteral("/out.csv"));
 
     ASSERT_EQ(m_prompter.messages.size(), 1u);
-    EXPECT_EQ(m_prompter.messages[0].text, kErrorEn);
+    // The message, then the file and the system's reason.
+    const QString second = QDir::toNativeSeparators(blocker + QStringLiteral("/out.csv"));
+    EXPECT_TRUE(
+        m_prompter.messages[0].text.startsWith(kErrorEn + u'\n' + second + QStringLiteral(": ")))
+        << m_prompter.messages[0].text.toStdString();
     EXPECT_EQ(m_prompter.messages[0].buttons, MessageButtons::Ok);
     EXPECT_EQ(fileBytes(blocker), old);
 }
@@ -222,7 +226,10 @@ TEST_F(CsvExportDialogTest, AnIncompleteWriteShowsTheErrorAndKeepsTheOldFile) {
         ASSERT_TRUE(limit.ok());
         output(dlg, target);
     }
-    ASSERT_EQ(m_prompter.messageTexts(), QStringList({kRewriteEn, kErrorEn}));
+    ASSERT_EQ(m_prompter.messages.size(), 2u);
+    EXPECT_EQ(m_prompter.messages[0].text, kRewriteEn);
+    EXPECT_TRUE(m_prompter.messages[1].text.startsWith(kErrorEn + u'\n' +
+                                                       QDir::toNativeSeparators(target)));
     EXPECT_EQ(fileBytes(target), old);
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("old.CSV")})
         << "no partial file is left behind";
@@ -313,9 +320,10 @@ TEST_F(CsvExportDialogJapaneseTest, TextsMessagesAndReportInJapanese) {
         return QDialog::Accepted;
     });
     dlg.runModal();
-    EXPECT_EQ(m_prompter.messageTexts(),
-              QStringList({QString::fromUtf8("上書きしてよろしいですか？"),
-                           QString::fromUtf8("出力ファイルエラー！")}));
+    ASSERT_EQ(m_prompter.messages.size(), 2u);
+    EXPECT_EQ(m_prompter.messages[0].text, QString::fromUtf8("上書きしてよろしいですか？"));
+    EXPECT_TRUE(
+        m_prompter.messages[1].text.startsWith(QString::fromUtf8("出力ファイルエラー！\n")));
     EXPECT_EQ(fileBytes(target), expected({CsvSystem, CsvDisplayPenGroups}));
 }
 

@@ -161,7 +161,8 @@ TEST(Application, ASettingFileGivenAtStartIsReadAsTheWindowOpens) {
         file.write(QByteArray(40760, 'x'));
     }
     for (const auto& [path, channels, message] :
-         {std::tuple{good, 6, QString()}, {bad, 12, u"This is not QUELD setting file!"_s}}) {
+         {std::tuple{good, 6, QString()},
+          {bad, 12, u"This is not QUELD setting file!\n"_s + QDir::toNativeSeparators(bad)}}) {
         prompter.reset();
         Application::Options options = optionsFor(1033, dir.path());
         options.openPath = path;
@@ -204,7 +205,7 @@ TEST(Application, ASecondStartHandsItsFileToTheRunningCopy) {
             const bool ran = second.InitInstance();
             QDir::setCurrent(home);
             EXPECT_FALSE(ran);
-            EXPECT_EQ(second.ExitInstance(), 1);
+            EXPECT_EQ(second.ExitInstance(), 0) << "it handed its file over";
             ended = true;
         });
         EXPECT_TRUE(QTest::qWaitFor([&] { return ended.load(); }, 10000));
@@ -222,7 +223,7 @@ TEST(Application, ASecondStartHandsItsFileToTheRunningCopy) {
         ASSERT_TRUE(first.listening());
 
         secondStart(u"six.QDP70"_s);
-        EXPECT_EQ(prompter.messageTexts(), QStringList{u"Already it is triggered!!"_s});
+        EXPECT_TRUE(prompter.messages.empty()) << "a start that handed its file over ends quietly";
         EXPECT_TRUE(QTest::qWaitFor([&] { return first.images().setting.sysInputChannels == 6; }));
         EXPECT_TRUE(QTest::qWaitForWindowActive(dlg)) << "it came to the front";
         EXPECT_EQ(dlg->windowHandle()->title(), u"QUELDBLD V1.00.03 - six.QDP70"_s);
@@ -230,11 +231,10 @@ TEST(Application, ASecondStartHandsItsFileToTheRunningCopy) {
         // The usual rules: a file that is not a setting file is refused by the running copy.
         prompter.reset();
         secondStart(u"bad.QDP70"_s);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return prompter.messages.size() == 2; }));
-        // The two copies speak at the same time: either message may come first.
-        EXPECT_THAT(prompter.messageTexts(),
-                    ::testing::UnorderedElementsAre(u"Already it is triggered!!"_s,
-                                                    u"This is not QUELD setting file!"_s));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return prompter.messages.size() == 1; }));
+        EXPECT_EQ(prompter.messageTexts(),
+                  QStringList{u"This is not QUELD setting file!\n"_s +
+                              QDir::toNativeSeparators(dir.filePath(u"bad.QDP70"_s))});
         EXPECT_EQ(first.images().setting.sysInputChannels, 6);
         dlg->control<QPushButton>(MainWindow::IdClose)->click();
     });

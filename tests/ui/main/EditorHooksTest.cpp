@@ -1,10 +1,13 @@
 #include "ui/main/EditorHooks.h"
 
+#include "core/files/SettingFile.h"
 #include "core/platform/LocalCodePage.h"
+#include "core/platform/Profile.h"
 #include "core/record/FactoryDefaults.h"
 
 #include "RecorderSim.h"
 #include "support/ScriptedPrompter.h"
+#include "ui/export/PdfExport.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -126,6 +129,41 @@ TEST_F(StandardWindow, ThePdfReportIsWrittenAndAnExistingFileReplacedOnlyAfterOk
     EXPECT_EQ(m_prompter.messages.back().buttons, MessageButtons::OkCancel);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), QByteArray("old"));
+}
+
+TEST_F(StandardWindow, ThePdfReportIsNamedForTheSettingFileInAFolderOfItsOwn) {
+    QTemporaryDir settings;
+    QTemporaryDir reports;
+    ASSERT_EQ(m_dlg->StoreSettings(true), 0);
+    const QString plant = settings.filePath(u"plant.QDP70"_s);
+    ASSERT_TRUE(writeSettingFile(plant, m_images.setting).ok());
+    ASSERT_TRUE(m_dlg->OpenSettingFile(plant));
+
+    m_prompter.file(reports.filePath(u"plant"_s));
+    click(MainWindow::IdExportPdf);
+    ASSERT_EQ(m_prompter.fileCalls.size(), 1u);
+    const FileRequest& first = m_prompter.fileCalls[0].request;
+    EXPECT_EQ(first.fileName, u"plant.pdf"_s);
+    EXPECT_TRUE(first.filter.contains(u"(*.pdf)"_s)) << first.filter.toStdString();
+    EXPECT_TRUE(QFile::exists(reports.filePath(u"plant.pdf"_s)));
+
+    // The report's folder is remembered apart from the setting files' one.
+    m_prompter.file(std::nullopt);
+    click(MainWindow::IdExportPdf);
+    ASSERT_EQ(m_prompter.fileCalls.size(), 2u);
+    EXPECT_EQ(m_prompter.fileCalls[1].request.directory, reports.path());
+    EXPECT_EQ(Profile().lastFolder(FileKind::Setting), settings.path());
+
+    // The pages say whether the settings are still those of the file.
+    EXPECT_EQ(pdfReportFileLabel(plant, false, u"/r/plant.pdf"_s, English), u"plant.QDP70"_s);
+    EXPECT_EQ(pdfReportFileLabel(plant, true, u"/r/plant.pdf"_s, English),
+              u"plant.QDP70 (changed since read)"_s);
+    EXPECT_EQ(pdfReportFileLabel(plant, true, u"/r/plant.pdf"_s, Japanese),
+              QString::fromUtf8("plant.QDP70（読込み後に変更あり）"));
+    EXPECT_EQ(pdfReportFileLabel(QString(), true, u"/r/temp.pdf"_s, English), u"temp.pdf"_s);
+    EXPECT_FALSE(m_dlg->settingsChanged());
+    m_dlg->control<QComboBox>(MainWindow::IdOperationMode)->setCurrentIndex(1);
+    EXPECT_TRUE(m_dlg->settingsChanged());
 }
 
 TEST_F(StandardWindow, CompareSaysWhenTheRecorderHoldsTheSameSettings) {

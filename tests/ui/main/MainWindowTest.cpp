@@ -4,19 +4,25 @@
 #include "core/platform/Profile.h"
 #include "core/record/FactoryDefaults.h"
 #include "support/CodePage.h"
+#include "support/KeyInput.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedPrompter.h"
 #include "ui/widgets/IpAddressEdit.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDialog>
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
+#include <QLocale>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollArea>
@@ -24,12 +30,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeEdit>
+#include <QTimer>
+#include <QTranslator>
 #include <QUrl>
 #include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <set>
 
@@ -54,6 +63,19 @@ QString q(const char* utf8) {
 
 bool sameBytes(const SettingImage& a, const SettingImage& b) {
     return std::memcmp(&a, &b, sizeof(SettingImage)) == 0;
+}
+
+// A file message: its text, then the file on a second line, with the system's reason after it
+// when `reason` is set.
+void expectFileMessage(const QString& shown, const QString& message, const QString& file,
+                       bool reason) {
+    const QString second = QDir::toNativeSeparators(file);
+    if (reason) {
+        EXPECT_TRUE(shown.startsWith(message + u'\n' + second + u": "_s)) << shown.toStdString();
+        EXPECT_GT(shown.size(), message.size() + second.size() + 3) << shown.toStdString();
+    } else {
+        EXPECT_EQ(shown, message + u'\n' + second);
+    }
 }
 
 // One main window on its own record, shown and active so that focus can be checked.
@@ -484,6 +506,58 @@ TEST_F(MainWindowTest, PickingTheShownEntryAgainChangesNothing) {
         EXPECT_EQ(w.list(MainWindow::IdPenCount)->currentIndex(), 2);
         EXPECT_EQ(std::memcmp(&before, &w.image(), sizeof before), 0);
     }
+}
+
+// The wheel passing over a list on the way down the window: without the focus the list keeps its
+// value, so its handler cannot rewrite the pens, and the window scrolls instead.
+TEST_F(MainWindowTest, APassingWheelChangesNoSettingAndScrollsTheWindow) {
+    Window w;
+    SettingImage& s = w.image();
+    s.inAnalogType[0] = 9; // K thermocouple: 100 ms would make it a voltage pen
+    s.fnCalcType[0] = 10;  // F value: 100 ms would make it Add/Subtract
+    s.storeMode = 4;       // time specified, one time only: the date and time edits show
+    s.timedRepeat = 0;
+    w.reload();
+    w.dlg().StoreSettings(true);
+    const SettingImage before = s;
+    QScrollArea* scroll = w.dlg().contentScroller();
+    ASSERT_NE(scroll, nullptr);
+    // A window lower than its settings, as on a small screen.
+    scroll->resize(scroll->width(), scroll->height() / 2);
+    QScrollBar* bar = scroll->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(0);
+    const auto shownText = [](QWidget* c) {
+        auto* box = qobject_cast<QComboBox*>(c);
+        return box != nullptr ? box->currentText() : qobject_cast<QDateTimeEdit*>(c)->text();
+    };
+    w.edit(MainWindow::IdScreenSaver)->setFocus();
+    for (int id : {MainWindow::IdInterval, MainWindow::IdInputChannel, MainWindow::IdChartSpeed,
+                   MainWindow::IdDate, MainWindow::IdTime}) {
+        SCOPED_TRACE(id);
+        QWidget* c = w.ctl(id);
+        const QString shown = shownText(c);
+        const int scrolled = bar->value();
+        testsupport::turnWheel(c, 3);
+        testsupport::turnWheel(c, -4);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(shownText(c), shown);
+        EXPECT_FALSE(c->hasFocus());
+        EXPECT_GT(bar->value(), scrolled) << "the window scrolls down";
+        bar->setValue(0);
+    }
+    w.dlg().StoreSettings(true);
+    EXPECT_TRUE(sameBytes(before, s));
+
+    // A list that has the focus takes the wheel, with its handler.
+    QComboBox* interval = w.list(MainWindow::IdInterval);
+    interval->setFocus();
+    const int at = interval->currentIndex();
+    ASSERT_GT(at, 0);
+    testsupport::turnWheel(interval, at);
+    EXPECT_EQ(interval->currentIndex(), 0);
+    EXPECT_EQ(s.inAnalogType[0], 0);
+    EXPECT_EQ(s.fnCalcType[0], 0);
 }
 
 TEST_F(MainWindowTest, FewerChannelsDisableUnusedInputsButKeepTheOnOffInput) {
@@ -979,13 +1053,16 @@ TEST_F(MainWindowFileTest, ReadFailuresChangeNothing) {
 
     prompter.file(path("other.QDP70"));
     w.click(MainWindow::IdReadFile);
-    EXPECT_EQ(prompter.messageTexts(), QStringList{u"This is not QUELD setting file!"_s});
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    expectFileMessage(prompter.messages[0].text, u"This is not QUELD setting file!"_s,
+                      path("other.QDP70"), false);
     EXPECT_EQ(prompter.messages[0].buttons, MessageButtons::Ok);
 
     prompter.reset();
     prompter.file(path("missing.QDP70"));
     w.click(MainWindow::IdReadFile);
-    EXPECT_EQ(prompter.messageTexts(), QStringList{u"Unable to read!"_s});
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    expectFileMessage(prompter.messages[0].text, u"Unable to read!"_s, path("missing.QDP70"), true);
 
     prompter.reset();
     prompter.file(std::nullopt);
@@ -1053,7 +1130,9 @@ TEST_F(MainWindowFileTest, AFailedWriteIsReported) {
     Window w;
     prompter.file(path("no-such-folder/plant"));
     w.click(MainWindow::IdWriteFile);
-    EXPECT_EQ(prompter.messageTexts(), QStringList{u"Unable to write!"_s});
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    expectFileMessage(prompter.messages[0].text, u"Unable to write!"_s,
+                      path("no-such-folder/plant.QDP70"), true);
 }
 
 TEST_F(MainWindowFileTest, FileMessagesInJapanese) {
@@ -1061,7 +1140,9 @@ TEST_F(MainWindowFileTest, FileMessagesInJapanese) {
     put(path("other.QDP70"), QByteArray(64, 'x'));
     prompter.file(path("other.QDP70"));
     w.click(MainWindow::IdReadFile);
-    EXPECT_EQ(prompter.messageTexts(), QStringList{q("QUELD設定ファイルではありません！")});
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    expectFileMessage(prompter.messages[0].text, q("QUELD設定ファイルではありません！"),
+                      path("other.QDP70"), false);
 
     prompter.reset();
     put(path("plant.QDP70"), "older");
@@ -1116,13 +1197,18 @@ TEST_F(MainWindowFileTest, TitleNamesTheFileAndMarksChangesToTheRecord) {
     EXPECT_EQ(w.shownTitle(), u"QUELDBLD V1.00.03 - copy [*].QDP70"_s);
 #endif
 
-    // The closing question is the same, changed or not.
+    // Closing with changes asks whether to save them.
     w.type(MainWindow::IdScreenSaver, u"9"_s);
     ASSERT_TRUE(w.shownTitle().endsWith(u'*'));
     prompter.reset();
     prompter.answer(Answer::Cancel);
     w.click(MainWindow::IdClose);
-    EXPECT_EQ(prompter.messageTexts(), QStringList{u"Are you sure you want to stop?"_s});
+#ifdef Q_OS_WIN
+    EXPECT_EQ(prompter.messageTexts(), QStringList{u"Save changes to copy [1].QDP70?"_s});
+#else
+    EXPECT_EQ(prompter.messageTexts(), QStringList{u"Save changes to copy [*].QDP70?"_s});
+#endif
+    EXPECT_TRUE(w.dlg().isVisible());
 }
 
 TEST_F(MainWindowFileTest, AFileWithValuesTheWindowCannotShowLoadsUnmarked) {
@@ -1176,7 +1262,9 @@ TEST_F(MainWindowFileTest, ADroppedFileIsReadAsReadSettingFileReadsIt) {
 
     const SettingImage before = w.image();
     ASSERT_TRUE(drag({QUrl::fromLocalFile(path("other.QDP70"))}));
-    EXPECT_EQ(prompter.messageTexts(), QStringList{u"This is not QUELD setting file!"_s});
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    expectFileMessage(prompter.messages[0].text, u"This is not QUELD setting file!"_s,
+                      path("other.QDP70"), false);
     EXPECT_TRUE(sameBytes(before, w.image()));
     EXPECT_EQ(w.shownTitle(), u"QUELDBLD V1.00.03"_s);
 
@@ -1272,6 +1360,289 @@ TEST_F(MainWindowFileTest, AHandedOverFileWaitsForTheWindowsOwnDialog) {
     QCoreApplication::processEvents();
     EXPECT_EQ(w.image().sysInputChannels, 6);
     EXPECT_EQ(w.shownTitle(), u"QUELDBLD V1.00.03 - handed.QDP70"_s);
+}
+
+// Every way of replacing the settings asks first while they hold changes: Cancel keeps them,
+// Discard lets them go, Save writes them into the file they came from and then goes on.
+TEST_F(MainWindowFileTest, ChangedSettingsAreReplacedOnlyAfterTheQuestion) {
+    struct Trigger {
+        const char* name;
+        std::function<void(Window&, const QString& file)> replace;
+    };
+    const auto dropOn = [](Window& w, const QString& file) {
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(file)});
+        const QPoint at = w.dlg().rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&w.dlg(), &enter);
+        QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&w.dlg(), &drop);
+        QCoreApplication::processEvents();
+    };
+    const Trigger triggers[] = {
+        {"Read setting file",
+         [this](Window& w, const QString& file) {
+             prompter.file(file);
+             w.click(MainWindow::IdReadFile);
+         }},
+        {"Ctrl+O",
+         [this](Window& w, const QString& file) {
+             prompter.file(file);
+             QTest::keyClick(w.list(MainWindow::IdOperationMode), Qt::Key_O, Qt::ControlModifier);
+         }},
+        {"drop", dropOn},
+        {"hand-over", [](Window& w, const QString& file) { w.dlg().openHandedOverFile(file); }},
+    };
+    SettingImage other;
+    for (const Trigger& t : triggers) {
+        for (const Answer answer : {Answer::Cancel, Answer::Discard, Answer::Save}) {
+            SCOPED_TRACE(std::string(t.name) + ", answer " + std::to_string(int(answer)));
+            Window w;
+            ASSERT_EQ(w.dlg().StoreSettings(true), 0);
+            put(path("plant.QDP70"), bytesOf(w.image()));
+            ASSERT_TRUE(w.dlg().OpenSettingFile(path("plant.QDP70")));
+            other = w.image();
+            other.sysInputChannels = 6;
+            put(path("other.QDP70"), bytesOf(other));
+            w.type(MainWindow::IdScreenSaver, u"42"_s);
+            ASSERT_EQ(w.shownTitle(), u"QUELDBLD V1.00.03 - plant.QDP70*"_s);
+            prompter.reset();
+
+            prompter.answer(answer);
+            t.replace(w, path("other.QDP70"));
+            ASSERT_FALSE(prompter.messages.empty());
+            EXPECT_EQ(prompter.messages[0].text, u"Save changes to plant.QDP70?"_s);
+            EXPECT_EQ(prompter.messages[0].buttons, MessageButtons::SaveDiscardCancel);
+            EXPECT_EQ(prompter.messages.size(), 1u);
+            SettingImage inFile{};
+            std::memcpy(&inFile, contents(path("plant.QDP70")).constData(), sizeof inFile);
+            if (answer == Answer::Cancel) {
+                EXPECT_EQ(w.edit(MainWindow::IdScreenSaver)->text(), u"42"_s);
+                EXPECT_EQ(w.image().sysInputChannels, 12);
+                EXPECT_EQ(w.shownTitle(), u"QUELDBLD V1.00.03 - plant.QDP70*"_s);
+                EXPECT_TRUE(prompter.fileCalls.empty()) << "no file dialog after Cancel";
+                EXPECT_NE(inFile.dispScreenSaverMin, 42);
+                continue;
+            }
+            EXPECT_TRUE(sameBytes(w.image(), other));
+            EXPECT_EQ(w.shownTitle(), u"QUELDBLD V1.00.03 - other.QDP70"_s);
+            // Saved into the file it came from, without a dialog; discarded, the file is as it was.
+            EXPECT_EQ(inFile.dispScreenSaverMin == 42, answer == Answer::Save);
+            for (const auto& call : prompter.fileCalls) {
+                EXPECT_FALSE(call.save);
+            }
+        }
+    }
+}
+
+TEST_F(MainWindowFileTest, AReadFromTheRecorderAsksFirstToo) {
+    int reads = 0;
+    EditorHooks hooks;
+    hooks.linkExchange = [&reads](MainWindow&, LinkOperation op) {
+        reads += op == LinkOperation::Read ? 1 : 0;
+    };
+    Window w(English, hooks);
+    w.ctl<IpAddressEdit>(MainWindow::IdIpAddress)->setAddress({127, 0, 0, 1});
+    // Settings never read or written: Save is Save As, proposing temp.QDP70.
+    prompter.reset();
+    prompter.answer(Answer::Save);
+    prompter.file(std::nullopt);
+    w.click(MainWindow::IdOnlineRead);
+    EXPECT_EQ(prompter.messageTexts(), QStringList{u"Save changes to Untitled?"_s});
+    ASSERT_EQ(prompter.fileCalls.size(), 1u);
+    EXPECT_EQ(prompter.fileCalls[0].request.fileName, u"temp.QDP70"_s);
+    EXPECT_EQ(reads, 0) << "a cancelled save replaces nothing";
+
+    prompter.reset();
+    prompter.answer(Answer::Discard);
+    w.click(MainWindow::IdOnlineRead);
+    EXPECT_EQ(reads, 1);
+
+    // Unchanged settings are read over without a question.
+    Window same(English, hooks);
+    prompter.reset();
+    same.click(MainWindow::IdOnlineRead);
+    EXPECT_TRUE(prompter.messages.empty());
+    EXPECT_EQ(reads, 2);
+}
+
+// A file handed over while an editor is open waits for it; the editor's OK counts as a change,
+// and the question comes before the file is read.
+TEST_F(MainWindowFileTest, AHandedOverFileBehindAnEditorAsksAboutTheEditorsChange) {
+    for (const Answer answer : {Answer::Cancel, Answer::Save}) {
+        SCOPED_TRACE(int(answer));
+        EditorHooks hooks;
+        QString handed;
+        hooks.comment = [&handed](MainWindow& w, EditImage& edit) {
+            QDialog editor(&w);
+            QTimer::singleShot(0, &editor, [&] {
+                w.openHandedOverFile(handed);
+                editor.accept();
+            });
+            editor.exec();
+            edit.commentGroup[0].autoWrite[0] ^= 1;
+            return true;
+        };
+        Window w(English, hooks);
+        ASSERT_EQ(w.dlg().StoreSettings(true), 0);
+        put(path("plant.QDP70"), bytesOf(w.image()));
+        ASSERT_TRUE(w.dlg().OpenSettingFile(path("plant.QDP70")));
+        SettingImage other = w.image();
+        other.sysInputChannels = 2;
+        handed = path("handed.QDP70");
+        put(handed, bytesOf(other));
+        const std::int32_t edited = w.image().commentGroup[0].autoWrite[0] ^ 1;
+        prompter.reset();
+        prompter.answer(answer);
+
+        w.click(MainWindow::IdComment);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(prompter.messageTexts(), QStringList{u"Save changes to plant.QDP70?"_s});
+        SettingImage inFile{};
+        std::memcpy(&inFile, contents(path("plant.QDP70")).constData(), sizeof inFile);
+        if (answer == Answer::Cancel) {
+            EXPECT_EQ(w.image().commentGroup[0].autoWrite[0], edited);
+            EXPECT_EQ(w.image().sysInputChannels, 12);
+        } else {
+            EXPECT_EQ(inFile.commentGroup[0].autoWrite[0], edited) << "saved with the change";
+            EXPECT_TRUE(sameBytes(w.image(), other));
+        }
+    }
+}
+
+TEST_F(MainWindowFileTest, ClosingWithChangesAsksWhetherToSaveThem) {
+    for (const Answer answer : {Answer::Cancel, Answer::Discard, Answer::Save}) {
+        SCOPED_TRACE(int(answer));
+        Window w;
+        ASSERT_EQ(w.dlg().StoreSettings(true), 0);
+        put(path("plant.QDP70"), bytesOf(w.image()));
+        ASSERT_TRUE(w.dlg().OpenSettingFile(path("plant.QDP70")));
+        w.type(MainWindow::IdScreenSaver, u"42"_s);
+        prompter.reset();
+        prompter.answer(answer);
+        QTest::keyClick(&w.dlg(), Qt::Key_Escape);
+        EXPECT_EQ(prompter.messageTexts(), QStringList{u"Save changes to plant.QDP70?"_s});
+        EXPECT_EQ(w.dlg().isVisible(), answer == Answer::Cancel);
+        SettingImage inFile{};
+        std::memcpy(&inFile, contents(path("plant.QDP70")).constData(), sizeof inFile);
+        EXPECT_EQ(inFile.dispScreenSaverMin == 42, answer == Answer::Save);
+    }
+    // A save that fails keeps the window open.
+    Window w;
+    w.type(MainWindow::IdScreenSaver, u"42"_s);
+    prompter.reset();
+    prompter.answer(Answer::Save);
+    prompter.file(path("no-such-folder/plant"));
+    w.click(MainWindow::IdClose);
+    EXPECT_EQ(prompter.messages.size(), 2u);
+    EXPECT_TRUE(w.dlg().isVisible());
+}
+
+TEST_F(MainWindowFileTest, CtrlSSavesIntoTheFileAndSaveAsProposesItsName) {
+    QTemporaryDir elsewhere;
+    Profile().rememberFolderOf(FileKind::Setting, QDir(elsewhere.path()).filePath(u"x"_s));
+    Window w;
+    // Never read or written: Ctrl+S asks for a name.
+    prompter.file(path("first"));
+    QTest::keyClick(w.edit(MainWindow::IdScreenSaver), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(prompter.fileCalls.size(), 1u);
+    EXPECT_TRUE(prompter.fileCalls[0].save);
+    EXPECT_EQ(prompter.fileCalls[0].request.fileName, u"temp.QDP70"_s);
+    EXPECT_EQ(prompter.fileCalls[0].request.directory, elsewhere.path());
+    EXPECT_EQ(contents(path("first.QDP70")), bytesOf(w.image()));
+
+    // Now it saves into that file, without a dialog or the overwrite question.
+    w.type(MainWindow::IdScreenSaver, u"7"_s);
+    prompter.reset();
+    QTest::keyClick(w.edit(MainWindow::IdScreenSaver), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(prompter.fileCalls.empty());
+    EXPECT_TRUE(prompter.messages.empty());
+    EXPECT_EQ(w.image().dispScreenSaverMin, 7);
+    EXPECT_EQ(contents(path("first.QDP70")), bytesOf(w.image()));
+    EXPECT_EQ(w.shownTitle(), u"QUELDBLD V1.00.03 - first.QDP70"_s);
+
+    // Save As, by the button or Ctrl+Shift+S, proposes the file's name in its folder.
+    prompter.file(std::nullopt);
+    w.click(MainWindow::IdWriteFile);
+    prompter.file(path("second"));
+    QTest::keyClick(w.edit(MainWindow::IdScreenSaver), Qt::Key_S,
+                    Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_EQ(prompter.fileCalls.size(), 2u);
+    for (const auto& call : prompter.fileCalls) {
+        EXPECT_TRUE(call.save);
+        EXPECT_EQ(call.request.fileName, u"first.QDP70"_s);
+        EXPECT_EQ(call.request.directory, dir.path());
+    }
+    EXPECT_EQ(contents(path("second.QDP70")), bytesOf(w.image()));
+    EXPECT_EQ(w.shownTitle(), u"QUELDBLD V1.00.03 - second.QDP70"_s);
+
+    // A check that fails writes nothing.
+    const QByteArray saved = contents(path("second.QDP70"));
+    w.type(MainWindow::IdScreenSaver, QString());
+    prompter.reset();
+    QTest::keyClick(w.list(MainWindow::IdOperationMode), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(prompter.messageTexts(), QStringList{u"The Screen saver is not set."_s});
+    EXPECT_EQ(contents(path("second.QDP70")), saved);
+}
+
+// The real box of the question, with the toolkit's own buttons in the UI language. Set
+// QUELD_SCREENSHOT_DIR to have it saved there as the documentation's pictures.
+TEST_F(MainWindowFileTest, TheSaveQuestionIsTheToolkitsBoxInTheUiLanguage) {
+    const QString shots = qEnvironmentVariable("QUELD_SCREENSHOT_DIR");
+    for (const int lang : {English, Japanese}) {
+        SCOPED_TRACE(lang);
+        QTranslator toolkit;
+        if (lang == Japanese) {
+            ASSERT_TRUE(toolkit.load(QLocale(QLocale::Japanese, QLocale::Japan), u"qtbase"_s,
+                                     u"_"_s, QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
+            QCoreApplication::installTranslator(&toolkit);
+        }
+        Window w(lang);
+        ASSERT_EQ(w.dlg().StoreSettings(true), 0);
+        put(path("plant.QDP70"), bytesOf(w.image()));
+        ASSERT_TRUE(w.dlg().OpenSettingFile(path("plant.QDP70")));
+        w.type(MainWindow::IdScreenSaver, u"42"_s);
+
+        QtPrompter real;
+        testsupport::PrompterScope scope(real);
+        QStringList buttons;
+        QString shown;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr || !box->isVisible()) {
+                return;
+            }
+            poll.stop();
+            shown = box->text();
+            for (QAbstractButton* b : box->buttons()) {
+                buttons << b->text().remove(u'&');
+            }
+            if (!shots.isEmpty()) {
+                const QString file = QDir(shots).filePath(
+                    u"save-question-%1.png"_s.arg(lang == Japanese ? u"ja"_s : u"en"_s));
+                EXPECT_TRUE(box->grab().save(file)) << file.toStdString();
+            }
+            box->button(QMessageBox::Cancel)->click();
+        });
+        poll.start(10);
+        w.click(MainWindow::IdClose);
+        QCoreApplication::removeTranslator(&toolkit);
+
+        EXPECT_TRUE(w.dlg().isVisible()) << "Cancel keeps the window";
+        if (lang == Japanese) {
+            EXPECT_EQ(shown, q("plant.QDP70 の変更を保存しますか？"));
+            for (const QString& english : {u"Save"_s, u"Discard"_s, u"Cancel"_s}) {
+                EXPECT_FALSE(buttons.contains(english)) << english.toStdString();
+            }
+        } else {
+            EXPECT_EQ(shown, u"Save changes to plant.QDP70?"_s);
+            EXPECT_EQ(buttons.size(), 3);
+            for (const QString& english : {u"Save"_s, u"Cancel"_s}) {
+                EXPECT_TRUE(buttons.contains(english)) << english.toStdString();
+            }
+        }
+    }
 }
 
 // --- Screen size ------------------------------------------------------------------------------
@@ -1445,7 +1816,8 @@ TEST_F(MainWindowTest, OnlineReadSkipsTheChecksTheOthersNeedThem) {
         w.click(id);
     }
     EXPECT_EQ(ran, std::vector<LinkOperation>{LinkOperation::Read});
-    EXPECT_EQ(prompter.messages.size(), 4u);
+    // The question before the read replaces the changed settings, then the four checks.
+    EXPECT_EQ(prompter.messages.size(), 5u);
 
     w.type(MainWindow::IdScreenSaver, u"3"_s);
     ran.clear();

@@ -65,6 +65,11 @@ public:
         m_process.waitForFinished(5000);
     }
     bool running() const { return m_process.state() == QProcess::Running; }
+    // Whether it ended by itself within waitMs, with status 0.
+    bool endedWell(int waitMs) {
+        return m_process.waitForFinished(waitMs) &&
+               m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
+    }
 
 private:
     QProcess m_process;
@@ -91,9 +96,10 @@ TEST(Program, ASecondStartHandsItsFileToTheRunningProgram) {
     ASSERT_TRUE(first.running());
 
     OpenWatch watch(file);
-    // The later start hands the file over, then waits on its own "Already it is triggered!!".
+    // The later start hands the file over and ends quietly, without a message to wait on.
     Program second({file}, runtime, dir.path());
     EXPECT_TRUE(watch.opened(20000)) << "the running program did not open the file";
+    EXPECT_TRUE(second.endedWell(20000));
     EXPECT_TRUE(first.running());
 #endif
 }

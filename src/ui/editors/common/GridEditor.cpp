@@ -74,6 +74,10 @@ GridEditor::GridEditor(EditImage& image, const DeviceText& codec, const LocalCod
     m_ok = reg(IdOk, new QPushButton(QStringLiteral("OK"), this));
     m_cancel = makeButton(IdCancel, {"ｷｬﾝｾﾙ", "Cancel"});
     m_ok->setDefault(true);
+    // A click on OK or Cancel leaves the focus in an open cell edit, so that the button ends the
+    // edit itself and can stay open when the edit is refused.
+    m_ok->setFocusPolicy(Qt::TabFocus);
+    m_cancel->setFocusPolicy(Qt::TabFocus);
     const QSize button = dialogUnits(this, 54, 18);
     m_ok->setFixedSize(button);
     m_cancel->setFixedSize(button);
@@ -339,7 +343,7 @@ void GridEditor::OnPasteRows() {
 // --- OK and Cancel -----------------------------------------------------------------------------
 
 void GridEditor::OnOK() {
-    if (!checkPens()) {
+    if (!finishCellEdit() || !checkPens()) {
         return;
     }
     computeDoubles();
@@ -347,7 +351,21 @@ void GridEditor::OnOK() {
 }
 
 void GridEditor::OnCancel() {
+    if (!finishCellEdit()) {
+        return;
+    }
     reject();
+}
+
+bool GridEditor::finishCellEdit() {
+    const int refusals = m_refusals;
+    m_grid->finishEdit();
+    if (m_refusals == refusals) {
+        return true;
+    }
+    // The message has been shown; the user goes on in the refused cell.
+    m_grid->focusTable();
+    return false;
 }
 
 void GridEditor::keyPressEvent(QKeyEvent* event) {
@@ -415,6 +433,7 @@ void GridEditor::showMessage(Label message) {
 }
 
 void GridEditor::rejectEdit(int row, int col, Label message) {
+    ++m_refusals;
     showMessage(message);
     m_grid->refocusCell(row, col);
 }

@@ -204,6 +204,9 @@ protected:
     const LocalCodePage& m_codePage;
 
 private:
+    // Ends an open cell edit before OK or Cancel acts; false when the edit was refused (the
+    // dialog then stays open, with the focus back in the refused cell).
+    bool finishCellEdit();
     void onCursorMoved(int row, int col);
     void showRowMenu(std::optional<QPoint> at);
     bool isPenRow(int row) const { return row >= m_headingRows && row < m_headingRows + m_penRows; }
@@ -219,6 +222,7 @@ private:
     int m_copyFirstRow = -1;
     int m_copyRowCount = 0;
     std::optional<QPoint> m_menuAt; // where a keyboard-opened menu goes (global)
+    int m_refusals = 0;             // edits refused so far
 };
 
 // The pen grid editors also cut tags, units and descriptions to their device fields.

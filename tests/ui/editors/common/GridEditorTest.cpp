@@ -10,6 +10,7 @@
 #include "support/GridTestSupport.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QHeaderView>
 #include <QImage>
 #include <QPushButton>
@@ -902,6 +903,44 @@ TEST(GridEditorTest, ARefusedEditGoesBackToItsCellHoweverItEnded) {
         pressKey(grid, Qt::Key_Return);
         EXPECT_EQ(c.field(*env.image), 7);
         EXPECT_EQ(boxes.texts.size(), 1u);
+    }
+}
+
+TEST(GridEditorTest, ARefusedEditEndedByOkOrCancelKeepsTheDialogOpenAtTheCell) {
+    for (const int button : {GridEditor::IdOk, GridEditor::IdCancel}) {
+        SCOPED_TRACE(button == GridEditor::IdOk ? "OK" : "Cancel");
+        Environment env;
+        const auto dialog = opener<FunctionPenGrid>()(env);
+        SettingsGrid& grid = dialog->grid();
+        activate(*dialog);
+        RealMessageBoxes boxes;
+        mouseClickCell(grid, 1, Fn::ColResetHour);
+        typeKeys(grid, QStringLiteral("88"));
+        ASSERT_NE(grid.activeEditor(), nullptr);
+        QTest::mouseClick(dialog->control<QPushButton>(button), Qt::LeftButton);
+        settle();
+        EXPECT_EQ(boxes.texts, QStringList{q("Time is 0-23!")});
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(dialog->result(), 0) << "neither accepted nor rejected";
+        EXPECT_EQ(grid.row(), 1);
+        EXPECT_EQ(grid.col(), Fn::ColResetHour);
+        // The focus the window gives back as it is active again.
+        EXPECT_EQ(dialog->focusWidget(), grid.table());
+        activate(*dialog);
+        EXPECT_EQ(QApplication::focusWidget(), grid.table());
+        EXPECT_EQ(env.image->fnResetHour[0], 0);
+
+        // Enter now goes to the cell, not to OK; what is typed there is taken.
+        typeKeys(grid, QStringLiteral("7"));
+        pressKey(grid, Qt::Key_Return);
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(env.image->fnResetHour[0], 7);
+        QTest::mouseClick(dialog->control<QPushButton>(button), Qt::LeftButton);
+        settle();
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(dialog->result(),
+                  button == GridEditor::IdOk ? QDialog::Accepted : QDialog::Rejected);
+        EXPECT_EQ(boxes.texts.size(), 1);
     }
 }
 

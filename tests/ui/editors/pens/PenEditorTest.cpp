@@ -698,6 +698,33 @@ TEST(PenEditor, ChoosingAnAnalogTypePutsInItsDefaultRange) {
     EXPECT_TRUE(defaultPrompter().messages.empty());
 }
 
+TEST(PenEditor, AWheelPassingOverTheAnalogTypeKeepsTheTypedRanges) {
+    Env env;
+    auto dlg = open(env, 0, [](SettingImage& im) { im.inAnalogType[0] = 3; });
+    dlg->show();
+    QApplication::setActiveWindow(dlg.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
+    auto* type = ctl<QComboBox>(*dlg, P::IdAnalogType);
+    auto* low = ctl<QLineEdit>(*dlg, P::IdInputLow);
+    low->setFocus();
+    retype(low, u"123"_s);
+    const SettingImage before = env.image;
+
+    testsupport::turnWheel(type, -1);
+    testsupport::turnWheel(type, 1);
+    settle();
+    EXPECT_EQ(type->currentIndex(), 3);
+    EXPECT_EQ(low->text(), u"123"_s);
+    EXPECT_TRUE(sameBytes(env.image, before));
+
+    // With the focus the list takes the wheel as a choice.
+    type->setFocus();
+    testsupport::turnWheel(type, -1);
+    settle();
+    EXPECT_EQ(type->currentIndex(), 4);
+    EXPECT_EQ(env.image.inAnalogType[0], 4);
+}
+
 TEST(PenEditor, PickingTheAnalogTypeShownAgainKeepsTheTypedRanges) {
     Env env;
     auto dlg = open(env, 0, [](SettingImage& im) { im.inAnalogType[0] = 0; }); // -12 to 12 V
