@@ -27,5 +27,6 @@ int main(int argc, char** argv) {
     io.inIsTerminal = stdinIsTerminal();
     io.errIsTerminal = stderrIsTerminal();
     io.readSecret = readSecretLine;
+    io.readInputLine = [](std::string& line) { return readInputLine(line); };
     return queldctl::run(args, io, systemDefaultLanguageId());
 }
