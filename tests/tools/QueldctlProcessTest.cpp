@@ -150,22 +150,17 @@ TEST(QueldctlProcess, ASignalDuringASaveLeavesThePreviousFileWhole) {
 TEST(QueldctlProcess, ThePasswordFromStandardInputIsReadNoFurtherThanItsLine) {
     RecorderSim recorder(RecorderSimOptions{.port = 0, .password = "abc"});
     ASSERT_TRUE(recorder.start());
-    QTemporaryDir dir;
-    const QString input = dir.filePath(QStringLiteral("input"));
-    {
-        QFile file(input);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("abc\nwhat follows\n");
-    }
+    // One pipe for both, which nobody can read twice: cat gets what queldctl left.
     QProcess shell;
-    shell.setStandardInputFile(input);
-    // The same open file for both: cat goes on where queldctl stopped reading.
     shell.start(QStringLiteral("/bin/sh"),
                 {QStringLiteral("-c"), QStringLiteral("\"$0\" \"$@\"; echo \"status $?\"; cat"),
                  QStringLiteral(QUELDCTL), QStringLiteral("--language-id"), QStringLiteral("1033"),
                  QStringLiteral("start"), QStringLiteral("--ip"), QStringLiteral("127.0.0.1"),
                  QStringLiteral("--port"), QString::number(recorder.port()),
                  QStringLiteral("--password-stdin")});
+    ASSERT_TRUE(shell.waitForStarted(5000));
+    shell.write("abc\nwhat follows\n");
+    shell.closeWriteChannel();
     ASSERT_TRUE(shell.waitForFinished(10000));
     EXPECT_EQ(shell.readAllStandardOutput().toStdString(), "status 0\nwhat follows\n")
         << shell.readAllStandardError().toStdString();
