@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -131,6 +132,28 @@ TEST_F(SingleInstanceTest, LaterStartHandsAPathToTheHolder) {
     EXPECT_TRUE(second.handOver(QString(100 * 1024, u'x')));
     EXPECT_TRUE(second.handOver(QStringLiteral("/b.QDP70")));
     EXPECT_EQ(first.nextLine(), QStringLiteral("opened /b.QDP70"));
+}
+
+// A connection that hands nothing over is dropped after a few seconds, with what it sent so far;
+// the holder goes on taking paths.
+TEST_F(SingleInstanceTest, AnIdleConnectionIsDropped) {
+    Holder first(m_dir.path());
+    ASSERT_EQ(first.state(), QStringLiteral("locked"));
+    const QString socketPath = SingleInstance(kName, m_dir.path()).socketPath();
+    QLocalSocket idle;
+    QLocalSocket halfway;
+    for (QLocalSocket* peer : {&idle, &halfway}) {
+        peer->connectToServer(socketPath);
+        ASSERT_TRUE(peer->waitForConnected(2000));
+    }
+    halfway.write("/half");
+    ASSERT_TRUE(halfway.waitForBytesWritten(2000));
+    for (QLocalSocket* peer : {&idle, &halfway}) {
+        EXPECT_TRUE(peer->state() == QLocalSocket::UnconnectedState ||
+                    peer->waitForDisconnected(15000));
+    }
+    EXPECT_TRUE(SingleInstance(kName, m_dir.path()).handOver(QStringLiteral("/c.QDP70")));
+    EXPECT_EQ(first.nextLine(), QStringLiteral("opened /c.QDP70")) << "the dropped half is no path";
 }
 
 TEST_F(SingleInstanceTest, OnlyTheUserCanReachTheSocket) {
