@@ -21,6 +21,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -164,6 +165,61 @@ TEST(QueldctlProcess, ThePasswordFromStandardInputIsReadNoFurtherThanItsLine) {
     ASSERT_TRUE(shell.waitForFinished(10000));
     EXPECT_EQ(shell.readAllStandardOutput().toStdString(), "status 0\nwhat follows\n")
         << shell.readAllStandardError().toStdString();
+}
+
+// A file name never reaches a message raw: one line, what does not print escaped.
+TEST(QueldctlProcess, AFileNameWithControlCharactersIsShownEscaped) {
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("plant\n\x1b[2Jb.QDP70"));
+    {
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a setting file");
+    }
+    QProcess ctl;
+    ctl.start(QStringLiteral(QUELDCTL), {QStringLiteral("--language-id"), QStringLiteral("1033"),
+                                         QStringLiteral("convert"), name, QStringLiteral("-o"),
+                                         dir.filePath(QStringLiteral("out.QDP70"))});
+    ASSERT_TRUE(ctl.waitForFinished(10000));
+    const std::string err = ctl.readAllStandardError().toStdString();
+    EXPECT_EQ(ctl.exitCode(), 1);
+    EXPECT_NE(err.find("plant\\n\\033[2Jb.QDP70"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(err.find('\x1b'), std::string::npos) << err;
+}
+
+// The toolkit's own notes stay out of a command's output unless QT_LOGGING_RULES asks for them.
+TEST(QueldctlProcess, TheToolkitsWarningsOnlyWhenAskedFor) {
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("in.QDP70"));
+    {
+        QFile file(in);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(settingBytes(0x00111111));
+    }
+    for (const bool asked : {false, true}) {
+        SCOPED_TRACE(asked);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        environment.remove(QStringLiteral("QT_LOGGING_RULES"));
+        if (asked) {
+            environment.insert(QStringLiteral("QT_LOGGING_RULES"),
+                               QStringLiteral("default.warning=true"));
+        }
+        QProcess ctl;
+        ctl.setProcessEnvironment(environment);
+        ctl.start(QStringLiteral(QUELDCTL),
+                  {QStringLiteral("report"), in, QStringLiteral("-o"),
+                   dir.filePath(QStringLiteral("out.pdf"))});
+        ASSERT_TRUE(ctl.waitForFinished(30000));
+        EXPECT_EQ(ctl.exitCode(), 0);
+        const std::string err = ctl.readAllStandardError().toStdString();
+        if (asked) {
+            EXPECT_NE(err.find("XDG_RUNTIME_DIR not set"), std::string::npos) << err;
+        } else {
+            EXPECT_EQ(err, "");
+        }
+    }
 }
 
 } // namespace

@@ -332,7 +332,8 @@ bool readAddressList(const Context& ctx, const std::string& path, std::vector<Ta
         const auto address = whole ? parseAddress(line.toStdString()) : std::nullopt;
         if (!address) {
             const std::string where =
-                path + ctx.pick(" ", ", line ") + std::to_string(number) + ctx.pick(" 行目", "");
+                shownPath(path) + ctx.pick(" ", ", line ") + std::to_string(number) +
+                ctx.pick(" 行目", "");
             status = usageError(ctx, addressFormat(ctx) + where + ": " + shownLine(line));
             return false;
         }

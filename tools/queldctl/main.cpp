@@ -5,12 +5,28 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QtGlobal>
 
 #include <algorithm>
 #include <iostream>
 #include <memory>
 
+namespace {
+
+// The toolkit's own notes (such as "XDG_RUNTIME_DIR not set" as the report starts) are not the
+// command's output: they are shown only when QT_LOGGING_RULES asks for them.
+void toolkitMessage(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type == QtFatalMsg) {
+        std::cerr << text.toLocal8Bit().constData() << std::endl;
+    }
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES")) {
+        qInstallMessageHandler(toolkitMessage);
+    }
     // Read first: the toolkit takes options such as -platform for itself.
     std::vector<std::string> args(argv + 1, argv + argc);
     // Only the report draws (fonts need a Gui application); it never opens a window, and the other

@@ -41,6 +41,36 @@ PathKind pathKind(const QString& path) {
 #endif
 }
 
+QString shownFileName(const QString& path) {
+    QString shown;
+    shown.reserve(path.size());
+    for (qsizetype i = 0; i < path.size();) {
+        const char32_t c = path.at(i).isHighSurrogate() && i + 1 < path.size()
+                               ? QChar::surrogateToUcs4(path.at(i), path.at(i + 1))
+                               : char32_t(path.at(i).unicode());
+        const qsizetype units = QChar::requiresSurrogates(c) ? 2 : 1;
+        const QStringView character = QStringView(path).mid(i, units);
+        i += units;
+        if (c == U'\n') {
+            shown += QStringLiteral("\\n");
+        } else if (c == U'\t') {
+            shown += QStringLiteral("\\t");
+        } else if (c == U'\r') {
+            shown += QStringLiteral("\\r");
+        } else if (c == U' ' || (QChar::isPrint(c) && QChar::category(c) != QChar::Separator_Line &&
+                                 QChar::category(c) != QChar::Separator_Paragraph)) {
+            shown += character;
+        } else {
+            for (const char byte : character.toUtf8()) {
+                shown += QChar(u'\\');
+                shown += QString::number(uint(static_cast<unsigned char>(byte)), 8)
+                             .rightJustified(3, QChar(u'0'));
+            }
+        }
+    }
+    return shown;
+}
+
 QString FileProblem::text(int uiLang) const {
     const bool ja = uiLang == 0;
     switch (kind) {

@@ -14,6 +14,12 @@ class QIODevice;
 enum class PathKind { Missing, Regular, Directory, Fifo, CharDevice, Other };
 PathKind pathKind(const QString& path);
 
+// A file name as every message shows it: a newline, an escape or any other character that does not
+// print is written as ls -b writes it (\n, \t, \r, else each of its UTF-8 bytes as \ooo), so that
+// no name can fake a line of output or drive a terminal. A backslash stays as it is: it separates
+// the folders of a Windows path.
+QString shownFileName(const QString& path);
+
 // Why a file could not be read or written, for messages that name the file: the system's own
 // words, or what the path names when that is the reason.
 struct FileProblem {

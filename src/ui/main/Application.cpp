@@ -3,6 +3,7 @@
 #include "core/platform/ProcessClock.h"
 #include "core/platform/Profile.h"
 #include "core/platform/SingleInstance.h"
+#include "core/platform/WholeFile.h"
 #include "ui/main/EditorHooks.h"
 #include "ui/main/MainWindow.h"
 #include "ui/widgets/Prompter.h"
@@ -110,7 +111,7 @@ bool Application::InitInstance() {
             localeFromLanguageId(m_options.languageId.value_or(systemDefaultLanguageId()));
         const QString where = m_instance->lockFilePath().isEmpty()
                                   ? QStringLiteral("queldbld-UID")
-                                  : m_instance->lockFilePath();
+                                  : shownFileName(m_instance->lockFilePath());
         Prompter::instance().warn(
             nullptr, QString::fromUtf8(kLockUnusableMessage.pick(locale.uiLang)).arg(where));
         m_exitCode = kFailureExit;

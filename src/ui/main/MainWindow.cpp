@@ -4,6 +4,7 @@
 
 #include "core/files/SettingFile.h"
 #include "core/platform/Profile.h"
+#include "core/platform/WholeFile.h"
 #include "core/record/AnalogTypes.h"
 #include "core/record/ChoiceLists.h"
 #include "core/record/FactoryDefaults.h"
@@ -875,7 +876,7 @@ void MainWindow::updateModifiedMark() {
 
 void MainWindow::takeAsUnmodified(const QString& path) {
     if (!path.isEmpty()) {
-        m_fileName = QFileInfo(path).fileName();
+        m_fileName = shownFileName(QFileInfo(path).fileName());
     }
     QString title = QString::fromLatin1(kTitle);
     if (!m_fileName.isEmpty()) {

@@ -1114,6 +1114,11 @@ TEST_F(MainWindowFileTest, TitleNamesTheFileAndMarksChangesToTheRecord) {
     prompter.file(path("copy [*]"));
     w.click(MainWindow::IdWriteFile);
     EXPECT_EQ(w.shownTitle(), u"QUELDBLD V1.00.03 - copy [*].QDP70"_s);
+    // A name with a newline or an escape is shown escaped, never raw.
+    put(path("two\nlines\x1b.QDP70"), bytesOf(file));
+    prompter.file(path("two\nlines\x1b.QDP70"));
+    w.click(MainWindow::IdReadFile);
+    EXPECT_EQ(w.shownTitle(), u"QUELDBLD V1.00.03 - two\\nlines\\033.QDP70"_s);
 #endif
 
     // The closing question is the same, changed or not.
