@@ -187,7 +187,7 @@ QString qpath(const std::string& path) {
 }
 
 std::string shownPath(const std::string& path) {
-    return shownFileName(qpath(path)).toLocal8Bit().toStdString();
+    return shownFileName(std::string_view(path));
 }
 
 std::string fileMessageLine(const Context& ctx, std::string_view message, const std::string& path,

@@ -6,6 +6,9 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <string>
+#include <string_view>
+
 class QFileDevice;
 class QIODevice;
 
@@ -18,7 +21,9 @@ PathKind pathKind(const QString& path);
 // print is written as ls -b writes it (\n, \t, \r, else each of its UTF-8 bytes as \ooo), so that
 // no name can fake a line of output or drive a terminal. A backslash stays as it is: it separates
 // the folders of a Windows path.
+// The bytes form takes a name as the system gives it: bytes that are not UTF-8 stay as they are.
 QString shownFileName(const QString& path);
+std::string shownFileName(std::string_view bytes);
 
 // Why a file could not be read or written, for messages that name the file: the system's own
 // words, or what the path names when that is the reason.

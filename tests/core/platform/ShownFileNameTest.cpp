@@ -29,4 +29,12 @@ TEST(ShownFileName, EscapesWhatDoesNotPrint) {
     }
 }
 
+// A name as the system gives it may hold bytes that are not UTF-8: they stay as they are, the
+// characters around them are judged as above.
+TEST(ShownFileName, BytesThatAreNotUtf8StayAsTheyAre) {
+    EXPECT_EQ(shownFileName(std::string_view("none\xff.QDP70")), "none\xff.QDP70");
+    EXPECT_EQ(shownFileName(std::string_view("\xe3\x81\n\xc2\x85")), "\xe3\x81\\n\\302\\205");
+    EXPECT_EQ(shownFileName(std::string_view("\xc0\x8a")), "\xc0\x8a") << "an overlong newline";
+}
+
 } // namespace
