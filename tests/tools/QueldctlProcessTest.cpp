@@ -21,6 +21,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -141,6 +142,82 @@ TEST(QueldctlProcess, ASignalDuringASaveLeavesThePreviousFileWhole) {
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         const QByteArray now = file.readAll();
         EXPECT_TRUE(now == previous || now == next) << now.size() << " bytes";
+    }
+}
+
+// --password-stdin takes its line byte by byte from the descriptor: no buffer of standard input
+// holds the password afterwards, which shows in that what follows the line is still unread.
+TEST(QueldctlProcess, ThePasswordFromStandardInputIsReadNoFurtherThanItsLine) {
+    RecorderSim recorder(RecorderSimOptions{.port = 0, .password = "abc"});
+    ASSERT_TRUE(recorder.start());
+    // One pipe for both, which nobody can read twice: cat gets what queldctl left.
+    QProcess shell;
+    shell.start(QStringLiteral("/bin/sh"),
+                {QStringLiteral("-c"), QStringLiteral("\"$0\" \"$@\"; echo \"status $?\"; cat"),
+                 QStringLiteral(QUELDCTL), QStringLiteral("--language-id"), QStringLiteral("1033"),
+                 QStringLiteral("start"), QStringLiteral("--ip"), QStringLiteral("127.0.0.1"),
+                 QStringLiteral("--port"), QString::number(recorder.port()),
+                 QStringLiteral("--password-stdin")});
+    ASSERT_TRUE(shell.waitForStarted(5000));
+    shell.write("abc\nwhat follows\n");
+    shell.closeWriteChannel();
+    ASSERT_TRUE(shell.waitForFinished(10000));
+    EXPECT_EQ(shell.readAllStandardOutput().toStdString(), "status 0\nwhat follows\n")
+        << shell.readAllStandardError().toStdString();
+}
+
+// A file name never reaches a message raw: one line, what does not print escaped.
+TEST(QueldctlProcess, AFileNameWithControlCharactersIsShownEscaped) {
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("plant\n\x1b[2Jb.QDP70"));
+    {
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a setting file");
+    }
+    QProcess ctl;
+    ctl.start(QStringLiteral(QUELDCTL), {QStringLiteral("--language-id"), QStringLiteral("1033"),
+                                         QStringLiteral("convert"), name, QStringLiteral("-o"),
+                                         dir.filePath(QStringLiteral("out.QDP70"))});
+    ASSERT_TRUE(ctl.waitForFinished(10000));
+    const std::string err = ctl.readAllStandardError().toStdString();
+    EXPECT_EQ(ctl.exitCode(), 1);
+    EXPECT_NE(err.find("plant\\n\\033[2Jb.QDP70"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(err.find('\x1b'), std::string::npos) << err;
+}
+
+// The toolkit's own notes stay out of a command's output unless QT_LOGGING_RULES asks for them.
+TEST(QueldctlProcess, TheToolkitsWarningsOnlyWhenAskedFor) {
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("in.QDP70"));
+    {
+        QFile file(in);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(settingBytes(0x00111111));
+    }
+    for (const bool asked : {false, true}) {
+        SCOPED_TRACE(asked);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        environment.remove(QStringLiteral("QT_LOGGING_RULES"));
+        if (asked) {
+            environment.insert(QStringLiteral("QT_LOGGING_RULES"),
+                               QStringLiteral("default.warning=true"));
+        }
+        QProcess ctl;
+        ctl.setProcessEnvironment(environment);
+        ctl.start(QStringLiteral(QUELDCTL),
+                  {QStringLiteral("report"), in, QStringLiteral("-o"),
+                   dir.filePath(QStringLiteral("out.pdf"))});
+        ASSERT_TRUE(ctl.waitForFinished(30000));
+        EXPECT_EQ(ctl.exitCode(), 0);
+        const std::string err = ctl.readAllStandardError().toStdString();
+        if (asked) {
+            EXPECT_NE(err.find("XDG_RUNTIME_DIR not set"), std::string::npos) << err;
+        } else {
+            EXPECT_EQ(err, "");
+        }
     }
 }
 

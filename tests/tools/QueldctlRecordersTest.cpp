@@ -327,7 +327,7 @@ TEST_F(QueldctlRecorders, ScanListsTheRecordersOfTheRangeAndSendsOnlyTheEnquiry)
     addRecorder("127.0.7.17");
     addRecorder("127.0.7.40"); // outside the range
     EXPECT_EQ(run({"scan", "127.0.7.21/28"}), queldctl::kExitOk) << m_err;
-    EXPECT_EQ(m_out, "127.0.7.17: normal\n"
+    EXPECT_EQ(m_out, "127.0.7.17: no password\n"
                      "127.0.7.20: password asked\n");
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(m_sims[std::size_t(i)]->requests(), QList<QByteArray>{"58QK:PE:"});
@@ -341,13 +341,15 @@ TEST_F(QueldctlRecorders, ScanListsTheRecordersOfTheRangeAndSendsOnlyTheEnquiry)
 
 // A listener on 127.0.7.33 that answers each connection's first eight bytes with `reply`, after
 // it has waited `acceptAfterMs` with its queue full (connections then wait for the kernel to try
-// again).
+// again). It sends `greeting` as it accepts, waits `replyDelayMs` before it replies, and stays
+// silent and connected when `reply` is empty.
 class FakeRecorder {
 public:
-    FakeRecorder(QByteArray reply, int acceptAfterMs = 0) {
+    FakeRecorder(QByteArray reply, int acceptAfterMs = 0, QByteArray greeting = {},
+                 int replyDelayMs = 0) {
         std::promise<std::uint16_t> port;
         auto listening = port.get_future();
-        m_thread = std::thread([this, reply, acceptAfterMs, &port] {
+        m_thread = std::thread([this, reply, acceptAfterMs, greeting, replyDelayMs, &port] {
             QTcpServer server;
             std::vector<std::unique_ptr<QTcpSocket>> fillers;
             if (acceptAfterMs > 0) {
@@ -375,12 +377,17 @@ public:
                 if (server.waitForNewConnection(10)) {
                     while (server.hasPendingConnections()) {
                         clients.emplace_back(server.nextPendingConnection());
+                        if (!greeting.isEmpty()) {
+                            clients.back()->write(greeting);
+                            clients.back()->waitForBytesWritten(100);
+                        }
                     }
                 }
                 for (const auto& client : clients) {
                     if (client->bytesAvailable() >= 8 || client->waitForReadyRead(1)) {
-                        if (client->bytesAvailable() >= 8) {
+                        if (client->bytesAvailable() >= 8 && !reply.isEmpty()) {
                             client->read(8);
+                            std::this_thread::sleep_for(std::chrono::milliseconds(replyDelayMs));
                             client->write(reply);
                             client->waitForBytesWritten(100);
                             client->disconnectFromHost();
@@ -408,11 +415,14 @@ TEST_F(QueldctlRecorders, ScanTellsTheStateFromTheEnquirysReply) {
         QByteArray reply;
         const char* listed; // nullptr: not a recorder
     } cases[] = {
-        {"58QK:PE:NONE", "normal"},
-        {"58QK:PE:RUN ", "recording"},
-        {"58QK:PE:INIS", "initial setting"},
+        {"58QK:PE:NONE", "no password"},
+        // The enquiry does not tell whether a recorder records: any other word asks a password.
+        {"58QK:PE:RUN ", "password asked"},
+        {"58QK:PE:INIS", "password asked"},
         {"58QK:PE:PASS", "password asked"},
         {QByteArray("58QK:PE:\x01\x02\x03\x04", 12), nullptr},
+        {"58QK:RP:NONE", nullptr},     // not the enquiry's prefix
+        {"58QK:PE:NONE\r\n", nullptr}, // longer than the reply
         {"HTTP/1.1", nullptr}, // too short to have a status word
     };
     for (const auto& c : cases) {
@@ -442,7 +452,47 @@ TEST_F(QueldctlRecorders, ALongerConnectLimitReachesASlowRecorder) {
     m_port = slow.port();
     EXPECT_EQ(run({"scan", "127.0.7.33/32", "--connect-timeout", "5000"}), queldctl::kExitOk)
         << m_err;
-    EXPECT_EQ(m_out, "127.0.7.33: normal\n");
+    EXPECT_EQ(m_out, "127.0.7.33: no password\n");
+}
+
+// Services that talk but are no recorder are never listed, so that nobody sends them the
+// recorder's password; --verbose names them.
+TEST_F(QueldctlRecorders, ScanTellsRecordersFromOtherServices) {
+    const struct {
+        const char* what;
+        QByteArray reply;
+        QByteArray greeting;
+    } cases[] = {
+        {"an HTTP server", "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n", {}},
+        {"an SSH banner", {}, "SSH-2.0-OpenSSH_9.2p1 Debian-2+deb12u3\r\n"},
+        {"a stream of text", {}, QByteArray(64 * 1024, 'a')},
+        {"a silent acceptor", {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const FakeRecorder fake(c.reply, 0, c.greeting);
+        ASSERT_NE(fake.port(), 0);
+        m_port = fake.port();
+        EXPECT_EQ(run({"scan", "127.0.7.33/32", "--verbose", "--receive-limit", "300"}),
+                  queldctl::kExitFailed);
+        EXPECT_EQ(m_out, "");
+        EXPECT_EQ(m_err, "not a recorder: 127.0.7.33\nNo recorder found.\n");
+        EXPECT_EQ(run({"scan", "127.0.7.33/32", "--receive-limit", "300"}), queldctl::kExitFailed);
+        EXPECT_EQ(m_err, "No recorder found.\n") << "named only with --verbose";
+    }
+}
+
+// --receive-limit bounds the wait for the enquiry's reply; a wrong one is wrong use.
+TEST_F(QueldctlRecorders, ScanWaitsForAReplyAsLongAsTheReceiveLimit) {
+    const FakeRecorder late("58QK:PE:NONE", 0, {}, 400);
+    m_port = late.port();
+    EXPECT_EQ(run({"scan", "127.0.7.33/32", "--receive-limit", "100"}), queldctl::kExitFailed);
+    EXPECT_EQ(run({"scan", "127.0.7.33/32", "--receive-limit", "3000"}), queldctl::kExitOk) << m_err;
+    EXPECT_EQ(m_out, "127.0.7.33: no password\n");
+    for (const char* limit : {"0", "60001", "x", "-5"}) {
+        EXPECT_EQ(run({"scan", "127.0.7.33/32", "--receive-limit", limit}), queldctl::kExitUsage)
+            << limit;
+    }
 }
 
 TEST_F(QueldctlRecorders, ScanOfARangeThatIsNotOneIsWrongUse) {

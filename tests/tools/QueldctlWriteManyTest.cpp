@@ -46,6 +46,7 @@ protected:
         std::ostringstream out, err;
         queldctl::Io io(in, out, err);
         io.linkReceiveTimeoutMs = 1000;
+        io.errIsTerminal = m_errIsTerminal;
         const int status = queldctl::run(args, io, kLangEnglishUs);
         m_out = out.str();
         m_err = err.str();
@@ -75,6 +76,7 @@ protected:
     const std::vector<std::unique_ptr<RecorderSim>>& m_sims = m_fleet.all();
     std::uint16_t m_port = 0;
     std::string m_settings;
+    bool m_errIsTerminal = false;
     std::string m_out;
     std::string m_err;
 };
@@ -162,7 +164,72 @@ TEST_F(QueldctlWriteMany, AWrongLineIsNamedByNumberAndShownCut) {
     EXPECT_EQ(connections(), 0);
 }
 
+// A list as an editor on Windows saves it starts with a byte-order mark.
+TEST_F(QueldctlWriteMany, AByteOrderMarkBeforeTheListIsSkipped) {
+    start();
+    EXPECT_EQ(run({"--ip-file", list("\xEF\xBB\xBF" "127.0.0.2\r\n127.0.0.3\r\n").toStdString()}),
+              queldctl::kExitOk)
+        << m_err;
+    EXPECT_EQ(m_out, "127.0.0.2: Write successful!\n127.0.0.3: Write successful!\n");
+    // Only before the first line: elsewhere it is a wrong line.
+    EXPECT_EQ(run({"--ip-file", list("127.0.0.2\n\xEF\xBB\xBF" "127.0.0.3\n").toStdString()}),
+              queldctl::kExitUsage);
+}
+
+// However it is written, a recorder named twice is written once, where it was first named.
+TEST_F(QueldctlWriteMany, TheSameRecorderNamedTwiceIsWrittenOnce) {
+    start();
+    const std::string path = list("127.000.000.002\n127.0.0.3\n127.0.0.2\n").toStdString();
+    EXPECT_EQ(run({"--ip", "127.0.0.3", "--ip-file", path}), queldctl::kExitOk) << m_err;
+    EXPECT_EQ(m_out, "127.0.0.3: Write successful!\n127.000.000.002: Write successful!\n");
+    EXPECT_EQ(m_err, "The same recorder is named again (written once): 127.0.0.3\n"
+                     "The same recorder is named again (written once): 127.0.0.2\n");
+    EXPECT_EQ(m_sims[1]->connectionCount(), 1);
+    EXPECT_EQ(m_sims[2]->connectionCount(), 1);
+}
+
+// "--ip-file -" reads the list from standard input, which then gives nothing else.
+TEST_F(QueldctlWriteMany, TheListFromStandardInput) {
+    start();
+    EXPECT_EQ(run({"--ip-file", "-"}, "\xEF\xBB\xBF# recorders\n127.0.0.2\n127.0.0.3"),
+              queldctl::kExitOk)
+        << m_err;
+    EXPECT_TRUE(written(1) && written(2));
+    EXPECT_FALSE(written(0));
+
+    EXPECT_EQ(run({"--ip-file", "-", "--password-stdin"}, "127.0.0.2\n"), queldctl::kExitUsage);
+    EXPECT_EQ(m_err, "Standard input cannot give both the address list and the password.\n" + kHint);
+    const int before = connections();
+    std::vector<std::string> args = {"write", "-", "--port", std::to_string(m_port),
+                                     "--yes", "--ip-file", "-"};
+    std::istringstream in("127.0.0.2\n");
+    std::ostringstream out, err;
+    queldctl::Io io(in, out, err);
+    EXPECT_EQ(queldctl::run(args, io, kLangEnglishUs), queldctl::kExitUsage);
+    EXPECT_EQ(err.str(),
+              "Standard input cannot give both the setting file and the address list.\n" + kHint);
+    EXPECT_EQ(connections(), before);
+}
+
 #ifdef Q_OS_UNIX
+// A FIFO nobody writes yet: on a terminal the wait is told.
+TEST_F(QueldctlWriteMany, AFifoWithoutAWriterIsToldOnATerminal) {
+    start();
+    m_errIsTerminal = true;
+    const QByteArray fifo = QFile::encodeName(m_dir.filePath(QStringLiteral("late")));
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    std::thread writer([&] {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const int fd = ::open(fifo.constData(), O_WRONLY | O_CLOEXEC);
+        EXPECT_EQ(::write(fd, "127.0.0.2\n", 10), 10);
+        ::close(fd);
+    });
+    EXPECT_EQ(run({"--ip-file", fifo.toStdString()}), queldctl::kExitOk) << m_err;
+    writer.join();
+    EXPECT_EQ(m_err.rfind("waiting for the address list on FIFO…\n", 0), 0u) << m_err;
+    EXPECT_TRUE(written(1));
+}
+
 // A list from a pipe, as a shell's process substitution gives it.
 TEST_F(QueldctlWriteMany, AListFromAFifo) {
     start();

@@ -218,6 +218,24 @@ TEST(RecorderSimTest, ClientsArrivingTogetherAreServedInTurn) {
     }
 }
 
+// A long run keeps only the last requests: the log does not grow by every one served.
+TEST(RecorderSimTest, TheRequestLogKeepsTheLastRequestsOnly) {
+    RecorderSim recorder({.port = 0});
+    ASSERT_TRUE(recorder.start());
+    QByteArray many;
+    for (int i = 0; i < kRequestLogSize + 100; ++i) {
+        many += linkBlockHeader(kLinkReadPrefix, i % linkBlockCount(kSettingImageSize));
+    }
+    many += "58QK:PE:";
+    bool closed = false;
+    const QByteArray replies = exchangeRaw(recorder, many, &closed);
+    ASSERT_GT(replies.size(), 100 * kLinkMaxMessage);
+    const QList<QByteArray> log = recorder.requests();
+    EXPECT_EQ(log.size(), kRequestLogSize);
+    EXPECT_EQ(log.back(), QByteArray("58QK:PE:"));
+    EXPECT_EQ(log.front(), linkBlockHeader(kLinkReadPrefix, 101 % linkBlockCount(kSettingImageSize)));
+}
+
 // A client that sends nothing, stops half-way through a request or takes none of its replies is
 // dropped after the receive limit, and the next client is served.
 TEST(RecorderSimTest, ASilentClientIsDroppedAfterTheReceiveLimit) {

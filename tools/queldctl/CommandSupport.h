@@ -73,6 +73,8 @@ std::optional<std::string> requiredOutput(const Context& ctx, const Parsed& pars
 std::optional<int> wholeNumber(std::string_view text);
 
 QString qpath(const std::string& path);
+// A path as a message shows it: what does not print escaped (shownFileName).
+std::string shownPath(const std::string& path);
 
 // The name that stands for standard input (as a setting file) or standard output (as -o).
 inline constexpr char kStandardStream[] = "-";

@@ -122,10 +122,13 @@ const std::map<std::string, CommandEntry>& commands() {
           true}},
         {"scan",
          {cmdScan,
-          {{"--port", "--connect-timeout"}},
-          "  scan A.B.C.D/N [--port N]\n"
+          {{"--port", "--connect-timeout", "--receive-limit"}, {"--verbose"}},
+          "  scan A.B.C.D/N [--port N] [--receive-limit MS] [--verbose]\n"
           "                    find the recorders of a range (at most /16): one line each,\n"
-          "                    with its state; only the password enquiry is sent\n",
+          "                    \"no password\" or \"password asked\"; only the password\n"
+          "                    enquiry is sent, and only its exact reply counts; --receive-limit:\n"
+          "                    the wait for a reply (1000 ms); --verbose names each address that\n"
+          "                    answered but is not a recorder\n",
           true}},
         {"cf-create",
          {cmdCfCreate,

@@ -41,6 +41,9 @@ struct Io {
     // Reads a secret from the terminal without echo into the caller's buffer; false when there is
     // none.
     std::function<bool(std::string& line)> readSecret;
+    // Reads one line of standard input unbuffered into the caller's buffer (--password-stdin);
+    // unset, `in` is read.
+    std::function<bool(std::string& line)> readInputLine;
     // Time limit for each reply of the recorder; tests shorten it.
     int linkReceiveTimeoutMs = 5000;
     // The card's size and free space; the system's own answer unless a test stands in.

@@ -13,8 +13,13 @@
 #include <QString>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <istream>
 #include <mutex>
+#include <set>
+#include <thread>
 
 namespace queldctl {
 
@@ -168,33 +173,42 @@ int writeTo(const Context& ctx, const Parsed& parsed, LinkOperation operation,
     TerminalCallbacks callbacks(ctx, parsed.has("--password-stdin"), parsed.has("--yes"),
                                 oneExchange ? TerminalCallbacks::Exchanges::One
                                             : TerminalCallbacks::Exchanges::Several);
-    std::vector<WriteJob> done(targets.size());
+    // Each recorder keeps only its verdict: the records of a write and its read-back go as soon
+    // as they are judged, so that a long list costs little before and after its turn.
+    struct Verdict {
+        std::string text;
+        int status = kExitOk;
+        std::vector<std::string> details;
+    };
+    std::vector<Verdict> done(targets.size());
     runParallel(targets.size(), jobs, [&](std::size_t i) {
         LinkOptions options = base;
         options.address = targets[i].address;
-        done[i] = writeOne(ctx, callbacks, operation, options, image, backup, verify);
+        const WriteJob job = writeOne(ctx, callbacks, operation, options, image, backup, verify);
+        Verdict& v = done[i];
+        v.text = verdict(ctx, job, operation, image, v.status, v.details);
     });
     int status = kExitOk;
     for (std::size_t i = 0; i < targets.size(); ++i) {
-        int own = kExitOk;
-        std::vector<std::string> details;
-        const std::string text = verdict(ctx, done[i], operation, image, own, details);
+        const Verdict& v = done[i];
         if (one) {
-            if (!text.empty()) {
-                ctx.message(text);
+            if (!v.text.empty()) {
+                ctx.message(v.text);
             }
         } else {
-            ctx.io.out << targets[i].text << ": " << text << '\n';
+            ctx.io.out << targets[i].text << ": " << v.text << '\n';
         }
-        for (const std::string& line : details) {
+        for (const std::string& line : v.details) {
             ctx.io.out << (one ? "" : "  ") << line << '\n';
         }
         if (status == kExitOk) {
-            status = own;
+            status = v.status;
         }
     }
     return status;
 }
+
+inline constexpr char kUtf8Bom[] = "\xEF\xBB\xBF";
 
 // An address list's lines are short; a longer one is cut there, so that no file (a device that
 // never ends a line) can fill the memory.
@@ -213,17 +227,74 @@ std::string shownLine(const QByteArray& line) {
     return text.toLocal8Bit().toStdString();
 }
 
+// One line of at most size - 1 bytes, its line end included, as QIODevice::readLine reads it.
+qint64 streamLine(std::istream& in, char* buffer, qint64 size) {
+    qint64 n = 0;
+    while (n < size - 1) {
+        const int c = in.get();
+        if (c == std::char_traits<char>::eof()) {
+            break;
+        }
+        buffer[n++] = char(c);
+        if (c == '\n') {
+            break;
+        }
+    }
+    return n;
+}
+
+// Opening a FIFO waits for its writer: on a terminal, say so once the wait is noticeable.
+constexpr auto kFifoNoticeAfter = std::chrono::milliseconds(200);
+
+class FifoNotice {
+public:
+    FifoNotice(const Context& ctx, bool wanted) {
+        if (!wanted) {
+            return;
+        }
+        m_thread = std::thread([this, &ctx] {
+            std::unique_lock lock(m_mutex);
+            if (!m_done.wait_for(lock, kFifoNoticeAfter, [this] { return m_opened; })) {
+                ctx.message(ctx.pick("FIFO からアドレスの一覧を待っています…",
+                                     "waiting for the address list on FIFO…"));
+            }
+        });
+    }
+    ~FifoNotice() {
+        if (m_thread.joinable()) {
+            {
+                const std::lock_guard lock(m_mutex);
+                m_opened = true;
+            }
+            m_done.notify_one();
+            m_thread.join();
+        }
+    }
+    FifoNotice(const FifoNotice&) = delete;
+    FifoNotice& operator=(const FifoNotice&) = delete;
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_opened = false;
+    std::thread m_thread;
+};
+
 // Reads the lines of an address list that name recorders (blank lines and lines starting with #
-// do not count).
+// do not count; a UTF-8 byte-order mark before the first is skipped). "-" is standard input.
 bool readAddressList(const Context& ctx, const std::string& path, std::vector<Target>& targets,
                      int& status) {
+    const bool fromStdin = isStandardStream(path);
     QFile list(qpath(path));
-    const PathKind kind = pathKind(list.fileName());
+    const PathKind kind = fromStdin ? PathKind::Other : pathKind(list.fileName());
     FileProblem problem;
     if (kind == PathKind::Directory) {
         problem = FileProblem::of(FileProblem::Kind::Directory);
-    } else if (!list.open(QIODevice::ReadOnly)) {
-        problem = FileProblem::of(list);
+    } else if (!fromStdin) {
+        const FifoNotice notice(ctx, kind == PathKind::Fifo && ctx.io.errIsTerminal);
+        if (!list.open(QIODevice::ReadOnly)) {
+            problem = FileProblem::of(list);
+        }
     }
     const auto refuse = [&](const char* japanese, const char* english) {
         status = usageError(
@@ -233,19 +304,26 @@ bool readAddressList(const Context& ctx, const std::string& path, std::vector<Ta
     if (problem.isSet()) {
         return refuse("アドレスの一覧を読めません", "Cannot read the address list");
     }
+    const auto readLine = [&](char* buffer, qint64 size) {
+        return fromStdin ? streamLine(ctx.io.in, buffer, size) : list.readLine(buffer, size);
+    };
     std::size_t named = 0;
     char buffer[kMaxListLine + 1];
     for (int number = 1;; ++number) {
-        const qint64 n = list.readLine(buffer, sizeof buffer);
+        const qint64 n = readLine(buffer, sizeof buffer);
         if (n <= 0) {
             break;
         }
         const bool whole = buffer[n - 1] == '\n' || n < qint64(sizeof buffer) - 1;
-        const QByteArray line = QByteArray(buffer, qsizetype(n)).trimmed();
+        QByteArrayView raw(buffer, qsizetype(n));
+        if (number == 1 && raw.startsWith(kUtf8Bom)) {
+            raw = raw.sliced(qsizetype(sizeof kUtf8Bom - 1));
+        }
+        const QByteArray line = raw.toByteArray().trimmed();
         if (line.startsWith('#')) {
             // A long comment: the rest of it is skipped a piece at a time.
             for (bool ended = whole; !ended;) {
-                const qint64 m = list.readLine(buffer, sizeof buffer);
+                const qint64 m = readLine(buffer, sizeof buffer);
                 ended = m <= 0 || buffer[m - 1] == '\n';
             }
             continue;
@@ -256,15 +334,16 @@ bool readAddressList(const Context& ctx, const std::string& path, std::vector<Ta
         const auto address = whole ? parseAddress(line.toStdString()) : std::nullopt;
         if (!address) {
             const std::string where =
-                path + ctx.pick(" ", ", line ") + std::to_string(number) + ctx.pick(" 行目", "");
+                shownPath(path) + ctx.pick(" ", ", line ") + std::to_string(number) +
+                ctx.pick(" 行目", "");
             status = usageError(ctx, addressFormat(ctx) + where + ": " + shownLine(line));
             return false;
         }
         targets.push_back({line.toStdString(), *address});
         ++named;
     }
-    if (list.error() != QFileDevice::NoError) {
-        problem = FileProblem::of(list);
+    if (fromStdin ? ctx.io.in.bad() : list.error() != QFileDevice::NoError) {
+        problem = fromStdin ? FileProblem::of(FileProblem::Kind::System) : FileProblem::of(list);
         return refuse("アドレスの一覧を読めません", "Cannot read the address list");
     }
     if (named == 0) {
@@ -272,6 +351,22 @@ bool readAddressList(const Context& ctx, const std::string& path, std::vector<Ta
                       "The address list names no recorder");
     }
     return true;
+}
+
+// The same recorder named again (also as 127.000.000.001 for 127.0.0.1) is written once, where it
+// was first named; each repeat is reported.
+void dropRepeats(const Context& ctx, std::vector<Target>& targets) {
+    std::set<Address> seen;
+    const auto repeat = [&](const Target& t) {
+        if (seen.insert(t.address).second) {
+            return false;
+        }
+        ctx.message(ctx.pick("同じレコーダがもう一度指定されています（書き出しは一度だけ）: ",
+                             "The same recorder is named again (written once): ") +
+                    t.text);
+        return true;
+    };
+    targets.erase(std::remove_if(targets.begin(), targets.end(), repeat), targets.end());
 }
 
 // The recorders named by --ip (each time it is given), then those of --ip-file.
@@ -282,6 +377,9 @@ std::optional<std::vector<Target>> writeTargets(const Context& ctx, const Parsed
     if (targets && file != parsed.values.end() &&
         !readAddressList(ctx, file->second, *targets, status)) {
         return std::nullopt;
+    }
+    if (targets) {
+        dropRepeats(ctx, *targets);
     }
     return targets;
 }
@@ -331,6 +429,18 @@ int cmdWrite(const Context& ctx, const Parsed& parsed) {
         return usageError(ctx, ctx.pick("標準入力は設定ファイルとパスワードの両方には使えません。",
                                         "Standard input cannot give both the setting file and "
                                         "the password."));
+    }
+    if (const auto list = parsed.values.find("--ip-file");
+        in && list != parsed.values.end() && isStandardStream(list->second) &&
+        (isStandardStream(*in) || parsed.has("--password-stdin"))) {
+        return usageError(
+            ctx, isStandardStream(*in)
+                     ? ctx.pick("標準入力は設定ファイルとアドレスの一覧の両方には使えません。",
+                                "Standard input cannot give both the setting file and the "
+                                "address list.")
+                     : ctx.pick("標準入力はアドレスの一覧とパスワードの両方には使えません。",
+                                "Standard input cannot give both the address list and the "
+                                "password."));
     }
     auto targets = in ? writeTargets(ctx, parsed, status) : std::nullopt;
     if (!targets || !linkTarget(ctx, parsed, false, options, status)) {

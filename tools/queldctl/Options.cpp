@@ -186,6 +186,10 @@ QString qpath(const std::string& path) {
     return QString::fromLocal8Bit(path.data(), qsizetype(path.size()));
 }
 
+std::string shownPath(const std::string& path) {
+    return shownFileName(std::string_view(path));
+}
+
 std::string fileMessageLine(const Context& ctx, std::string_view message, const std::string& path,
                             bool output, const FileProblem& problem) {
     std::string line(message);
@@ -194,7 +198,7 @@ std::string fileMessageLine(const Context& ctx, std::string_view message, const 
         line += output ? ctx.pick("標準出力", "standard output")
                        : ctx.pick("標準入力", "standard input");
     } else {
-        line += path;
+        line += shownPath(path);
     }
     const QString reason = problem.text(ctx.locale.uiLang);
     if (!reason.isEmpty()) {

@@ -202,7 +202,8 @@ std::optional<QByteArray> TerminalCallbacks::askPassword() {
     line.reserve(kSecretLineReserve);
     bool got = false;
     if (m_passwordFromStdin) {
-        got = static_cast<bool>(std::getline(m_ctx.io.in, line));
+        got = m_ctx.io.readInputLine ? m_ctx.io.readInputLine(line)
+                                     : static_cast<bool>(std::getline(m_ctx.io.in, line));
     } else if (m_ctx.io.inIsTerminal && m_ctx.io.readSecret) {
         m_ctx.io.err << m_ctx.pick("パスワード: ", "Password: ") << std::flush;
         got = m_ctx.io.readSecret(line);

@@ -2,6 +2,7 @@
 
 #include "RecorderLink.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -52,12 +53,8 @@ Address octetsOf(std::uint32_t ip) {
 
 const char* presenceText(const Context& ctx, RecorderPresence presence) {
     switch (presence) {
-    case RecorderPresence::Normal:
-        return ctx.pick("通常", "normal");
-    case RecorderPresence::Recording:
-        return ctx.pick("記録中", "recording");
-    case RecorderPresence::InitialSetting:
-        return ctx.pick("初期設定中", "initial setting");
+    case RecorderPresence::NoPassword:
+        return ctx.pick("パスワードなし", "no password");
     case RecorderPresence::PasswordAsked:
         return ctx.pick("パスワードあり", "password asked");
     case RecorderPresence::Unreachable:
@@ -66,6 +63,11 @@ const char* presenceText(const Context& ctx, RecorderPresence presence) {
     }
     return nullptr;
 }
+
+// The wait for the enquiry's reply unless --receive-limit is given: a recorder answers at once,
+// and a range of silent acceptors must not take minutes.
+constexpr int kDefaultReceiveLimitMs = 1000;
+constexpr int kReceiveLimitMaxMs = 60000;
 
 } // namespace
 
@@ -91,16 +93,30 @@ int cmdScan(const Context& ctx, const Parsed& parsed) {
     if (!linkTarget(ctx, parsed, false, options, status)) {
         return status;
     }
+    options.receiveTimeoutMs = std::min(kDefaultReceiveLimitMs, ctx.io.linkReceiveTimeoutMs);
+    if (const auto limit = parsed.values.find("--receive-limit"); limit != parsed.values.end()) {
+        const auto ms = wholeNumber(limit->second);
+        if (!ms || *ms < 1 || *ms > kReceiveLimitMaxMs) {
+            return usageError(ctx, "--receive-limit: " +
+                                       std::string(ctx.pick("1 から 60000 のミリ秒数を指定してください: ",
+                                                            "give milliseconds 1 to 60000: ")) +
+                                       limit->second);
+        }
+        options.receiveTimeoutMs = *ms;
+    }
+    const bool verbose = parsed.has("--verbose");
     std::vector<RecorderPresence> found(range->count, RecorderPresence::Unreachable);
     runParallel(range->count, kScanJobs, [&](std::size_t i) {
         found[i] = enquireRecorder(octetsOf(range->first + std::uint32_t(i)), options);
     });
     bool any = false;
     for (std::uint32_t i = 0; i < range->count; ++i) {
+        const std::string address = linkAddressText(octetsOf(range->first + i)).toStdString();
         if (const char* state = presenceText(ctx, found[i])) {
-            ctx.io.out << linkAddressText(octetsOf(range->first + i)).toStdString() << ": " << state
-                       << '\n';
+            ctx.io.out << address << ": " << state << '\n';
             any = true;
+        } else if (verbose && found[i] == RecorderPresence::NoRecorder) {
+            ctx.message(ctx.pick("レコーダではありません: ", "not a recorder: ") + address);
         }
     }
     if (!any) {

@@ -266,6 +266,10 @@ bool RecorderSim::serve(QTcpSocket& socket, Session& session) {
         {
             const QMutexLocker lock(&m_mutex);
             if (m_options.keepRequestLog) {
+                // The last kRequestLogSize only: a long run must not grow by every request.
+                if (m_requests.size() >= kRequestLogSize) {
+                    m_requests.removeFirst();
+                }
                 m_requests.append(request);
             }
         }

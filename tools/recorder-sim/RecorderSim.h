@@ -22,7 +22,8 @@
 // (or takes no reply) for the receive limit is dropped so that it cannot hold the others up. It
 // needs no event loop or application object, so a test's synchronous client can talk to it from the
 // test's own thread. Its accessors are thread-safe. It never prints or reports the password; only
-// the request log, kept for tests, holds the bytes.
+// the request log, kept for tests, holds the bytes. The log keeps the last kRequestLogSize requests,
+// so that a stand-in that serves for days stays the size it started at.
 
 #include "core/link/LinkExchange.h"
 #include "core/record/SettingImage.h"
@@ -42,6 +43,9 @@ class QTcpServer;
 class QTcpSocket;
 
 enum class RecorderState { Normal, Recording, InitialSetting };
+
+// Requests the log keeps: more than a dozen whole writes, far fewer than a long run serves.
+inline constexpr qsizetype kRequestLogSize = 1024;
 
 // Faults for the client's failure paths. Counts are per connection; -1 turns a fault off.
 struct RecorderFaults {
@@ -87,7 +91,7 @@ public:
     void setState(RecorderState state);
     void setFaults(const RecorderFaults& faults);
 
-    // Every complete request received, in order (with payloads).
+    // The last kRequestLogSize complete requests received, in order (with payloads).
     QList<QByteArray> requests() const;
     void clearRequests();
     int connectionCount() const;

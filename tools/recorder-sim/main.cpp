@@ -47,7 +47,10 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName(u"queld-recorder-sim"_s);
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(u"Stand-in QUELD recorder that answers the link protocol."_s);
+    parser.setApplicationDescription(
+        u"Stand-in QUELD recorder that answers the link protocol.\n"
+        "It keeps only the last %1 requests it served, so that a long run does not grow; the\n"
+        "fault options count per connection and need no more."_s.arg(kRequestLogSize));
     parser.addHelpOption();
     const QCommandLineOption bindOption(
         u"bind"_s,

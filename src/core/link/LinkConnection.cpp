@@ -402,20 +402,14 @@ RecorderPresence enquireRecorder(const std::array<std::int32_t, 4>& address,
     if (!connection.send(QByteArray(kLinkPasswordEnquiry))) {
         return RecorderPresence::NoRecorder;
     }
-    const auto reply = connection.receiveHeader(kLinkHeaderSize);
+    // Only the enquiry's own reply counts: exactly a header, the request's prefix echoed and a
+    // status word of text. An HTTP server, an SSH banner or any other talker is no recorder.
+    const auto reply = connection.receiveExact(kLinkHeaderSize);
     connection.close();
-    if (!reply || !linkStatusWordIsText(linkStatusWord(*reply))) {
+    if (!reply || !reply->startsWith(kLinkPasswordEnquiry) ||
+        !linkStatusWordIsText(linkStatusWord(*reply))) {
         return RecorderPresence::NoRecorder;
     }
-    const QByteArray word = linkStatusWord(*reply);
-    if (word == kLinkStatusNone) {
-        return RecorderPresence::Normal;
-    }
-    if (word == kLinkStatusRun) {
-        return RecorderPresence::Recording;
-    }
-    if (word == kLinkStatusInis) {
-        return RecorderPresence::InitialSetting;
-    }
-    return RecorderPresence::PasswordAsked;
+    return linkStatusWord(*reply) == kLinkStatusNone ? RecorderPresence::NoPassword
+                                                     : RecorderPresence::PasswordAsked;
 }

@@ -109,17 +109,17 @@ private:
     LinkOptions m_options;
 };
 
-// What a recorder says to the password enquiry alone: whether it is there and in which state.
+// What a recorder says to the password enquiry alone: whether it is there and whether it asks
+// for a password. The enquiry does not tell whether a recorder records.
 enum class RecorderPresence : int {
-    Unreachable,    // no connection within the connect limit
-    NoRecorder,     // connected, but no reply with a status word of text in time
-    Normal,         // "NONE": no password asked
-    Recording,      // "RUN "
-    InitialSetting, // "INIS"
-    PasswordAsked,  // any other word
+    Unreachable,   // no connection within the connect limit
+    NoRecorder,    // connected, but no exact reply to the enquiry within the receive limit
+    NoPassword,    // "NONE"
+    PasswordAsked, // any other word
 };
 
-// Connects, sends the password enquiry and nothing else, reads the reply's header and closes.
+// Connects, sends the password enquiry and nothing else, reads the reply and closes; every wait
+// is bounded by the options' limits.
 // Safe to call on several threads at once. In queld_net only (queldbld does not scan).
 RecorderPresence enquireRecorder(const std::array<std::int32_t, 4>& address,
                                  const LinkOptions& options);

@@ -7,6 +7,8 @@
 // it a file to open. Only the same user can connect, and what arrives is only ever a path. The
 // lock needs only Qt Core; the socket is built in the network library (listen and handOver).
 
+#include "core/platform/Label.h"
+
 #include <QString>
 
 #include <functional>
@@ -17,9 +19,14 @@ class QObject;
 
 inline constexpr const char16_t* kSingleInstanceName = u"58QK21BLD-MUTEX";
 
+// No lock could be made (not a second start); %1 is the lock file or its folder.
+inline constexpr Label kLockUnusableMessage{
+    "起動の確認用のロックファイルを作れません: %1",
+    "Cannot make the lock file that tells whether the program already runs: %1"};
+
 class SingleInstance {
 public:
-    // folder empty: the user's runtime folder, or the temporary folder when there is none.
+    // folder empty: defaultFolder().
     explicit SingleInstance(const QString& name = QString::fromUtf16(kSingleInstanceName),
                             const QString& folder = QString());
     ~SingleInstance();
@@ -30,6 +37,9 @@ public:
     // cannot be made. The lock is held until this object ends.
     bool tryAcquire(int timeoutMs = 100);
     bool isHeld() const;
+    // Why the last tryAcquire failed: another copy holds the lock, or no lock can be made there.
+    enum class Failure { None, Busy, Unusable };
+    Failure failure() const { return m_failure; }
     QString lockFilePath() const { return m_lockPath; }
     QString socketPath() const { return m_socketPath; }
 
@@ -42,11 +52,16 @@ public:
     // within timeoutMs, or the socket is not the user's own.
     bool handOver(const QString& path, int timeoutMs = 1000) const;
 
+    // A folder of the user's own, never one another user can make first: the session's runtime
+    // folder; without one (no XDG_RUNTIME_DIR) TMPDIR/queldbld-UID, made 0700 and checked to be
+    // the user's and no symbolic link, else the same name in the user's cache folder; on Windows
+    // QUELDBLD in the user's local application data. Empty when there is none.
     static QString defaultFolder();
 
 private:
     QString m_lockPath;
     QString m_socketPath;
+    Failure m_failure = Failure::None;
     std::unique_ptr<QLockFile> m_lock;
     // The local server, known here only as the object whose end closes it.
     std::unique_ptr<QObject> m_server;

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QTimer>
 #include <QVariant>
 
 #ifdef Q_OS_UNIX
@@ -15,6 +16,9 @@ namespace {
 
 // Far more than any path; a peer sending more is not handing over a file name.
 constexpr qint64 kMaxMessageBytes = 64 * 1024;
+// A later start hands its path over at once; a connection still open after this long is idle
+// and goes, so that nobody can hold the program's files open by connecting and waiting.
+constexpr int kIdleConnectionMs = 3000;
 
 } // namespace
 
@@ -49,6 +53,12 @@ std::unique_ptr<QObject> listenForHandOvers(const QString& socketPath,
                 }
             });
             QObject::connect(peer, &QLocalSocket::disconnected, peer, finish);
+            QTimer::singleShot(kIdleConnectionMs, peer, [peer] {
+                // Dropped, not taken: what it sent so far is no finished message.
+                peer->setProperty("finished", true);
+                peer->abort();
+                peer->deleteLater();
+            });
             if (peer->state() != QLocalSocket::ConnectedState) {
                 finish();
             }

@@ -149,6 +149,35 @@ struct sigaction g_previousActions[kInterruptCount] {};
 
 } // namespace
 
+bool readInputLine(std::string& line, std::size_t maxBytes) {
+    // Straight from the descriptor, byte by byte: no stream buffer ever holds the line, and what
+    // follows it stays unread.
+    bool got = false;
+    for (;;) {
+        char c = 0;
+#ifdef Q_OS_WIN
+        const int n = _read(0, &c, 1);
+#else
+        const ssize_t n = read(0, &c, 1);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+#endif
+        if (n <= 0) {
+            break;
+        }
+        got = true;
+        if (c == '\n') {
+            break;
+        }
+        if (line.size() < maxBytes) {
+            line.push_back(c);
+        }
+        c = 0;
+    }
+    return got;
+}
+
 bool readSecretLine(std::string& line) {
     bool got = false;
     {
@@ -156,22 +185,7 @@ bool readSecretLine(std::string& line) {
 #ifdef Q_OS_WIN
         got = static_cast<bool>(std::getline(std::cin, line));
 #else
-        // Straight from the terminal, byte by byte, so that no stream buffer keeps a copy.
-        for (;;) {
-            char c = 0;
-            const ssize_t n = read(0, &c, 1);
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            if (n <= 0) {
-                break;
-            }
-            got = true;
-            if (c == '\n') {
-                break;
-            }
-            line.push_back(c);
-        }
+        got = readInputLine(line);
 #endif
     }
     std::cerr << '\n'; // the Enter the user typed was not echoed

@@ -42,6 +42,85 @@ PathKind pathKind(const QString& path) {
 #endif
 }
 
+namespace {
+
+// A character that a file name shows as it is.
+bool printsAsItIs(char32_t c) {
+    return c == U' ' || (QChar::isPrint(c) && QChar::category(c) != QChar::Separator_Line &&
+                         QChar::category(c) != QChar::Separator_Paragraph);
+}
+
+// The escape of a character that does not print, from its UTF-8 bytes.
+void appendEscaped(std::string& shown, char32_t c, std::string_view utf8) {
+    if (c == U'\n') {
+        shown += "\\n";
+    } else if (c == U'\t') {
+        shown += "\\t";
+    } else if (c == U'\r') {
+        shown += "\\r";
+    } else {
+        for (const char byte : utf8) {
+            const auto b = static_cast<unsigned char>(byte);
+            shown += '\\';
+            shown += char('0' + (b >> 6));
+            shown += char('0' + ((b >> 3) & 7));
+            shown += char('0' + (b & 7));
+        }
+    }
+}
+
+// The length and code point of the UTF-8 sequence at the start of bytes; 0 when it is none.
+std::size_t utf8Sequence(std::string_view bytes, char32_t& c) {
+    const auto lead = static_cast<unsigned char>(bytes[0]);
+    std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead < 0xE0 ? 2
+                                       : lead >= 0xE0 && lead < 0xF0  ? 3
+                                       : lead >= 0xF0 && lead < 0xF5  ? 4
+                                                                      : 0;
+    if (length == 0 || length > bytes.size()) {
+        return 0;
+    }
+    c = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+        const auto next = static_cast<unsigned char>(bytes[i]);
+        if ((next & 0xC0) != 0x80) {
+            return 0;
+        }
+        c = (c << 6) | (next & 0x3F);
+    }
+    const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < least[length] || c > 0x10FFFF || (c >= 0xD800 && c < 0xE000)) {
+        return 0;
+    }
+    return length;
+}
+
+} // namespace
+
+std::string shownFileName(std::string_view bytes) {
+    std::string shown;
+    shown.reserve(bytes.size());
+    for (std::size_t i = 0; i < bytes.size();) {
+        char32_t c = 0;
+        const std::size_t length = utf8Sequence(bytes.substr(i), c);
+        if (length == 0) {
+            shown += bytes[i++]; // not UTF-8: the byte as it is, as the name has it
+            continue;
+        }
+        const std::string_view character = bytes.substr(i, length);
+        i += length;
+        if (printsAsItIs(c)) {
+            shown += character;
+        } else {
+            appendEscaped(shown, c, character);
+        }
+    }
+    return shown;
+}
+
+QString shownFileName(const QString& path) {
+    return QString::fromStdString(shownFileName(std::string_view(path.toStdString())));
+}
+
 QString FileProblem::text(int uiLang) const {
     const bool ja = uiLang == 0;
     switch (kind) {

@@ -6,6 +6,9 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <string>
+#include <string_view>
+
 class QFileDevice;
 class QIODevice;
 
@@ -13,6 +16,14 @@ class QIODevice;
 // waits for its other end.
 enum class PathKind { Missing, Regular, Directory, Fifo, CharDevice, Other };
 PathKind pathKind(const QString& path);
+
+// A file name as every message shows it: a newline, an escape or any other character that does not
+// print is written as ls -b writes it (\n, \t, \r, else each of its UTF-8 bytes as \ooo), so that
+// no name can fake a line of output or drive a terminal. A backslash stays as it is: it separates
+// the folders of a Windows path.
+// The bytes form takes a name as the system gives it: bytes that are not UTF-8 stay as they are.
+QString shownFileName(const QString& path);
+std::string shownFileName(std::string_view bytes);
 
 // Why a file could not be read or written, for messages that name the file: the system's own
 // words, or what the path names when that is the reason.

@@ -1,6 +1,7 @@
 #include "ui/cfcard/CfCardDialog.h"
 
 #include "core/platform/Profile.h"
+#include "core/platform/WholeFile.h"
 #include "ui/widgets/Prompter.h"
 #include "ui/widgets/WaitCursor.h"
 
@@ -433,7 +434,7 @@ QString CfCardDialog::cardRootFromRow() {
     // Checked here: the system would answer for the volume of a parent folder.
     if (!isFolder(folder)) {
         showMessage(CfMessage::CreateError,
-                    text(kFolderMissing).arg(QDir::toNativeSeparators(folder)));
+                    text(kFolderMissing).arg(shownFileName(QDir::toNativeSeparators(folder))));
         return {};
     }
     rememberFolder(folder);

@@ -3,6 +3,7 @@
 #include "core/platform/ProcessClock.h"
 #include "core/platform/Profile.h"
 #include "core/platform/SingleInstance.h"
+#include "core/platform/WholeFile.h"
 #include "ui/main/EditorHooks.h"
 #include "ui/main/MainWindow.h"
 #include "ui/widgets/Prompter.h"
@@ -100,7 +101,19 @@ Application::~Application() {
 bool Application::InitInstance() {
     // The toolkit's application object stands for the common controls, COM, the framework, the
     // sockets and control hosting: each of them needs nothing more here.
-    if (!acquireSingleInstance()) {
+    if (!acquireSingleInstance() && m_instance->failure() == SingleInstance::Failure::Unusable) {
+        // Not a second start: no other copy is turned away, and this one cannot tell.
+        const Locale locale =
+            localeFromLanguageId(m_options.languageId.value_or(systemDefaultLanguageId()));
+        const QString where = m_instance->lockFilePath().isEmpty()
+                                  ? QStringLiteral("queldbld-UID")
+                                  : shownFileName(m_instance->lockFilePath());
+        Prompter::instance().warn(
+            nullptr, QString::fromUtf8(kLockUnusableMessage.pick(locale.uiLang)).arg(where));
+        m_exitCode = kFailureExit;
+        return false;
+    }
+    if (!m_instance->isHeld()) {
         // The running copy opens a file given to this start, as it opens any other, and comes to
         // the front with it: that is all this start had to do.
         if (!m_options.openPath.isEmpty() &&

@@ -868,7 +868,7 @@ void MainWindow::updateModifiedMark() {
 
 void MainWindow::takeAsUnmodified(const QString& path) {
     if (!path.isEmpty()) {
-        m_fileName = QFileInfo(path).fileName();
+        m_fileName = shownFileName(QFileInfo(path).fileName());
         m_filePath = QFileInfo(path).absoluteFilePath();
     }
     QString title = QString::fromLatin1(kTitle);
@@ -1546,7 +1546,7 @@ bool MainWindow::saveSettingFileAs() {
     // The file last read or written is proposed in its folder, while that folder is there.
     if (const QFileInfo last(m_filePath); !m_filePath.isEmpty() && last.absoluteDir().exists()) {
         request.directory = last.absolutePath();
-        request.fileName = m_fileName;
+        request.fileName = last.fileName(); // the real name, not the one shown escaped
     } else {
         request.directory = Profile().dialogFolder(FileKind::Setting);
         request.fileName = QString::fromLatin1(kDefaultSettingFileName);

@@ -174,9 +174,9 @@ TEST_F(LinkExchangeTest, TheEnquiryTellsWhetherARecorderIsThereAndItsState) {
         options.port = recorder->port();
         return enquireRecorder(loopback, options);
     };
-    EXPECT_EQ(enquire(), RecorderPresence::Normal);
+    EXPECT_EQ(enquire(), RecorderPresence::NoPassword);
     recorder->setState(RecorderState::Recording); // not told by this recorder's enquiry reply
-    EXPECT_EQ(enquire(), RecorderPresence::Normal);
+    EXPECT_EQ(enquire(), RecorderPresence::NoPassword);
     EXPECT_EQ(recorder->requests(), (QList<QByteArray>{"58QK:PE:", "58QK:PE:"}));
 
     startRecorder({.password = "abc"});

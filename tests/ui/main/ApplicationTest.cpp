@@ -124,6 +124,25 @@ TEST(Application, SecondInstanceIsTurnedAwayFirstIsUnaffected) {
     EXPECT_TRUE(third.acquireSingleInstance());
 }
 
+// A lock that cannot be made is not a second start: its own message, in the UI language.
+TEST(Application, NoLockIsToldApartFromASecondStart) {
+    testsupport::ScriptedPrompter& prompter = defaultPrompter();
+    QTemporaryDir dir;
+    QFile file(dir.filePath(u"not a folder"_s));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    for (const int languageId : {1041, 1033}) {
+        prompter.messages.clear();
+        Application app(optionsFor(languageId, file.fileName()));
+        EXPECT_FALSE(app.InitInstance());
+        EXPECT_EQ(app.ExitInstance(), 1);
+        ASSERT_EQ(prompter.messages.size(), 1u);
+        EXPECT_THAT(prompter.messages[0].text.toStdString(),
+                    ::testing::HasSubstr(languageId == 1041 ? "ロックファイルを作れません"
+                                                            : "Cannot make the lock file"));
+        EXPECT_EQ(prompter.messages[0].icon, MessageIcon::Exclamation);
+    }
+}
+
 TEST(Application, RunsTheMainWindowUntilItIsClosed) {
     testsupport::ScriptedPrompter& prompter = defaultPrompter();
     QTemporaryDir locks;

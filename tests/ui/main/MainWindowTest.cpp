@@ -1195,6 +1195,11 @@ TEST_F(MainWindowFileTest, TitleNamesTheFileAndMarksChangesToTheRecord) {
     prompter.file(path("copy [*]"));
     w.click(MainWindow::IdWriteFile);
     EXPECT_EQ(w.shownTitle(), u"QUELDBLD V1.00.03 - copy [*].QDP70"_s);
+    // A name with a newline or an escape is shown escaped, never raw.
+    put(path("two\nlines\x1b.QDP70"), bytesOf(file));
+    prompter.file(path("two\nlines\x1b.QDP70"));
+    w.click(MainWindow::IdReadFile);
+    EXPECT_EQ(w.shownTitle(), u"QUELDBLD V1.00.03 - two\\nlines\\033.QDP70"_s);
 #endif
 
     // Closing with changes asks whether to save them.
@@ -1206,7 +1211,9 @@ TEST_F(MainWindowFileTest, TitleNamesTheFileAndMarksChangesToTheRecord) {
 #ifdef Q_OS_WIN
     EXPECT_EQ(prompter.messageTexts(), QStringList{u"Save changes to copy [1].QDP70?"_s});
 #else
-    EXPECT_EQ(prompter.messageTexts(), QStringList{u"Save changes to copy [*].QDP70?"_s});
+    // The file last read is the one named with a newline: the question shows it escaped too.
+    EXPECT_EQ(prompter.messageTexts(),
+              QStringList{u"Save changes to two\\nlines\\033.QDP70?"_s});
 #endif
     EXPECT_TRUE(w.dlg().isVisible());
 }
