@@ -3,6 +3,7 @@
 #include "core/files/SettingFile.h"
 #include "core/platform/Locale.h"
 #include "core/record/FactoryDefaults.h"
+#include "core/record/Fingerprint.h"
 #include "core/report/CsvReport.h"
 #include "draw/report/PdfReport.h"
 
@@ -296,6 +297,43 @@ TEST(Queldctl, BatchWritesOneOutputPerInputIntoTheFolder) {
         const CtlResult one = queldctl({c.command, nested, "-o", out.path().toStdString()});
         EXPECT_EQ(one.status, queldctl::kExitOk) << one.err;
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(Queldctl, FingerprintIsPrintedPerFileAndAFileThatFailsIsReported) {
+    QTemporaryDir dir;
+    const Locale english = localeFromLanguageId(kLangEnglishUs);
+    SettingImage a;
+    factoryReset(a, DeviceText(english));
+    SettingImage b = a;
+    b.penColor[3] ^= 1;
+    const std::string fileA = path(dir, "a.QDP70");
+    const std::string fileB = path(dir, "b.QDP70");
+    ASSERT_TRUE(writeSettingFile(QString::fromStdString(fileA), a).ok());
+    ASSERT_TRUE(writeSettingFile(QString::fromStdString(fileB), b).ok());
+    const std::string fa = settingsFingerprint(a).toStdString();
+    const std::string fb = settingsFingerprint(b).toStdString();
+    ASSERT_NE(fa, fb);
+
+    CtlResult r = queldctl({"fingerprint", fileA, fileB});
+    EXPECT_EQ(r.status, queldctl::kExitOk) << r.err;
+    EXPECT_EQ(r.out, fileA + ": " + fa + "\n" + fileB + ": " + fb + "\n");
+
+    const std::string missing = path(dir, "missing.QDP70");
+    r = queldctl({"fingerprint", missing, fileA});
+    EXPECT_EQ(r.status, queldctl::kExitFailed);
+    EXPECT_EQ(r.out, fileA + ": " + fa + "\n");
+    EXPECT_NE(r.err.find(missing), std::string::npos) << r.err;
+
+    EXPECT_EQ(queldctl({"fingerprint"}).status, queldctl::kExitUsage);
+
+    // diff names both sides' fingerprints, beside the comparison.
+    r = queldctl({"diff", fileA, fileB});
+    EXPECT_EQ(r.status, queldctl::kExitDifferent);
+    EXPECT_EQ(r.err, fileA + ": " + fa + "\n" + fileB + ": " + fb + "\n");
 }
 
 } // namespace

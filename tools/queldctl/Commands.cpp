@@ -79,6 +79,12 @@ const std::map<std::string, CommandEntry>& commands() {
           {{"-o", "--sections"}},
           "  report IN -o OUT.pdf [--sections LIST]\n"
           "                    write the printable PDF report of the settings; LIST as for csv\n"}},
+        {"fingerprint",
+         {cmdFingerprint,
+          {},
+          "  fingerprint IN... print each setting file's fingerprint (\"IN: XXXX-XXXX-XXXX-XXXX\",\n"
+          "                    the start of the SHA-256 of its record), the one a report and\n"
+          "                    read and diff show\n"}},
         {"read",
          {cmdRead, linkOptionSpec({"-o"}),
           "  read --ip A.B.C.D [--port N] -o OUT\n"
@@ -129,8 +135,9 @@ const std::map<std::string, CommandEntry>& commands() {
 }
 
 // The order of the program's help.
-constexpr const char* kHelpOrder[] = {"factory", "convert", "csv",  "report", "read",     "write",
-                                      "start",   "stop",    "diff", "scan",   "cf-create"};
+constexpr const char* kHelpOrder[] = {"factory", "convert", "csv",  "report", "fingerprint",
+                                      "read",    "write",   "start", "stop",  "diff",
+                                      "scan",    "cf-create"};
 
 void printUsage(std::ostream& out) {
     out << kUsageHead;

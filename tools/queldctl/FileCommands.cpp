@@ -1,8 +1,9 @@
-// The commands that work on files alone: factory, convert and csv.
+// The commands that work on files alone: factory, convert, csv and fingerprint.
 
 #include "CommandSupport.h"
 
 #include "core/record/FactoryDefaults.h"
+#include "core/record/Fingerprint.h"
 #include "core/report/CsvReport.h"
 
 #include <QDir>
@@ -176,6 +177,27 @@ int cmdCsv(const Context& ctx, const Parsed& parsed) {
                           "--sections: give section numbers 1 to 9 separated by commas, or all."));
     }
     return runAll(*all, refused, [&](const Conversion& c) { return csvOne(ctx, c, *sections); });
+}
+
+int cmdFingerprint(const Context& ctx, const Parsed& parsed) {
+    if (parsed.positional.empty()) {
+        return usageError(ctx, ctx.pick("入力ファイルを指定してください。", "Give the input file."));
+    }
+    if (std::count_if(parsed.positional.begin(), parsed.positional.end(), isStandardStream) > 1) {
+        return usageError(ctx, ctx.pick("標準入力から読めるのは 1 つの設定ファイルだけです。",
+                                        "Only one setting file can come from standard input."));
+    }
+    // A file that cannot be read is reported on its line; the others are still done.
+    int status = kExitOk;
+    for (const std::string& in : parsed.positional) {
+        SettingImage image;
+        if (!loadSettingFile(ctx, in, image)) {
+            status = kExitFailed;
+            continue;
+        }
+        ctx.io.out << in << ": " << settingsFingerprint(image).toStdString() << '\n';
+    }
+    return status;
 }
 
 } // namespace queldctl
