@@ -337,3 +337,41 @@ TEST(Queldctl, FingerprintIsPrintedPerFileAndAFileThatFailsIsReported) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Queldctl, CsvAsUtf8ShowsDeviceTextAsItsCharactersAndTheLocalReportKeepsItsBytes) {
+    QTemporaryDir dir;
+    const Locale english = localeFromLanguageId(kLangEnglishUs);
+    SettingImage image;
+    factoryReset(image, DeviceText(english));
+    DeviceText(english).writeUiField(image.penTag[0], QStringLiteral("温度計測点１２"));
+    DeviceText(english).writeUiField(image.penUnit[0], QStringLiteral("°C"));
+    const std::string in = path(dir, "in.QDP70");
+    ASSERT_TRUE(writeSettingFile(QString::fromStdString(in), image).ok());
+
+    const std::string local = path(dir, "local.csv");
+    const std::string utf8 = path(dir, "utf8.csv");
+    ASSERT_EQ(queldctl({"csv", in, "-o", local}).status, queldctl::kExitOk);
+    ASSERT_EQ(queldctl({"csv", in, "-o", utf8, "--encoding", "utf-8"}).status, queldctl::kExitOk);
+    const auto read = [](const std::string& file) {
+        QFile f(QString::fromStdString(file));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const CsvSections all = {true, true, true, true, true, true, true, true, true};
+    const std::string localReport = buildCsvReport(image, all, english);
+    EXPECT_EQ(read(local).toStdString(), localReport);
+
+    const QByteArray u = read(utf8);
+    ASSERT_TRUE(u.startsWith("\xEF\xBB\xBF"));
+    const QString text = QString::fromUtf8(u.mid(3));
+    EXPECT_TRUE(text.contains(QStringLiteral("\nTag,温度計測点１２\n"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\nUnit,°C\n")));
+    // Line for line the same report: only the device text reads differently.
+    EXPECT_EQ(text.count(u'\n'), qsizetype(std::count(localReport.begin(), localReport.end(), '\n')));
+
+    EXPECT_EQ(queldctl({"csv", in, "-o", utf8, "--encoding", "latin-9"}).status,
+              queldctl::kExitUsage);
+}
+
+} // namespace

@@ -69,11 +69,14 @@ const std::map<std::string, CommandEntry>& commands() {
           "                    and the others are still done (exit status 1 when any failed)\n"}},
         {"csv",
          {cmdCsv,
-          {{"-o", "--sections"}},
-          "  csv IN -o OUT [--sections LIST], csv IN... -o DIR [--sections LIST]\n"
+          {{"-o", "--sections", "--encoding"}},
+          "  csv IN -o OUT [--sections LIST] [--encoding local|utf-8],\n"
+          "  csv IN... -o DIR [--sections LIST] [--encoding local|utf-8]\n"
           "                    export the settings as a CSV report; LIST: section numbers\n"
           "                    1 to 9 separated by commas, or all (the default); into DIR as\n"
-          "                    NAME.csv for each IN, as convert does\n"}},
+          "                    NAME.csv for each IN, as convert does; --encoding utf-8 writes\n"
+          "                    UTF-8 with a byte-order mark, device text as its characters\n"
+          "                    (default: the local code page's bytes)\n"}},
         {"report",
          {cmdReport,
           {{"-o", "--sections"}},

@@ -123,13 +123,14 @@ int convertOne(const Context& ctx, const Conversion& c) {
     return saveSettingFile(ctx, c.out, image);
 }
 
-int csvOne(const Context& ctx, const Conversion& c, const CsvSections& sections) {
+int csvOne(const Context& ctx, const Conversion& c, const CsvSections& sections,
+           CsvEncoding encoding) {
     SettingImage image;
     if (!loadSettingFile(ctx, c.in, image)) {
         return kExitFailed;
     }
     // What writeCsvReport does, with the reason kept for the message.
-    const std::string report = buildCsvReport(image, sections, ctx.locale);
+    const std::string report = buildCsvReport(image, sections, ctx.locale, encoding);
     FileProblem problem;
     if (!writeOutputFile(ctx, c.out, QByteArrayView(report.data(), qsizetype(report.size())),
                          problem)) {
@@ -176,7 +177,17 @@ int cmdCsv(const Context& ctx, const Parsed& parsed) {
             ctx, ctx.pick("--sections: 1 から 9 の番号をカンマで区切るか all を指定してください。",
                           "--sections: give section numbers 1 to 9 separated by commas, or all."));
     }
-    return runAll(*all, refused, [&](const Conversion& c) { return csvOne(ctx, c, *sections); });
+    CsvEncoding encoding = CsvEncoding::Local;
+    if (const auto e = parsed.values.find("--encoding"); e != parsed.values.end()) {
+        if (e->second == "utf-8" || e->second == "UTF-8") {
+            encoding = CsvEncoding::Utf8;
+        } else if (e->second != "local") {
+            return usageError(ctx, ctx.pick("--encoding: local か utf-8 を指定してください。",
+                                            "--encoding: give local or utf-8."));
+        }
+    }
+    return runAll(*all, refused,
+                  [&](const Conversion& c) { return csvOne(ctx, c, *sections, encoding); });
 }
 
 int cmdFingerprint(const Context& ctx, const Parsed& parsed) {
