@@ -107,6 +107,7 @@ int cmdFactory(const Context& ctx, const Parsed& parsed);
 int cmdConvert(const Context& ctx, const Parsed& parsed);
 int cmdCsv(const Context& ctx, const Parsed& parsed);
 int cmdReport(const Context& ctx, const Parsed& parsed);
+OptionSpec reportOptionSpec();
 int cmdFingerprint(const Context& ctx, const Parsed& parsed);
 
 int cmdRead(const Context& ctx, const Parsed& parsed);

@@ -78,10 +78,15 @@ const std::map<std::string, CommandEntry>& commands() {
           "                    UTF-8 with a byte-order mark, device text as its characters\n"
           "                    (default: the local code page's bytes)\n"}},
         {"report",
-         {cmdReport,
-          {{"-o", "--sections"}},
-          "  report IN -o OUT.pdf [--sections LIST]\n"
-          "                    write the printable PDF report of the settings; LIST as for csv\n"}},
+         {cmdReport, reportOptionSpec(),
+          "  report IN -o OUT.pdf [--sections LIST] [--site TEXT] [--recorder-name TEXT]\n"
+          "         [--prepared-by TEXT] [--as-found FILE | --as-found-ip A.B.C.D [--port N]]\n"
+          "                    write the printable PDF report of the settings; LIST as for csv;\n"
+          "                    site, recorder and author on the first page and in the PDF's\n"
+          "                    document information; --as-found (a setting file) or\n"
+          "                    --as-found-ip (the recorder, read as it holds its settings) adds\n"
+          "                    the changes from those settings to IN's after the first page\n",
+          true}},
         {"fingerprint",
          {cmdFingerprint,
           {},
