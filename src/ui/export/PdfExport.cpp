@@ -3,6 +3,7 @@
 #include "core/platform/Profile.h"
 #include "core/report/CsvReport.h"
 #include "draw/report/PdfReport.h"
+#include "ui/export/ReportDetailsDialog.h"
 #include "ui/widgets/Dialog.h"
 #include "ui/widgets/Prompter.h"
 #include "ui/widgets/WaitCursor.h"
@@ -16,8 +17,10 @@ QString ensurePdfExtension(const QString& path) {
 }
 
 void exportPdfReport(QWidget* parent, const SettingImage& image, const Locale& locale,
-                     const QString& settingFile) {
+                     const QString& settingFile, std::shared_ptr<const SettingImage> asFound,
+                     const QString& asFoundSource) {
     Prompter& prompter = Prompter::instance();
+    const ReportDetails details = askReportDetails(parent, locale.uiLang, settingFile);
     FileRequest request;
     request.directory = Profile().lastFolder(FileKind::Csv);
     request.fileName = utf8(kPdfInitialFileName);
@@ -34,6 +37,11 @@ void exportPdfReport(QWidget* parent, const SettingImage& image, const Locale& l
     }
     PdfReportOptions options;
     options.fileName = settingFile.isEmpty() ? QFileInfo(path).fileName() : settingFile;
+    options.site = details.site;
+    options.recorderName = details.recorderName;
+    options.preparedBy = details.preparedBy;
+    options.asFound = std::move(asFound);
+    options.asFoundSource = asFoundSource;
     QByteArray pdf;
     {
         const WaitCursor wait;
