@@ -131,6 +131,21 @@ QString reportLabel(const QString& csvLabel) {
     return csvLabel;
 }
 
+// A heading without the marks the CSV report puts around it ("# System information #", "*Input 3*",
+// and the Japanese report's own).
+QString withoutMarks(const QString& heading) {
+    static const QString marks = QStringLiteral("#*\u2605\u25A0");
+    qsizetype from = 0;
+    qsizetype to = heading.size();
+    while (from < to && (marks.contains(heading.at(from)) || heading.at(from).isSpace())) {
+        ++from;
+    }
+    while (to > from && (marks.contains(heading.at(to - 1)) || heading.at(to - 1).isSpace())) {
+        --to;
+    }
+    return heading.mid(from, to - from);
+}
+
 QString utf8Text(const std::string& utf8) {
     return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
 }
@@ -494,8 +509,9 @@ void ReportBuilder::changes() {
         if (!d.item.empty()) {
             setting = ui(d.item) + QStringLiteral(" / ") + setting;
         }
-        add(row(ui(d.section), {ui(d.block), setting, shown(d.a), shown(d.b)}, RowKind::Setting,
-                0.2),
+        add(row(withoutMarks(ui(d.section)), {withoutMarks(ui(d.block)), setting, shown(d.a),
+                                               shown(d.b)},
+                RowKind::Setting, 0.2),
             continuation);
     }
 }

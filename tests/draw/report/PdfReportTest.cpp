@@ -525,3 +525,43 @@ TEST(PdfReport, TheReportsOwnLabelsZonesAndOnOffValues) {
 }
 
 } // namespace
+
+namespace {
+
+// Not a check: with QUELD_SCREENSHOT_DIR set, writes the reports the documentation's pictures are
+// made of (pdftoppm -png -r 80): a record with Japanese tags in both languages, and its
+// as-found/as-left report.
+TEST(PdfReportPictures, JapaneseTagsInBothLanguagesAndTheChanges) {
+    const QString dir = qEnvironmentVariable("QUELD_SCREENSHOT_DIR");
+    if (dir.isEmpty()) {
+        GTEST_SKIP() << "QUELD_SCREENSHOT_DIR is not set";
+    }
+    SettingImage image = everyPenInUse(kEnglish, 0);
+    const DeviceText codec(kEnglish);
+    const char* tags[] = {"温度計測点１２", "流量計ＦＴ１", "圧力ＰＴ３", "液面ＬＴ４", "蒸気温度"};
+    for (int p = 0; p < 5; ++p) {
+        codec.writeUiField(image.penTag[p], QString::fromUtf8(tags[p]));
+        codec.writeUiField(image.penUnit[p], p == 0 || p == 4 ? QStringLiteral("°C")
+                                                              : QStringLiteral("kPa"));
+    }
+    PdfReportOptions o = options();
+    o.site = QString::fromUtf8("第二工場");
+    o.recorderName = QStringLiteral("Line 3");
+    o.preparedBy = QStringLiteral("A. Engineer");
+    const auto save = [&](const QString& name, const QByteArray& pdf) {
+        QFile file(dir + u'/' + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(pdf);
+    };
+    save(QStringLiteral("report-japanese-tags-en.pdf"), buildPdfReport(image, kEnglish, o));
+    save(QStringLiteral("report-japanese-tags-ja.pdf"), buildPdfReport(image, kJapanese, o));
+    SettingImage found = image;
+    codec.writeUiField(found.penTag[1], QStringLiteral("FT-1"));
+    setNumberText(found.penAlarm[0].setpointText[3], "85.0");
+    found.hwAdcSpeed = 2;
+    o.asFound = std::make_shared<const SettingImage>(found);
+    o.asFoundSource = QStringLiteral("192.168.0.1");
+    save(QStringLiteral("report-as-found-as-left-en.pdf"), buildPdfReport(image, kEnglish, o));
+}
+
+} // namespace

@@ -280,8 +280,18 @@ namespace {
 TEST_F(InputPenGridTest, AnEnglishGridShowsAndKeepsJapaneseTextAsItsCharacters) {
     env.codec.writeUiField(im().penTag[0], QStringLiteral("温度計測点１２"));
     env.codec.writeUiField(im().penUnit[0], QStringLiteral("°C"));
+    const char* more[] = {"圧力ＰＴ３", "液面ＬＴ４", "蒸気温度", "排水ｐＨ", "冷却水流量"};
+    for (int p = 3; p < 8; ++p) {
+        env.codec.writeUiField(im().penTag[p], QString::fromUtf8(more[p - 3]));
+    }
     const SettingImage before = im();
     open();
+    // Not a check: with QUELD_SCREENSHOT_DIR set, the documentation's picture of it.
+    if (const QString dir = qEnvironmentVariable("QUELD_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        dialog->activateWindow();
+        settle();
+        EXPECT_TRUE(dialog->grab().save(dir + QStringLiteral("/input-pen-grid-japanese-tags-en.png")));
+    }
     EXPECT_EQ(grid().textAt(1, In::ColTag), QStringLiteral("温度計測点１２"));
     EXPECT_EQ(grid().textAt(1, In::ColUnit), QStringLiteral("°C"));
 
