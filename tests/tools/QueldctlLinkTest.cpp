@@ -2,10 +2,10 @@
 
 #include "RecorderSim.h"
 #include "core/files/SettingFile.h"
-#include "core/record/Fingerprint.h"
 #include "core/platform/LocalCodePage.h"
 #include "core/platform/Locale.h"
 #include "core/record/FactoryDefaults.h"
+#include "core/record/Fingerprint.h"
 
 #include <QFile>
 #include <QTemporaryDir>

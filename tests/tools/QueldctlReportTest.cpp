@@ -184,9 +184,9 @@ TEST(QueldctlReport, AsFoundFromAFileOrARecorderAddsTheChanges) {
 
     // A recorder that cannot be read, or a wrong password, writes no report.
     QFile::remove(QString::fromStdString(out));
-    CtlResult r = report({leftFile, "-o", out, "--as-found-ip", "127.0.0.1", "--port", port,
-                          "--password-stdin"},
-                         kLangEnglishUs, "wrong\n");
+    CtlResult r = report(
+        {leftFile, "-o", out, "--as-found-ip", "127.0.0.1", "--port", port, "--password-stdin"},
+        kLangEnglishUs, "wrong\n");
     EXPECT_EQ(r.status, queldctl::kExitPasswordFailed);
     EXPECT_EQ(r.err, "127.0.0.1: Password failed!\n");
     EXPECT_FALSE(QFile::exists(QString::fromStdString(out)));

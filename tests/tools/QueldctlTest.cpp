@@ -368,7 +368,8 @@ TEST(Queldctl, CsvAsUtf8ShowsDeviceTextAsItsCharactersAndTheLocalReportKeepsItsB
     EXPECT_TRUE(text.contains(QStringLiteral("\nTag,温度計測点１２\n"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("\nUnit,°C\n")));
     // Line for line the same report: only the device text reads differently.
-    EXPECT_EQ(text.count(u'\n'), qsizetype(std::count(localReport.begin(), localReport.end(), '\n')));
+    EXPECT_EQ(text.count(u'\n'),
+              qsizetype(std::count(localReport.begin(), localReport.end(), '\n')));
 
     EXPECT_EQ(queldctl({"csv", in, "-o", utf8, "--encoding", "latin-9"}).status,
               queldctl::kExitUsage);

@@ -90,7 +90,8 @@ const std::map<std::string, CommandEntry>& commands() {
         {"fingerprint",
          {cmdFingerprint,
           {},
-          "  fingerprint IN... print each setting file's fingerprint (\"IN: XXXX-XXXX-XXXX-XXXX\",\n"
+          "  fingerprint IN... print each setting file's fingerprint (\"IN: "
+          "XXXX-XXXX-XXXX-XXXX\",\n"
           "                    the start of the SHA-256 of its record), the one a report and\n"
           "                    read and diff show\n"}},
         {"read",
@@ -143,9 +144,9 @@ const std::map<std::string, CommandEntry>& commands() {
 }
 
 // The order of the program's help.
-constexpr const char* kHelpOrder[] = {"factory", "convert", "csv",  "report", "fingerprint",
-                                      "read",    "write",   "start", "stop",  "diff",
-                                      "scan",    "cf-create"};
+constexpr const char* kHelpOrder[] = {"factory",     "convert", "csv",   "report",
+                                      "fingerprint", "read",    "write", "start",
+                                      "stop",        "diff",    "scan",  "cf-create"};
 
 void printUsage(std::ostream& out) {
     out << kUsageHead;

@@ -192,7 +192,8 @@ int cmdCsv(const Context& ctx, const Parsed& parsed) {
 
 int cmdFingerprint(const Context& ctx, const Parsed& parsed) {
     if (parsed.positional.empty()) {
-        return usageError(ctx, ctx.pick("入力ファイルを指定してください。", "Give the input file."));
+        return usageError(ctx,
+                          ctx.pick("入力ファイルを指定してください。", "Give the input file."));
     }
     if (std::count_if(parsed.positional.begin(), parsed.positional.end(), isStandardStream) > 1) {
         return usageError(ctx, ctx.pick("標準入力から読めるのは 1 つの設定ファイルだけです。",

@@ -37,10 +37,11 @@ std::shared_ptr<const SettingImage> asFound(const Context& ctx, const Parsed& pa
         return nullptr;
     }
     if (!parseAddress(ip->second)) {
-        status = usageError(ctx, std::string(ctx.pick(
-                                     "--as-found-ip: A.B.C.D の形で 0 から 255 の数を指定してください: ",
-                                     "--as-found-ip: give four numbers 0 to 255 as A.B.C.D: ")) +
-                                     ip->second);
+        status =
+            usageError(ctx, std::string(ctx.pick(
+                                "--as-found-ip: A.B.C.D の形で 0 から 255 の数を指定してください: ",
+                                "--as-found-ip: give four numbers 0 to 255 as A.B.C.D: ")) +
+                                ip->second);
         return nullptr;
     }
     // The address is read as --ip is, with the port and the time limit that go with it.

@@ -605,7 +605,8 @@ std::string csvText(const CsvRow& row) {
 
 std::string buildCsvReport(const SettingImage& image, const CsvSections& sections,
                            const Locale& locale, CsvEncoding encoding) {
-    std::string out = encoding == CsvEncoding::Utf8 ? std::string(kUtf8ByteOrderMark) : std::string();
+    std::string out =
+        encoding == CsvEncoding::Utf8 ? std::string(kUtf8ByteOrderMark) : std::string();
     out += localTitle(locale, encoding) + '\n';
     for (const CsvRow& row : csvRows(image, sections, locale, encoding)) {
         out += csvText(row);

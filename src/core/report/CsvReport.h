@@ -104,8 +104,8 @@ inline constexpr Operand kOperands[] = {
 // line of one item of a group (a comment), or a setting inside them.
 enum class CsvLevel : int { Section = 0, Block = 1, Item = 2, Setting = 3 };
 
-// One line of the report as data, texts in local text (or UTF-8, as asked). Its CSV line is the frame, the label, the
-// frame again, then each value after the separator.
+// One line of the report as data, texts in local text (or UTF-8, as asked). Its CSV line is the
+// frame, the label, the frame again, then each value after the separator.
 struct CsvRow {
     CsvSection section = CsvBasic;
     CsvLevel level = CsvLevel::Setting;

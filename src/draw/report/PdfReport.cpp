@@ -474,10 +474,10 @@ void ReportBuilder::cover() {
 // --- As found / as left ------------------------------------------------------------------------
 
 ReportPiece ReportBuilder::changesColumnHeading() const {
-    return row(text(kSectionColumn),
-               {text(kPenOrGroupColumn), text(kSettingHeading), text(kAsFoundColumn),
-                text(kAsLeftColumn)},
-               RowKind::ColumnHeading, 0.2);
+    return row(
+        text(kSectionColumn),
+        {text(kPenOrGroupColumn), text(kSettingHeading), text(kAsFoundColumn), text(kAsLeftColumn)},
+        RowKind::ColumnHeading, 0.2);
 }
 
 void ReportBuilder::changes() {
@@ -509,9 +509,9 @@ void ReportBuilder::changes() {
         if (!d.item.empty()) {
             setting = ui(d.item) + QStringLiteral(" / ") + setting;
         }
-        add(row(withoutMarks(ui(d.section)), {withoutMarks(ui(d.block)), setting, shown(d.a),
-                                               shown(d.b)},
-                RowKind::Setting, 0.2),
+        add(row(withoutMarks(ui(d.section)),
+                {withoutMarks(ui(d.block)), setting, shown(d.a), shown(d.b)}, RowKind::Setting,
+                0.2),
             continuation);
     }
 }
@@ -528,8 +528,8 @@ ReportPiece ReportBuilder::endOfReport() const {
     piece.spaceBefore = m_style.pt(14);
     const auto total = m_pageCount;
     piece.paint = [this, font, total](QPainter& p, const QRectF& r) {
-        const WrappedText t = m_style.line(
-            text(kEndOfReport) + text(kTotalPages).arg(QString::number(*total)), font);
+        const WrappedText t =
+            m_style.line(text(kEndOfReport) + text(kTotalPages).arg(QString::number(*total)), font);
         p.save();
         p.setPen(QPen(Qt::black, m_style.pt(0.8)));
         p.drawLine(r.topLeft(), r.topRight());
@@ -743,8 +743,8 @@ void ReportBuilder::pen(const RowBlock& block, int sectionContinuation,
                 .arg((c >> 8) & 0xFFu)
                 .arg((c >> 16) & 0xFFu);
         };
-        const std::string_view state = ChoiceLists::text(ChoiceList::DiscNormalState,
-                                                         alarm.discNormalState, m_locale.uiLang);
+        const std::string_view state =
+            ChoiceLists::text(ChoiceList::DiscNormalState, alarm.discNormalState, m_locale.uiLang);
         add(row(text(kNormalState), {QString::fromUtf8(state.data(), qsizetype(state.size()))},
                 RowKind::Setting),
             withColumns);
@@ -781,10 +781,10 @@ void ReportBuilder::paint() {
     // Every page names the settings by their fingerprint; a long file name is shortened to
     // leave it room.
     const QFont headerFont = m_style.font(8);
-    const WrappedText title = m_style.line(
-        text(kDocumentTitle) + QStringLiteral("   ") + text(kFingerprintLabel) +
-            QStringLiteral(" ") + m_fingerprint,
-        headerFont);
+    const WrappedText title =
+        m_style.line(text(kDocumentTitle) + QStringLiteral("   ") + text(kFingerprintLabel) +
+                         QStringLiteral(" ") + m_fingerprint,
+                     headerFont);
     const WrappedText fileName = m_style.line(
         m_style.elided(m_options.fileName, headerFont, m_width - title.width - m_style.pt(12)),
         headerFont);
@@ -920,8 +920,8 @@ QByteArray buildPdfReport(const SettingImage& image, const Locale& locale,
                                          QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm),
                                          QPageLayout::Millimeter));
         const std::string_view title = kDocumentTitle.pick(locale.uiLang);
-        const QString name = options.recorderName.isEmpty() ? options.fileName
-                                                            : options.recorderName;
+        const QString name =
+            options.recorderName.isEmpty() ? options.fileName : options.recorderName;
         writer.setTitle(QString::fromUtf8(title.data(), qsizetype(title.size())) +
                         QStringLiteral(" - ") + name);
         writer.setCreator(info.placeholder());

@@ -114,7 +114,7 @@ void CsvExportDialog::WriteCsvReport() {
         return;
     }
     Profile().rememberFolderOf(FileKind::Csv, path);
-    Profile().writeString(QString::fromUtf16(kEncodingEntry),
-                          encoding == CsvEncoding::Utf8 ? QString::fromUtf16(kUtf8Value)
-                                                        : QStringLiteral("local"));
+    Profile().writeString(QString::fromUtf16(kEncodingEntry), encoding == CsvEncoding::Utf8
+                                                                  ? QString::fromUtf16(kUtf8Value)
+                                                                  : QStringLiteral("local"));
 }

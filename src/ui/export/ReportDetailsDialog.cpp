@@ -18,8 +18,8 @@ namespace {
 QString entry(const QString& settingFile, const char* field) {
     const QString name = QFileInfo(settingFile).fileName();
     return QStringLiteral("ReportDetails/%1/%2")
-        .arg(QString::fromLatin1(QUrl::toPercentEncoding(name.isEmpty() ? QStringLiteral("-")
-                                                                         : name)),
+        .arg(QString::fromLatin1(
+                 QUrl::toPercentEncoding(name.isEmpty() ? QStringLiteral("-") : name)),
              QString::fromLatin1(field));
 }
 
@@ -42,8 +42,7 @@ void rememberReportDetails(const QString& settingFile, const ReportDetails& deta
     profile.writeString(entry(settingFile, "PreparedBy"), details.preparedBy);
 }
 
-ReportDetailsDialog::ReportDetailsDialog(int uiLang, const ReportDetails& details,
-                                         QWidget* parent)
+ReportDetailsDialog::ReportDetailsDialog(int uiLang, const ReportDetails& details, QWidget* parent)
     : Dialog(uiLang, parent) {
     setWindowTitle(QStringLiteral("Report details"));
     setJapaneseTitle(QString::fromUtf8("レポートの情報"));

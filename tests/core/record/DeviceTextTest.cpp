@@ -318,7 +318,8 @@ TEST(DeviceTextUi, AUiThatIsNotJapaneseShowsAndTakesTheCharacters) {
         std::u16string units;
         QString shown;
     } cases[] = {
-        {"the recorder's degree sign", QStringLiteral("25°C"), u"25\uFF9FC", QStringLiteral("25°C")},
+        {"the recorder's degree sign", QStringLiteral("25°C"), u"25\uFF9FC",
+         QStringLiteral("25°C")},
         {"yen sign and backslash are distinct units", QStringLiteral("¥\\"), u"\u00A5\\",
          QStringLiteral("¥\\")},
         {"a character no unit represents is dropped", QStringLiteral("a~é한b"), u"ab",

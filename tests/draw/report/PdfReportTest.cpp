@@ -440,7 +440,8 @@ TEST(PdfReport, SiteRecorderAndAuthorOnTheFirstPageAndInTheDocumentInformation) 
     EXPECT_TRUE(info.contains(QString::fromUtf8("Title:           設定レポート - Line 3 recorder")))
         << info.toStdString();
     EXPECT_TRUE(info.contains(QString::fromUtf8("Author:          山田 太郎")));
-    EXPECT_TRUE(info.contains(QString::fromUtf8("Subject:         第二工場 (東) / Line 3 recorder")));
+    EXPECT_TRUE(
+        info.contains(QString::fromUtf8("Subject:         第二工場 (東) / Line 3 recorder")));
     EXPECT_TRUE(info.contains(QStringLiteral("Keywords:        ") + settingsFingerprint(image)));
     EXPECT_TRUE(info.contains(QStringLiteral("Creator:         QUELDBLD ") + programVersion()));
 }
@@ -541,8 +542,8 @@ TEST(PdfReportPictures, JapaneseTagsInBothLanguagesAndTheChanges) {
     const char* tags[] = {"温度計測点１２", "流量計ＦＴ１", "圧力ＰＴ３", "液面ＬＴ４", "蒸気温度"};
     for (int p = 0; p < 5; ++p) {
         codec.writeUiField(image.penTag[p], QString::fromUtf8(tags[p]));
-        codec.writeUiField(image.penUnit[p], p == 0 || p == 4 ? QStringLiteral("°C")
-                                                              : QStringLiteral("kPa"));
+        codec.writeUiField(image.penUnit[p],
+                           p == 0 || p == 4 ? QStringLiteral("°C") : QStringLiteral("kPa"));
     }
     PdfReportOptions o = options();
     o.site = QString::fromUtf8("第二工場");

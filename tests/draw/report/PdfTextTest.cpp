@@ -107,7 +107,8 @@ TEST(PdfText, EveryDeviceCharacterReadsBackAsItself) {
             }
         }
         EXPECT_EQ(read.size(), all.size()) << "uiLang " << uiLang;
-        EXPECT_TRUE(wrong.isEmpty()) << "uiLang " << uiLang << ": " << wrong.join(u' ').toStdString();
+        EXPECT_TRUE(wrong.isEmpty())
+            << "uiLang " << uiLang << ": " << wrong.join(u' ').toStdString();
     }
 }
 

@@ -343,8 +343,8 @@ TEST_F(CsvExportDialogTest, TheUtf8ChoiceWritesTheSameReportAsUtf8AndIsRemembere
         output(dlg, file);
         CsvSections pens{};
         pens[CsvPens] = true;
-        EXPECT_EQ(fileBytes(file), bytesOf(buildCsvReport(m_image, pens, m_locale,
-                                                          CsvEncoding::Utf8)));
+        EXPECT_EQ(fileBytes(file),
+                  bytesOf(buildCsvReport(m_image, pens, m_locale, CsvEncoding::Utf8)));
         EXPECT_TRUE(fileBytes(file).startsWith("\xEF\xBB\xBF"));
     }
     {

@@ -6,8 +6,8 @@
 #include "core/record/FactoryDefaults.h"
 #include "core/record/Fingerprint.h"
 #include "draw/report/PdfReadBack.h"
-#include "ui/export/ReportDetailsDialog.h"
 #include "support/CodePage.h"
+#include "ui/export/ReportDetailsDialog.h"
 #include "ui/link/PasswordDialog.h"
 
 #include "RecorderSim.h"
@@ -313,8 +313,8 @@ TEST_F(CompareDialogTest, TheCompareWindowExportsTheAsFoundAsLeftReport) {
     bool offered = false;
     prompter.modal([&](QDialog& dialog) {
         auto* button = dialog.findChild<QPushButton*>(u"id%1"_s.arg(CompareDialog::IdExportReport));
-        offered = button != nullptr && button->isVisible() &&
-                  button->text() == u"Export report (PDF)"_s;
+        offered =
+            button != nullptr && button->isVisible() && button->text() == u"Export report (PDF)"_s;
         if (button != nullptr) {
             button->click();
         }

@@ -366,9 +366,7 @@ void CommentDialog::limitTyped(QLineEdit* edit, int& lastLength, int maxBytes) {
 }
 
 void CommentDialog::cutToDevice(QLineEdit* edit, std::size_t n) {
-    const auto cut = [this, n](const QString& text) {
-        return m_codec.cutUiToDeviceChars(text, n);
-    };
+    const auto cut = [this, n](const QString& text) { return m_codec.cutUiToDeviceChars(text, n); };
     const QString text = edit->text();
     const QString kept = cut(text);
     if (kept == text) {

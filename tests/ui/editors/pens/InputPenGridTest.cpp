@@ -290,7 +290,8 @@ TEST_F(InputPenGridTest, AnEnglishGridShowsAndKeepsJapaneseTextAsItsCharacters) 
     if (const QString dir = qEnvironmentVariable("QUELD_SCREENSHOT_DIR"); !dir.isEmpty()) {
         dialog->activateWindow();
         settle();
-        EXPECT_TRUE(dialog->grab().save(dir + QStringLiteral("/input-pen-grid-japanese-tags-en.png")));
+        EXPECT_TRUE(
+            dialog->grab().save(dir + QStringLiteral("/input-pen-grid-japanese-tags-en.png")));
     }
     EXPECT_EQ(grid().textAt(1, In::ColTag), QStringLiteral("温度計測点１２"));
     EXPECT_EQ(grid().textAt(1, In::ColUnit), QStringLiteral("°C"));
