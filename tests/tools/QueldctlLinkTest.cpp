@@ -4,6 +4,7 @@
 #include "core/platform/LocalCodePage.h"
 #include "core/platform/Locale.h"
 #include "core/record/FactoryDefaults.h"
+#include "core/record/Fingerprint.h"
 #include "support/StandIns.h"
 
 #include <QFile>
@@ -24,6 +25,7 @@ namespace {
 struct LinkRun {
     int status;
     std::string err;
+    std::string out;
 };
 
 class QueldctlLink : public ::testing::Test {
@@ -54,7 +56,7 @@ protected:
         };
         io.linkReceiveTimeoutMs = 500;
         const int status = queldctl::run(args, io, kLangEnglishUs);
-        return {status, err.str()};
+        return {status, err.str(), out.str()};
     }
 
     std::string file(const char* name) const {
@@ -96,6 +98,7 @@ TEST_F(QueldctlLink, ReadWritesTheRecorderSettingsToAFile) {
                     .ok());
     EXPECT_EQ(read.penColor[7], 0x00ABCDEFu);
     EXPECT_EQ(read.netIpAddress[0], 127);
+    EXPECT_EQ(r.out, out + ": " + settingsFingerprint(read).toStdString() + "\n");
 }
 
 TEST_F(QueldctlLink, WriteUsesTheFileAddressAndAsksTheResetQuestion) {

@@ -1,7 +1,9 @@
 #include "CommandSupport.h"
+#include "RecorderSim.h"
 
 #include "core/files/SettingFile.h"
 #include "core/record/FactoryDefaults.h"
+#include "core/record/Fingerprint.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,8 +23,9 @@ struct CtlResult {
     std::string err;
 };
 
-CtlResult report(const std::vector<std::string>& args, int languageId = kLangEnglishUs) {
-    std::istringstream in;
+CtlResult report(const std::vector<std::string>& args, int languageId = kLangEnglishUs,
+                 const std::string& input = {}) {
+    std::istringstream in(input);
     std::ostringstream out, err;
     queldctl::Io io{in, out, err};
     std::vector<std::string> withCommand{"report"};
@@ -127,6 +130,75 @@ TEST(QueldctlReport, OutputThatCannotBeWrittenKeepsWhatWasThere) {
                                                    : "The PDF report could not be written.\n");
     }
     EXPECT_EQ(contents(plain), QByteArrayLiteral("x"));
+}
+
+TEST(QueldctlReport, StandardInputIsTitledSoAndTheWhoWhereWhatOptionsReachTheReport) {
+    QTemporaryDir dir;
+    const std::string in = factoryFile(dir, localeFromLanguageId(kLangEnglishUs));
+    const std::string out = path(dir, "report.pdf");
+    const QByteArray file = contents(in);
+    const CtlResult r = report({"-", "-o", out, "--site", "North plant", "--recorder-name", "R-7",
+                                "--prepared-by", "A. Engineer"},
+                               kLangEnglishUs, file.toStdString());
+    ASSERT_EQ(r.status, queldctl::kExitOk) << r.err;
+    QUELD_PDF_TEXT_OR_SKIP(text, contents(out));
+    for (const char* shown : {"standard input", "North plant", "R-7", "A. Engineer"}) {
+        EXPECT_TRUE(text.contains(QString::fromUtf8(shown))) << shown;
+    }
+    EXPECT_FALSE(text.contains(QStringLiteral("Changes")));
+}
+
+TEST(QueldctlReport, AsFoundFromAFileOrARecorderAddsTheChanges) {
+    QTemporaryDir dir;
+    const Locale english = localeFromLanguageId(kLangEnglishUs);
+    SettingImage found;
+    factoryReset(found, DeviceText(english));
+    const std::int32_t loopback[4] = {127, 0, 0, 1};
+    std::memcpy(found.netIpAddress, loopback, sizeof loopback);
+    SettingImage left = found;
+    left.hwAdcSpeed = 2;
+    const std::string foundFile = path(dir, "found.QDP70");
+    const std::string leftFile = path(dir, "left.QDP70");
+    ASSERT_TRUE(writeSettingFile(QString::fromStdString(foundFile), found).ok());
+    ASSERT_TRUE(writeSettingFile(QString::fromStdString(leftFile), left).ok());
+    const std::string out = path(dir, "report.pdf");
+
+    const auto check = [&](const CtlResult& r, const char* source) {
+        ASSERT_EQ(r.status, queldctl::kExitOk) << r.err;
+        QUELD_PDF_TEXT_OR_SKIP(text, contents(out));
+        EXPECT_TRUE(text.contains(QString::fromUtf8(source)));
+        EXPECT_TRUE(text.contains(settingsFingerprint(found)));
+        EXPECT_TRUE(text.contains(settingsFingerprint(left)));
+        EXPECT_TRUE(text.contains(QStringLiteral("ADC speed")));
+        EXPECT_TRUE(text.contains(QStringLiteral("Changes")));
+    };
+    check(report({leftFile, "-o", out, "--as-found", foundFile}), "found.QDP70");
+
+    RecorderSim sim({.port = 0, .password = "pw"});
+    ASSERT_TRUE(sim.start());
+    sim.setImage(found);
+    const std::string port = std::to_string(sim.port());
+    check(report({leftFile, "-o", out, "--as-found-ip", "127.0.0.1", "--port", port,
+                  "--password-stdin"},
+                 kLangEnglishUs, "pw\n"),
+          "127.0.0.1");
+
+    // A recorder that cannot be read, or a wrong password, writes no report.
+    QFile::remove(QString::fromStdString(out));
+    CtlResult r = report(
+        {leftFile, "-o", out, "--as-found-ip", "127.0.0.1", "--port", port, "--password-stdin"},
+        kLangEnglishUs, "wrong\n");
+    EXPECT_EQ(r.status, queldctl::kExitPasswordFailed);
+    EXPECT_EQ(r.err, "127.0.0.1: Password failed!\n");
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(out)));
+    r = report({leftFile, "-o", out, "--as-found", foundFile, "--as-found-ip", "127.0.0.1"});
+    EXPECT_EQ(r.status, queldctl::kExitUsage);
+    r = report({leftFile, "-o", out, "--as-found-ip", "300.0.0.1"});
+    EXPECT_EQ(r.status, queldctl::kExitUsage);
+    EXPECT_EQ(r.err.rfind("--as-found-ip: give four numbers 0 to 255 as A.B.C.D: 300.0.0.1\n", 0),
+              0u)
+        << r.err;
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(out)));
 }
 
 } // namespace

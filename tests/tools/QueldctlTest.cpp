@@ -3,6 +3,7 @@
 #include "core/files/SettingFile.h"
 #include "core/platform/Locale.h"
 #include "core/record/FactoryDefaults.h"
+#include "core/record/Fingerprint.h"
 #include "core/report/CsvReport.h"
 #include "draw/report/PdfReport.h"
 
@@ -321,6 +322,78 @@ TEST(Queldctl, OnlyTheReportCommandDraws) {
         const std::string shown = c.args.empty() ? "(none)" : c.args.front();
         EXPECT_EQ(queldctl::commandDraws(c.args), c.draws) << shown << " " << c.args.size();
     }
+}
+
+TEST(Queldctl, FingerprintIsPrintedPerFileAndAFileThatFailsIsReported) {
+    QTemporaryDir dir;
+    const Locale english = localeFromLanguageId(kLangEnglishUs);
+    SettingImage a;
+    factoryReset(a, DeviceText(english));
+    SettingImage b = a;
+    b.penColor[3] ^= 1;
+    const std::string fileA = path(dir, "a.QDP70");
+    const std::string fileB = path(dir, "b.QDP70");
+    ASSERT_TRUE(writeSettingFile(QString::fromStdString(fileA), a).ok());
+    ASSERT_TRUE(writeSettingFile(QString::fromStdString(fileB), b).ok());
+    const std::string fa = settingsFingerprint(a).toStdString();
+    const std::string fb = settingsFingerprint(b).toStdString();
+    ASSERT_NE(fa, fb);
+
+    CtlResult r = queldctl({"fingerprint", fileA, fileB});
+    EXPECT_EQ(r.status, queldctl::kExitOk) << r.err;
+    EXPECT_EQ(r.out, fileA + ": " + fa + "\n" + fileB + ": " + fb + "\n");
+
+    const std::string missing = path(dir, "missing.QDP70");
+    r = queldctl({"fingerprint", missing, fileA});
+    EXPECT_EQ(r.status, queldctl::kExitFailed);
+    EXPECT_EQ(r.out, fileA + ": " + fa + "\n");
+    EXPECT_NE(r.err.find(missing), std::string::npos) << r.err;
+
+    EXPECT_EQ(queldctl({"fingerprint"}).status, queldctl::kExitUsage);
+
+    // diff names both sides' fingerprints, beside the comparison.
+    r = queldctl({"diff", fileA, fileB});
+    EXPECT_EQ(r.status, queldctl::kExitDifferent);
+    EXPECT_EQ(r.err, fileA + ": " + fa + "\n" + fileB + ": " + fb + "\n");
+}
+
+} // namespace
+
+namespace {
+
+TEST(Queldctl, CsvAsUtf8ShowsDeviceTextAsItsCharactersAndTheLocalReportKeepsItsBytes) {
+    QTemporaryDir dir;
+    const Locale english = localeFromLanguageId(kLangEnglishUs);
+    SettingImage image;
+    factoryReset(image, DeviceText(english));
+    DeviceText(english).writeUiField(image.penTag[0], QStringLiteral("温度計測点１２"));
+    DeviceText(english).writeUiField(image.penUnit[0], QStringLiteral("°C"));
+    const std::string in = path(dir, "in.QDP70");
+    ASSERT_TRUE(writeSettingFile(QString::fromStdString(in), image).ok());
+
+    const std::string local = path(dir, "local.csv");
+    const std::string utf8 = path(dir, "utf8.csv");
+    ASSERT_EQ(queldctl({"csv", in, "-o", local}).status, queldctl::kExitOk);
+    ASSERT_EQ(queldctl({"csv", in, "-o", utf8, "--encoding", "utf-8"}).status, queldctl::kExitOk);
+    const auto read = [](const std::string& file) {
+        QFile f(QString::fromStdString(file));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const CsvSections all = {true, true, true, true, true, true, true, true, true};
+    const std::string localReport = buildCsvReport(image, all, english);
+    EXPECT_EQ(read(local).toStdString(), localReport);
+
+    const QByteArray u = read(utf8);
+    ASSERT_TRUE(u.startsWith("\xEF\xBB\xBF"));
+    const QString text = QString::fromUtf8(u.mid(3));
+    EXPECT_TRUE(text.contains(QStringLiteral("\nTag,温度計測点１２\n"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\nUnit,°C\n")));
+    // Line for line the same report: only the device text reads differently.
+    EXPECT_EQ(text.count(u'\n'),
+              qsizetype(std::count(localReport.begin(), localReport.end(), '\n')));
+
+    EXPECT_EQ(queldctl({"csv", in, "-o", utf8, "--encoding", "latin-9"}).status,
+              queldctl::kExitUsage);
 }
 
 } // namespace

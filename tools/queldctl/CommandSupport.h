@@ -115,6 +115,8 @@ int cmdConvert(const Context& ctx, const Parsed& parsed);
 int cmdCheck(const Context& ctx, const Parsed& parsed);
 int cmdCsv(const Context& ctx, const Parsed& parsed);
 int cmdReport(const Context& ctx, const Parsed& parsed);
+OptionSpec reportOptionSpec();
+int cmdFingerprint(const Context& ctx, const Parsed& parsed);
 
 int cmdRead(const Context& ctx, const Parsed& parsed);
 int cmdWrite(const Context& ctx, const Parsed& parsed);

@@ -77,16 +77,31 @@ const std::map<std::string, CommandEntry>& commands() {
           "                    fails or cannot be read\n"}},
         {"csv",
          {cmdCsv,
-          {{"-o", "--sections"}},
-          "  csv IN -o OUT [--sections LIST], csv IN... -o DIR [--sections LIST]\n"
+          {{"-o", "--sections", "--encoding"}},
+          "  csv IN -o OUT [--sections LIST] [--encoding local|utf-8],\n"
+          "  csv IN... -o DIR [--sections LIST] [--encoding local|utf-8]\n"
           "                    export the settings as a CSV report; LIST: section numbers\n"
           "                    1 to 9 separated by commas, or all (the default); into DIR as\n"
-          "                    NAME.csv for each IN, as convert does\n"}},
+          "                    NAME.csv for each IN, as convert does; --encoding utf-8 writes\n"
+          "                    UTF-8 with a byte-order mark, device text as its characters\n"
+          "                    (default: the local code page's bytes)\n"}},
         {"report",
-         {cmdReport,
-          {{"-o", "--sections"}},
-          "  report IN -o OUT.pdf [--sections LIST]\n"
-          "                    write the printable PDF report of the settings; LIST as for csv\n"}},
+         {cmdReport, reportOptionSpec(),
+          "  report IN -o OUT.pdf [--sections LIST] [--site TEXT] [--recorder-name TEXT]\n"
+          "         [--prepared-by TEXT] [--as-found FILE | --as-found-ip A.B.C.D [--port N]]\n"
+          "                    write the printable PDF report of the settings; LIST as for csv;\n"
+          "                    site, recorder and author on the first page and in the PDF's\n"
+          "                    document information; --as-found (a setting file) or\n"
+          "                    --as-found-ip (the recorder, read as it holds its settings) adds\n"
+          "                    the changes from those settings to IN's after the first page\n",
+          true}},
+        {"fingerprint",
+         {cmdFingerprint,
+          {},
+          "  fingerprint IN... print each setting file's fingerprint (\"IN: "
+          "XXXX-XXXX-XXXX-XXXX\",\n"
+          "                    the start of the SHA-256 of its record), the one a report and\n"
+          "                    read and diff show\n"}},
         {"read",
          {cmdRead, linkOptionSpec({"-o"}),
           "  read --ip A.B.C.D [--port N] -o OUT\n"
@@ -144,8 +159,8 @@ const std::map<std::string, CommandEntry>& commands() {
 
 // The order of the program's help.
 constexpr const char* kHelpOrder[] = {"factory", "convert", "check", "csv",  "report",
-                                      "read",    "write",   "start", "stop", "diff",
-                                      "scan",    "cf-create"};
+                                      "fingerprint", "read", "write", "start", "stop",
+                                      "diff", "scan", "cf-create"};
 
 void printUsage(std::ostream& out) {
     out << kUsageHead;

@@ -3,6 +3,7 @@
 
 #include "RecorderLink.h"
 
+#include "core/record/Fingerprint.h"
 #include "core/report/ReportDiff.h"
 
 #include <QString>
@@ -107,6 +108,11 @@ int cmdDiff(const Context& ctx, const Parsed& parsed) {
         if (status != kExitOk) {
             return status;
         }
+    }
+    // On standard error, so that the comparison on standard output stays as it was.
+    for (std::size_t i = 0; i < 2; ++i) {
+        const std::string& name = i < files.size() ? files[i] : (*targets)[i - files.size()].text;
+        ctx.message(name + ": " + settingsFingerprint(images[i]).toStdString());
     }
     return printComparison(ctx, images[0], images[1]);
 }

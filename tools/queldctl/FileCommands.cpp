@@ -1,9 +1,10 @@
-// The commands that work on files alone: factory, convert and csv.
+// The commands that work on files alone: factory, convert, csv and fingerprint.
 
 #include "CommandSupport.h"
 
 #include "core/record/FactoryDefaults.h"
 #include "core/record/RuleFailure.h"
+#include "core/record/Fingerprint.h"
 #include "core/report/CsvReport.h"
 #include "core/report/FailureText.h"
 
@@ -124,13 +125,14 @@ int convertOne(const Context& ctx, const Conversion& c) {
     return saveSettingFile(ctx, c.out, image);
 }
 
-int csvOne(const Context& ctx, const Conversion& c, const CsvSections& sections) {
+int csvOne(const Context& ctx, const Conversion& c, const CsvSections& sections,
+           CsvEncoding encoding) {
     SettingImage image;
     if (!loadSettingFile(ctx, c.in, image)) {
         return kExitFailed;
     }
     // What writeCsvReport does, with the reason kept for the message.
-    const std::string report = buildCsvReport(image, sections, ctx.locale);
+    const std::string report = buildCsvReport(image, sections, ctx.locale, encoding);
     FileProblem problem;
     if (!writeOutputFile(ctx, c.out, QByteArrayView(report.data(), qsizetype(report.size())),
                          problem)) {
@@ -204,7 +206,39 @@ int cmdCsv(const Context& ctx, const Parsed& parsed) {
             ctx, ctx.pick("--sections: 1 から 9 の番号をカンマで区切るか all を指定してください。",
                           "--sections: give section numbers 1 to 9 separated by commas, or all."));
     }
-    return runAll(*all, refused, [&](const Conversion& c) { return csvOne(ctx, c, *sections); });
+    CsvEncoding encoding = CsvEncoding::Local;
+    if (const auto e = parsed.values.find("--encoding"); e != parsed.values.end()) {
+        if (e->second == "utf-8" || e->second == "UTF-8") {
+            encoding = CsvEncoding::Utf8;
+        } else if (e->second != "local") {
+            return usageError(ctx, ctx.pick("--encoding: local か utf-8 を指定してください。",
+                                            "--encoding: give local or utf-8."));
+        }
+    }
+    return runAll(*all, refused,
+                  [&](const Conversion& c) { return csvOne(ctx, c, *sections, encoding); });
+}
+
+int cmdFingerprint(const Context& ctx, const Parsed& parsed) {
+    if (parsed.positional.empty()) {
+        return usageError(ctx,
+                          ctx.pick("入力ファイルを指定してください。", "Give the input file."));
+    }
+    if (std::count_if(parsed.positional.begin(), parsed.positional.end(), isStandardStream) > 1) {
+        return usageError(ctx, ctx.pick("標準入力から読めるのは 1 つの設定ファイルだけです。",
+                                        "Only one setting file can come from standard input."));
+    }
+    // A file that cannot be read is reported on its line; the others are still done.
+    int status = kExitOk;
+    for (const std::string& in : parsed.positional) {
+        SettingImage image;
+        if (!loadSettingFile(ctx, in, image)) {
+            status = kExitFailed;
+            continue;
+        }
+        ctx.io.out << in << ": " << settingsFingerprint(image).toStdString() << '\n';
+    }
+    return status;
 }
 
 } // namespace queldctl

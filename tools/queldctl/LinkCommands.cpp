@@ -5,6 +5,7 @@
 #include "core/files/SettingFile.h"
 #include "core/link/WriteVerify.h"
 #include "core/record/FactoryDefaults.h"
+#include "core/record/Fingerprint.h"
 #include "core/report/ReportDiff.h"
 
 #include <QDateTime>
@@ -418,7 +419,12 @@ int cmdRead(const Context& ctx, const Parsed& parsed) {
     if (status != kExitOk || !outcome.received) {
         return status;
     }
-    return saveSettingFile(ctx, *out, *outcome.received);
+    status = saveSettingFile(ctx, *out, *outcome.received);
+    // Standard output then carries the file itself.
+    if (status == kExitOk && !isStandardStream(*out)) {
+        ctx.io.out << *out << ": " << settingsFingerprint(*outcome.received).toStdString() << '\n';
+    }
+    return status;
 }
 
 int cmdWrite(const Context& ctx, const Parsed& parsed) {

@@ -182,3 +182,82 @@ void DeviceText::writeUnits(char16_t* units, std::size_t capacity, std::string_v
     const std::u16string converted = toDeviceText(local);
     std::copy_n(converted.begin(), std::min(capacity, converted.size()), units);
 }
+
+// --- Device text in the UI --------------------------------------------------------------------
+
+namespace {
+
+constexpr char16_t kDegreeSign = u'\u00B0';
+
+} // namespace
+
+bool DeviceText::isRepresentable(char16_t c) {
+    return c == kDegreeSign || (c != 0 && devicetable::localForUnit(c) != 0);
+}
+
+QString DeviceText::characters(const char16_t* units, std::size_t maxChars) {
+    QString out;
+    for (std::size_t k = 0; k < maxChars && units[k] != 0; ++k) {
+        out += QChar(units[k] == kDegree ? kDegreeSign : units[k]);
+    }
+    return out;
+}
+
+std::u16string DeviceText::unitsOfCharacters(const QString& text) {
+    std::u16string units;
+    units.reserve(std::size_t(text.size()));
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == kDegreeSign) {
+            units.push_back(kDegree);
+        } else if (isRepresentable(u)) {
+            units.push_back(u);
+        }
+    }
+    return units;
+}
+
+QString DeviceText::toUi(const char16_t* units, std::size_t maxChars) const {
+    if (showsCharacters()) {
+        return characters(units, maxChars);
+    }
+    return m_codePage->toUi(toLocalText(units, maxChars));
+}
+
+std::u16string DeviceText::fromUi(const QString& text) const {
+    if (showsCharacters()) {
+        return unitsOfCharacters(text);
+    }
+    return toDeviceText(m_codePage->fromUi(text));
+}
+
+void DeviceText::writeUiUnits(char16_t* units, std::size_t capacity, const QString& text) const {
+    if (!showsCharacters()) {
+        writeUnits(units, capacity, m_codePage->fromUi(text));
+        return;
+    }
+    std::fill_n(units, capacity + 1, u'\0');
+    const std::u16string converted = fromUi(text);
+    std::copy_n(converted.begin(), std::min(capacity, converted.size()), units);
+}
+
+QString DeviceText::cutUiToDeviceChars(const QString& text, std::size_t n) const {
+    if (!showsCharacters()) {
+        return m_codePage->toUi(cutToDeviceChars(m_codePage->fromUi(text), n));
+    }
+    const std::u16string units = fromUi(text);
+    return characters(units.c_str(), std::min(n, units.size()));
+}
+
+QString DeviceText::keepRepresentable(const QString& text) const {
+    if (!showsCharacters()) {
+        return text;
+    }
+    QString kept;
+    for (const QChar c : text) {
+        if (isRepresentable(c.unicode())) {
+            kept += c;
+        }
+    }
+    return kept;
+}

@@ -3,16 +3,25 @@
 // Converts local text (bytes in the PC's code page) to and from device text (the recorder's
 // 16-bit units) with one Shift_JIS-based character table and the locale's degree-sign cases.
 // Characters that cannot be represented are dropped in both directions; there is no failure.
+//
+// The UI shows and takes device text through toUi and fromUi alone. A Japanese UI goes through the
+// local code page, as the program always has; any other UI shows the characters themselves, since
+// its code page cannot hold Japanese text.
 
+#include "core/platform/LocalCodePage.h"
 #include "core/platform/Locale.h"
 
+#include <QString>
+
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
 class DeviceText {
 public:
-    explicit DeviceText(const Locale& locale) : m_locale(locale) {}
+    explicit DeviceText(const Locale& locale)
+        : m_locale(locale), m_codePage(std::make_shared<const LocalCodePage>(locale)) {}
 
     const Locale& locale() const { return m_locale; }
 
@@ -45,8 +54,46 @@ public:
     // Zero-fills units[0..capacity] and writes at most capacity units of the converted text.
     void writeUnits(char16_t* units, std::size_t capacity, std::string_view local) const;
 
+    // --- Device text in the UI ----------------------------------------------------------------
+
+    // The text the UI shows for at most maxChars units (fewer when a zero unit comes first).
+    QString toUi(const char16_t* units, std::size_t maxChars) const;
+    // The units of a text the user typed; characters no unit represents are dropped.
+    std::u16string fromUi(const QString& text) const;
+
+    template <std::size_t N> QString uiField(const char16_t (&field)[N]) const {
+        return toUi(field, N - 1);
+    }
+    template <std::size_t N> void writeUiField(char16_t (&field)[N], const QString& text) const {
+        writeUiUnits(field, N - 1, text);
+    }
+    // Zero-fills units[0..capacity] and writes at most capacity units of the typed text.
+    void writeUiUnits(char16_t* units, std::size_t capacity, const QString& text) const;
+    // The typed text cut to n device characters, as the UI shows what would be stored.
+    QString cutUiToDeviceChars(const QString& text, std::size_t n) const;
+    // The typed text without the characters that no unit represents (a refused keystroke); a
+    // Japanese UI takes every character here and drops in the conversion, as it always did.
+    QString keepRepresentable(const QString& text) const;
+
+    // --- Device text as its characters, in every language ---------------------------------------
+
+    // The characters of at most maxChars units; the recorder's degree sign shows as "°".
+    static QString characters(const char16_t* units, std::size_t maxChars);
+    template <std::size_t N> static QString characters(const char16_t (&field)[N]) {
+        return characters(field, N - 1);
+    }
+    // The units of a text of characters; "°" is the recorder's degree sign and a character that
+    // no unit represents is dropped.
+    static std::u16string unitsOfCharacters(const QString& text);
+    // Whether the character is one of the recorder's (or "°").
+    static bool isRepresentable(char16_t c);
+
 private:
+    bool showsCharacters() const { return !m_locale.japanese(); }
+
     Locale m_locale;
+    // Shared by the copies: the code page opens its converters once.
+    std::shared_ptr<const LocalCodePage> m_codePage;
 };
 
 namespace devicetable {

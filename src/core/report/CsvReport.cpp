@@ -22,8 +22,9 @@ using namespace CsvLabels;
 
 class ReportWriter {
 public:
-    ReportWriter(const SettingImage& image, const Locale& locale)
-        : m_image(image), m_codec(locale), m_codePage(locale), m_japanese(locale.japanese()) {}
+    ReportWriter(const SettingImage& image, const Locale& locale, CsvEncoding encoding)
+        : m_image(image), m_codec(locale), m_codePage(locale), m_japanese(locale.japanese()),
+          m_utf8(encoding == CsvEncoding::Utf8) {}
 
     std::vector<CsvRow> take() { return std::move(m_rows); }
 
@@ -51,6 +52,9 @@ private:
         if (it != m_local.end()) {
             return it->second;
         }
+        if (m_utf8) {
+            return m_local.emplace(utf8, std::string(utf8)).first->second;
+        }
         return m_local
             .emplace(utf8,
                      m_codePage.fromUi(QString::fromUtf8(utf8.data(), qsizetype(utf8.size()))))
@@ -75,7 +79,18 @@ private:
         return device(m_image.penTag[p], kTagChars);
     }
     std::string device(const char16_t* field, std::size_t capacity) const {
+        if (m_utf8) {
+            return DeviceText::characters(field, capacity).toStdString();
+        }
         return m_codec.toLocalText(field, capacity);
+    }
+    // Number texts are local text as typed.
+    template <std::size_t N> std::string numberText(const char (&field)[N]) const {
+        std::string local = ::numberText(field);
+        if (m_utf8) {
+            return m_codePage.toUi(local).toStdString();
+        }
+        return local;
     }
 
     static std::string dec(long long value) { return std::to_string(value); }
@@ -138,6 +153,7 @@ private:
     DeviceText m_codec;
     LocalCodePage m_codePage;
     bool m_japanese;
+    bool m_utf8;
     std::unordered_map<std::string_view, std::string> m_local;
     std::vector<CsvRow> m_rows;
     CsvSection m_section = CsvBasic;
@@ -547,16 +563,19 @@ std::string_view csvOutputFileError(int uiLang) {
 
 namespace {
 
-std::string localTitle(const Locale& locale) {
+std::string localTitle(const Locale& locale, CsvEncoding encoding) {
     const std::string_view title = kTitle.pick(locale.uiLang);
+    if (encoding == CsvEncoding::Utf8) {
+        return std::string(title);
+    }
     return LocalCodePage(locale).fromUi(QString::fromUtf8(title.data(), qsizetype(title.size())));
 }
 
 } // namespace
 
 std::vector<CsvRow> csvRows(const SettingImage& image, const CsvSections& sections,
-                            const Locale& locale) {
-    ReportWriter writer(image, locale);
+                            const Locale& locale, CsvEncoding encoding) {
+    ReportWriter writer(image, locale, encoding);
     using Section = void (ReportWriter::*)();
     static constexpr Section kSections[kCsvSectionCount] = {
         &ReportWriter::basic,   &ReportWriter::system,           &ReportWriter::dataStoring,
@@ -585,9 +604,11 @@ std::string csvText(const CsvRow& row) {
 }
 
 std::string buildCsvReport(const SettingImage& image, const CsvSections& sections,
-                           const Locale& locale) {
-    std::string out = localTitle(locale) + '\n';
-    for (const CsvRow& row : csvRows(image, sections, locale)) {
+                           const Locale& locale, CsvEncoding encoding) {
+    std::string out =
+        encoding == CsvEncoding::Utf8 ? std::string(kUtf8ByteOrderMark) : std::string();
+    out += localTitle(locale, encoding) + '\n';
+    for (const CsvRow& row : csvRows(image, sections, locale, encoding)) {
         out += csvText(row);
         out += '\n';
     }
@@ -595,12 +616,12 @@ std::string buildCsvReport(const SettingImage& image, const CsvSections& section
 }
 
 std::vector<CsvReportLine> csvReportLines(const SettingImage& image, const CsvSections& sections,
-                                          const Locale& locale) {
+                                          const Locale& locale, CsvEncoding encoding) {
     std::vector<CsvReportLine> lines;
-    lines.push_back({localTitle(locale), CsvLevel::Setting, {}, {}, {}});
+    lines.push_back({localTitle(locale, encoding), CsvLevel::Setting, {}, {}, {}});
     // A heading sets its own level of context and clears the ones below it.
     std::string context[3];
-    for (const CsvRow& row : csvRows(image, sections, locale)) {
+    for (const CsvRow& row : csvRows(image, sections, locale, encoding)) {
         CsvReportLine line;
         line.text = csvText(row);
         line.level = row.level;

@@ -44,9 +44,17 @@ inline constexpr std::string_view kCsvInitialFileName = "temp.CSV";
 std::string_view csvOverwriteQuestion(int uiLang); // asked when the target can be read
 std::string_view csvOutputFileError(int uiLang);   // the file could not be created or written
 
-// The report: the title line, then every chosen section in report order.
+// How the report's texts are held: the local code page's bytes, which other programs read, or
+// UTF-8, where device text stands as its characters in any language.
+enum class CsvEncoding { Local, Utf8 };
+
+// The byte-order mark that opens a UTF-8 report, so that a spreadsheet reads it as UTF-8.
+inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
+// The report: the title line, then every chosen section in report order; as UTF-8 it starts with
+// the byte-order mark.
 std::string buildCsvReport(const SettingImage& image, const CsvSections& sections,
-                           const Locale& locale);
+                           const Locale& locale, CsvEncoding encoding = CsvEncoding::Local);
 
 // --- The report as data -------------------------------------------------------------------------
 
@@ -115,8 +123,8 @@ inline constexpr Operand kOperands[] = {
 // line of one item of a group (a comment), or a setting inside them.
 enum class CsvLevel : int { Section = 0, Block = 1, Item = 2, Setting = 3 };
 
-// One line of the report as data, texts in local text. Its CSV line is the frame, the label, the
-// frame again, then each value after the separator.
+// One line of the report as data, texts in local text (or UTF-8, as asked). Its CSV line is the
+// frame, the label, the frame again, then each value after the separator.
 struct CsvRow {
     CsvSection section = CsvBasic;
     CsvLevel level = CsvLevel::Setting;
@@ -134,7 +142,7 @@ struct CsvRow {
 
 // The lines of the chosen sections in report order, without the title line.
 std::vector<CsvRow> csvRows(const SettingImage& image, const CsvSections& sections,
-                            const Locale& locale);
+                            const Locale& locale, CsvEncoding encoding = CsvEncoding::Local);
 
 // The row's line of the report, without its line end.
 std::string csvText(const CsvRow& row);
@@ -150,7 +158,8 @@ struct CsvReportLine {
 
 // The same report as lines with their structure, for comparing two configurations.
 std::vector<CsvReportLine> csvReportLines(const SettingImage& image, const CsvSections& sections,
-                                          const Locale& locale);
+                                          const Locale& locale,
+                                          CsvEncoding encoding = CsvEncoding::Local);
 
 // Writes all bytes to an open device; false when any byte is refused.
 bool writeCsvBytes(QIODevice& device, std::string_view bytes);

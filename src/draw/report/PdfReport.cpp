@@ -10,12 +10,16 @@
 #include "core/platform/Label.h"
 #include "core/platform/LocalCodePage.h"
 #include "core/platform/WholeFile.h"
+#include "core/record/ChoiceLists.h"
+#include "core/record/Fingerprint.h"
 #include "core/record/SettingImage.h"
+#include "core/report/ReportDiff.h"
 
 #include <QBuffer>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
@@ -48,6 +52,31 @@ constexpr Label kNotInUse{"未使用", "not in use"};
 constexpr Label kNotToScale{"縮尺なし", "not to scale"};
 constexpr Label kPageOf{"%1 / %2 ページ", "Page %1 of %2"};
 constexpr Label kDateFormat{"yyyy年M月d日 HH:mm", "yyyy-MM-dd HH:mm"};
+constexpr Label kSiteLabel{"サイト", "Site"};
+constexpr Label kRecorderNameLabel{"レコーダ名", "Recorder name"};
+constexpr Label kPreparedByLabel{"作成者", "Prepared by"};
+constexpr Label kFingerprintLabel{"フィンガープリント", "Fingerprint"};
+constexpr Label kAsFoundFingerprint{"フィンガープリント（作業前）", "Fingerprint as found"};
+constexpr Label kAsLeftFingerprint{"フィンガープリント（作業後）", "Fingerprint as left"};
+constexpr Label kAsFoundSource{"作業前の設定", "Settings as found"};
+constexpr Label kScopeLabel{"範囲", "Scope"};
+constexpr Label kCompleteReport{"全セクション", "Complete report"};
+constexpr Label kPartialReport{"部分レポート", "Partial report"};
+constexpr Label kChanges{"変更点", "Changes"};
+constexpr Label kNoChanges{"変更なし", "No changes"};
+constexpr Label kUnshownChanges{"変更なし（レポートに現れない設定の %1 バイトが異なります）",
+                                "No changes in the settings reported (%1 bytes differ in settings "
+                                "the report does not show)"};
+constexpr Label kSectionColumn{"セクション", "Section"};
+constexpr Label kPenOrGroupColumn{"ペン／グループ", "Pen or group"};
+constexpr Label kAsFoundColumn{"作業前", "As found"};
+constexpr Label kAsLeftColumn{"作業後", "As left"};
+constexpr Label kAbsent{"（なし）", "(none)"};
+constexpr Label kEndOfReport{"レポート終わり", "End of report"};
+constexpr Label kTotalPages{"（全 %1 ページ）", " (%1 pages)"};
+constexpr Label kNormalState{"正常状態", "Normal state"};
+constexpr Label kOffColour{"オフ時表示色", "OFF color"};
+constexpr Label kOnColour{"オン時表示色", "ON color"};
 
 // Device units per inch: fine enough that text advances are not rounded to whole points.
 constexpr int kResolution = 1200;
@@ -82,13 +111,55 @@ std::vector<RowBlock> blocksOf(const std::vector<const CsvRow*>& rows) {
 
 enum class RowKind { Setting, Item, Block, ColumnHeading, Info };
 
+// The report's own spelling of labels that the CSV report, which other programs read, keeps as
+// it always wrote them; and the zone colours numbered as the normal zone and the pictures count
+// zones, from 0.
+QString reportLabel(const QString& csvLabel) {
+    static const std::pair<QString, QString> kSpelling[] = {
+        {QStringLiteral("Temperayure unit"), QStringLiteral("Temperature unit")},
+        {QStringLiteral("Barnout type"), QStringLiteral("Burnout type")},
+        {QStringLiteral("Relayoutput"), QStringLiteral("Relay output")},
+    };
+    for (const auto& [csv, report] : kSpelling) {
+        if (csvLabel == csv) {
+            return report;
+        }
+    }
+    static const QRegularExpression zoneColour(QStringLiteral("^(Zone color|エリア色)([1-5])$"));
+    const QRegularExpressionMatch m = zoneColour.match(csvLabel);
+    if (m.hasMatch()) {
+        return m.captured(1) + QString::number(m.captured(2).toInt() - 1);
+    }
+    return csvLabel;
+}
+
+// A heading without the marks the CSV report puts around it ("# System information #", "*Input 3*",
+// and the Japanese report's own).
+QString withoutMarks(const QString& heading) {
+    static const QString marks = QStringLiteral("#*\u2605\u25A0");
+    qsizetype from = 0;
+    qsizetype to = heading.size();
+    while (from < to && (marks.contains(heading.at(from)) || heading.at(from).isSpace())) {
+        ++from;
+    }
+    while (to > from && (marks.contains(heading.at(to - 1)) || heading.at(to - 1).isSpace())) {
+        --to;
+    }
+    return heading.mid(from, to - from);
+}
+
+QString utf8Text(const std::string& utf8) {
+    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+}
+
 class ReportBuilder {
 public:
     ReportBuilder(QPdfWriter& writer, const SettingImage& image, const Locale& locale,
                   const PdfReportOptions& options)
         : m_writer(writer), m_image(image), m_locale(locale), m_options(options),
-          m_codePage(locale), m_style(writer, locale.uiLang, m_drawn), m_width(writer.width()),
-          m_allRows(csvRows(image, kAllCsvSections, locale)) {
+          m_style(writer, locale.uiLang, m_drawn), m_width(writer.width()),
+          m_allRows(csvRows(image, kAllCsvSections, locale, CsvEncoding::Utf8)),
+          m_fingerprint(settingsFingerprint(image)) {
         m_headerH = m_style.pt(18);
         m_footerH = m_style.pt(18);
         m_flowH = writer.height() - m_headerH - m_footerH;
@@ -99,7 +170,9 @@ public:
     const DrawnCharacters& drawn() const { return m_drawn; }
 
 private:
-    QString ui(const std::string& local) const { return m_codePage.toUi(local); }
+    // The rows are UTF-8, device text as its characters.
+    QString ui(const std::string& utf8) const { return utf8Text(utf8); }
+    QString rowLabel(const CsvRow& row) const { return reportLabel(ui(row.label)); }
     QString text(Label label) const { return m_style.text(label); }
     QString value(const CsvRow* row, std::size_t i = 0) const {
         return row != nullptr && i < row->values.size() ? ui(row->values[i]) : QString();
@@ -114,6 +187,9 @@ private:
 
     // Pieces of the flow.
     ReportPiece sectionHeading(const CsvRow& row, bool continued) const;
+    ReportPiece heading(QString title, bool continued) const;
+    ReportPiece changesColumnHeading() const;
+    ReportPiece endOfReport() const;
     // The label column takes labelShare of the width; the values share the rest.
     ReportPiece row(const QString& label, const QStringList& values, RowKind kind,
                     double labelShare = 0.36) const;
@@ -124,6 +200,7 @@ private:
 
     void cover();
     void signatures();
+    void changes();
     void section(CsvSection s, const std::vector<const CsvRow*>& rows, bool first);
     void table(const std::vector<const CsvRow*>& rows, int sectionContinuation,
                const ReportPiece& heading);
@@ -141,7 +218,6 @@ private:
     const SettingImage& m_image;
     Locale m_locale;
     const PdfReportOptions& m_options;
-    LocalCodePage m_codePage;
     DrawnCharacters m_drawn;
     ReportStyle m_style;
     double m_width;
@@ -151,18 +227,26 @@ private:
     // Every section's rows for the first page; the chosen sections' rows for the rest.
     std::vector<CsvRow> m_allRows;
     std::vector<CsvRow> m_rows;
+    QString m_fingerprint;
     ReportFlow m_flow;
     std::vector<ReportPage> m_pages;
     // The flow's piece of each section's heading, and, once paginated, its page.
     std::array<int, kCsvSectionCount> m_headingPiece{};
     std::shared_ptr<std::array<int, kCsvSectionCount>> m_sectionPage =
         std::make_shared<std::array<int, kCsvSectionCount>>();
+    // The changes' heading and its page, and the page count, once paginated.
+    int m_changesPiece = -1;
+    std::shared_ptr<int> m_changesPage = std::make_shared<int>(0);
+    std::shared_ptr<int> m_pageCount = std::make_shared<int>(0);
 };
 
 // --- Pieces ------------------------------------------------------------------------------------
 
 ReportPiece ReportBuilder::sectionHeading(const CsvRow& row, bool continued) const {
-    QString title = ui(row.label);
+    return heading(ui(row.label), continued);
+}
+
+ReportPiece ReportBuilder::heading(QString title, bool continued) const {
     if (continued) {
         title += QLatin1Char(' ') + text(kContinued);
     }
@@ -318,12 +402,25 @@ void ReportBuilder::cover() {
     add(std::move(head), -1);
 
     const QLocale dateLocale(m_locale.japanese() ? QLocale::Japanese : QLocale::English);
+    // A long name wraps here; the page headers shorten it.
     add(row(text(kFileNameLabel), {m_options.fileName}, RowKind::Info), -1);
+    add(row(text(kSiteLabel), {m_options.site}, RowKind::Info), -1);
+    add(row(text(kRecorderNameLabel), {m_options.recorderName}, RowKind::Info), -1);
+    add(row(text(kPreparedByLabel), {m_options.preparedBy}, RowKind::Info), -1);
     add(row(text(kCreatedLabel), {dateLocale.toString(m_options.created, text(kDateFormat))},
             RowKind::Info),
         -1);
     add(row(text(kVersionLabel), {QStringLiteral("QUELDBLD ") + programVersion()}, RowKind::Info),
         -1);
+    if (m_options.asFound) {
+        add(row(text(kAsFoundSource), {m_options.asFoundSource}, RowKind::Info), -1);
+        add(row(text(kAsFoundFingerprint), {settingsFingerprint(*m_options.asFound)},
+                RowKind::Info),
+            -1);
+        add(row(text(kAsLeftFingerprint), {m_fingerprint}, RowKind::Info), -1);
+    } else {
+        add(row(text(kFingerprintLabel), {m_fingerprint}, RowKind::Info), -1);
+    }
     for (const Label key : {kIpAddress, kInputChannel}) {
         if (const CsvRow* r = findRow(m_allRows, key)) {
             add(row(ui(r->label), values(*r), RowKind::Info), -1);
@@ -331,26 +428,23 @@ void ReportBuilder::cover() {
     }
 
     // The contents: the chosen sections and the page each starts on, known once paginated.
-    constexpr double kContentsShare = 0.85;
+    static constexpr double kContentsShare = 0.85;
     add(vertical(16), -1);
     add(row(text(kContents), {text(kPageHeading)}, RowKind::ColumnHeading, kContentsShare), -1);
-    for (int s = 0; s < kCsvSectionCount; ++s) {
-        const auto heading = std::find_if(m_allRows.begin(), m_allRows.end(), [&](const CsvRow& r) {
-            return r.section == s && r.level == CsvLevel::Section;
-        });
-        if (!m_options.sections[std::size_t(s)] || heading == m_allRows.end()) {
-            continue;
-        }
+    // The contents list the sections the report holds; a report without some says so.
+    const bool partial = std::find(m_options.sections.begin(), m_options.sections.end(), false) !=
+                         m_options.sections.end();
+    add(row(text(kScopeLabel), {text(partial ? kPartialReport : kCompleteReport)}, RowKind::Info,
+            1 - kContentsShare),
+        -1);
+    const auto contentsEntry = [&](const QString& title, std::function<int()> page) {
         // Laid out with a stand-in page number; the number is drawn once known.
-        ReportPiece entry =
-            row(ui(heading->label), {QStringLiteral("000")}, RowKind::Info, kContentsShare);
-        const ReportPiece filled = row(ui(heading->label), {}, RowKind::Info, kContentsShare);
-        const auto pages = m_sectionPage;
-        entry.paint = [this, filled, pages, s](QPainter& p, const QRectF& r) {
+        ReportPiece entry = row(title, {QStringLiteral("000")}, RowKind::Info, kContentsShare);
+        const ReportPiece filled = row(title, {}, RowKind::Info, kContentsShare);
+        entry.paint = [this, filled, page](QPainter& p, const QRectF& r) {
             filled.paint(p, r);
-            const WrappedText page =
-                m_style.line(QString::number((*pages)[std::size_t(s)]), m_style.font(8.5));
-            ReportStyle::draw(p, page,
+            const WrappedText number = m_style.line(QString::number(page()), m_style.font(8.5));
+            ReportStyle::draw(p, number,
                               QPointF(r.left() + m_width * kContentsShare + m_style.pt(4),
                                       r.top() + m_style.pt(2.2)),
                               ReportStyle::ink());
@@ -361,8 +455,91 @@ void ReportBuilder::cover() {
             p.restore();
         };
         add(std::move(entry), -1);
+    };
+    if (m_options.asFound) {
+        const auto page = m_changesPage;
+        contentsEntry(text(kChanges), [page] { return *page; });
+    }
+    for (int s = 0; s < kCsvSectionCount; ++s) {
+        const auto heading = std::find_if(m_allRows.begin(), m_allRows.end(), [&](const CsvRow& r) {
+            return r.section == s && r.level == CsvLevel::Section;
+        });
+        if (!m_options.sections[std::size_t(s)] || heading == m_allRows.end()) {
+            continue;
+        }
+        const auto pages = m_sectionPage;
+        contentsEntry(ui(heading->label), [pages, s] { return (*pages)[std::size_t(s)]; });
     }
     signatures();
+}
+
+// --- As found / as left ------------------------------------------------------------------------
+
+ReportPiece ReportBuilder::changesColumnHeading() const {
+    return row(
+        text(kSectionColumn),
+        {text(kPenOrGroupColumn), text(kSettingHeading), text(kAsFoundColumn), text(kAsLeftColumn)},
+        RowKind::ColumnHeading, 0.2);
+}
+
+void ReportBuilder::changes() {
+    ReportPiece title = heading(text(kChanges), false);
+    title.pageBreakBefore = true;
+    m_changesPiece = int(m_flow.pieces.size());
+    add(std::move(title), -1);
+    CsvSections all;
+    all.fill(true);
+    // Both sides as the report shows them, device text as its characters.
+    const std::vector<SettingDifference> differences =
+        diffReports(csvReportLines(*m_options.asFound, all, m_locale, CsvEncoding::Utf8),
+                    csvReportLines(m_image, all, m_locale, CsvEncoding::Utf8));
+    if (differences.empty()) {
+        const std::size_t bytes = differingBytes(*m_options.asFound, m_image);
+        const QString verdict =
+            bytes == 0 ? text(kNoChanges) : text(kUnshownChanges).arg(QString::number(bytes));
+        add(row(verdict, {}, RowKind::Info, 1.0), -1);
+        return;
+    }
+    add(changesColumnHeading(), -1);
+    const int continuation =
+        m_flow.addContinuation({heading(text(kChanges), true), changesColumnHeading()});
+    const auto shown = [this](const std::optional<std::string>& v) {
+        return v ? ui(*v) : text(kAbsent);
+    };
+    for (const SettingDifference& d : differences) {
+        QString setting = reportLabel(ui(d.label));
+        if (!d.item.empty()) {
+            setting = ui(d.item) + QStringLiteral(" / ") + setting;
+        }
+        add(row(withoutMarks(ui(d.section)),
+                {withoutMarks(ui(d.block)), setting, shown(d.a), shown(d.b)}, RowKind::Setting,
+                0.2),
+            continuation);
+    }
+}
+
+// --- The end -----------------------------------------------------------------------------------
+
+ReportPiece ReportBuilder::endOfReport() const {
+    const QFont font = m_style.font(8.5, true);
+    // Laid out with a stand-in count; the count is drawn once known.
+    const WrappedText measure =
+        m_style.line(text(kEndOfReport) + text(kTotalPages).arg(QStringLiteral("000")), font);
+    ReportPiece piece;
+    piece.height = measure.height + m_style.pt(6);
+    piece.spaceBefore = m_style.pt(14);
+    const auto total = m_pageCount;
+    piece.paint = [this, font, total](QPainter& p, const QRectF& r) {
+        const WrappedText t =
+            m_style.line(text(kEndOfReport) + text(kTotalPages).arg(QString::number(*total)), font);
+        p.save();
+        p.setPen(QPen(Qt::black, m_style.pt(0.8)));
+        p.drawLine(r.topLeft(), r.topRight());
+        p.restore();
+        ReportStyle::draw(p, t, QPointF(r.center().x() - t.width / 2, r.top() + m_style.pt(4)),
+                          ReportStyle::ink());
+    };
+    return piece;
 }
 
 void ReportBuilder::signatures() {
@@ -408,7 +585,10 @@ void ReportBuilder::signatures() {
 void ReportBuilder::build() {
     m_headingPiece.fill(-1);
     cover();
-    m_rows = csvRows(m_image, m_options.sections, m_locale);
+    if (m_options.asFound) {
+        changes();
+    }
+    m_rows = csvRows(m_image, m_options.sections, m_locale, CsvEncoding::Utf8);
     bool firstSection = true;
     for (int s = 0; s < kCsvSectionCount; ++s) {
         std::vector<const CsvRow*> sectionRows;
@@ -422,9 +602,14 @@ void ReportBuilder::build() {
             firstSection = false;
         }
     }
+    add(endOfReport(), -1);
     m_pages = paginate(m_flow, m_flowH);
+    *m_pageCount = int(m_pages.size());
     for (std::size_t page = 0; page < m_pages.size(); ++page) {
         for (const PlacedPiece& placed : m_pages[page]) {
+            if (placed.index >= 0 && placed.index == m_changesPiece) {
+                *m_changesPage = int(page) + 1;
+            }
             for (int s = 0; s < kCsvSectionCount; ++s) {
                 if (placed.index >= 0 && placed.index == m_headingPiece[std::size_t(s)]) {
                     (*m_sectionPage)[std::size_t(s)] = int(page) + 1;
@@ -466,7 +651,7 @@ void ReportBuilder::table(const std::vector<const CsvRow*>& rows, int sectionCon
             continuation = m_flow.addContinuation({heading, columnHeading(), again});
             continue;
         }
-        add(row(ui(r->label), values(*r),
+        add(row(rowLabel(*r), values(*r),
                 r->level == CsvLevel::Item ? RowKind::Item : RowKind::Setting),
             continuation);
     }
@@ -550,7 +735,23 @@ void ReportBuilder::pen(const RowBlock& block, int sectionContinuation,
     }
     add(columnHeading(), withPen);
     for (const CsvRow* r : block.rows) {
-        add(row(ui(r->label), values(*r), RowKind::Setting), withColumns);
+        add(row(rowLabel(*r), values(*r), RowKind::Setting), withColumns);
+    }
+    if (isOnOffPen(m_image, p)) {
+        // What the picture shows by its fills, as values too.
+        const auto rgb = [](Colour c) {
+            return QStringLiteral("RGB(%1.%2.%3)")
+                .arg(c & 0xFFu)
+                .arg((c >> 8) & 0xFFu)
+                .arg((c >> 16) & 0xFFu);
+        };
+        const std::string_view state =
+            ChoiceLists::text(ChoiceList::DiscNormalState, alarm.discNormalState, m_locale.uiLang);
+        add(row(text(kNormalState), {QString::fromUtf8(state.data(), qsizetype(state.size()))},
+                RowKind::Setting),
+            withColumns);
+        add(row(text(kOffColour), {rgb(alarm.discColor[0])}, RowKind::Setting), withColumns);
+        add(row(text(kOnColour), {rgb(alarm.discColor[1])}, RowKind::Setting), withColumns);
     }
 }
 
@@ -567,8 +768,10 @@ void ReportBuilder::displayGroups(const std::vector<const CsvRow*>& rows, int se
         }
         grid.push_back(std::move(g));
     }
-    add(vertical(4), sectionContinuation);
-    add(groupGridPiece(m_style, m_width, grid, kDisplayGroupSlots), sectionContinuation);
+    // The space is the grid's own, so that the section's heading keeps with the grid itself.
+    ReportPiece gridPiece = groupGridPiece(m_style, m_width, grid, kDisplayGroupSlots);
+    gridPiece.spaceBefore = std::max(gridPiece.spaceBefore, m_style.pt(4));
+    add(std::move(gridPiece), sectionContinuation);
 }
 
 // --- Pages -------------------------------------------------------------------------------------
@@ -577,8 +780,16 @@ void ReportBuilder::paint() {
     QPainter painter(&m_writer);
     painter.setRenderHint(QPainter::Antialiasing);
     const QString total = QString::number(m_pages.size());
-    const WrappedText fileName = m_style.line(m_options.fileName, m_style.font(8));
-    const WrappedText title = m_style.line(text(kDocumentTitle), m_style.font(8));
+    // Every page names the settings by their fingerprint; a long file name is shortened to
+    // leave it room.
+    const QFont headerFont = m_style.font(8);
+    const WrappedText title =
+        m_style.line(text(kDocumentTitle) + QStringLiteral("   ") + text(kFingerprintLabel) +
+                         QStringLiteral(" ") + m_fingerprint,
+                     headerFont);
+    const WrappedText fileName = m_style.line(
+        m_style.elided(m_options.fileName, headerFont, m_width - title.width - m_style.pt(12)),
+        headerFont);
     for (std::size_t page = 0; page < m_pages.size(); ++page) {
         if (page > 0) {
             m_writer.newPage();
@@ -624,8 +835,82 @@ QImage calculationGuidePicture(int calcType, int uiLang) {
     return GuidePictures::picture(GuidePictures::calculationPicture(calcType), uiLang);
 }
 
+namespace {
+
+// A text string of the document information as Qt writes one: UTF-16BE behind a byte-order mark,
+// with the delimiters escaped.
+QByteArray pdfTextString(const QString& text) {
+    if (text.isEmpty()) {
+        return QByteArrayLiteral("()");
+    }
+    QByteArray out("(\xFE\xFF");
+    for (const QChar c : text) {
+        for (const char byte : {char(c.unicode() >> 8), char(c.unicode() & 0xFF)}) {
+            if (byte == '(' || byte == ')' || byte == '\\') {
+                out += '\\';
+            }
+            out += byte;
+        }
+    }
+    out += ')';
+    return out;
+}
+
+// Qt 6.4's writer sets only the Title and the Creator of the document information. The Creator is
+// first written as a placeholder as long as the Creator, Author, Subject and Keywords entries
+// together, which then take its place: no byte of the file moves.
+class DocumentInfo {
+public:
+    DocumentInfo(const SettingImage& image, const PdfReportOptions& options) {
+        m_entries = QByteArrayLiteral("/Creator ") +
+                    pdfTextString(QStringLiteral("QUELDBLD ") + programVersion());
+        const auto add = [this](const char* key, const QString& value) {
+            if (!value.isEmpty()) {
+                m_entries += QByteArrayLiteral("\n/") + key + ' ' + pdfTextString(value);
+            }
+        };
+        add("Author", options.preparedBy);
+        QStringList subject;
+        for (const QString& part : {options.site, options.recorderName}) {
+            if (!part.isEmpty()) {
+                subject << part;
+            }
+        }
+        add("Subject", subject.join(QStringLiteral(" / ")));
+        QString keywords = settingsFingerprint(image);
+        if (options.asFound) {
+            keywords += QStringLiteral(", ") + settingsFingerprint(*options.asFound);
+        }
+        add("Keywords", keywords);
+        // "/Creator (" FE FF, two bytes a unit, ")".
+        m_units = std::max<qsizetype>(1, (m_entries.size() - 13) / 2 + 1);
+    }
+
+    QString placeholder() const { return QString(m_units, QChar(kPlaceholder)); }
+
+    void fillIn(QByteArray& pdf) const {
+        const QByteArray written = QByteArrayLiteral("/Creator ") + pdfTextString(placeholder());
+        const qsizetype at = pdf.indexOf(written);
+        if (at < 0) {
+            return;
+        }
+        QByteArray entries = m_entries;
+        entries.append(written.size() - entries.size(), ' ');
+        pdf.replace(at, written.size(), entries);
+    }
+
+private:
+    // A private-use character: nothing in its UTF-16 needs escaping.
+    static constexpr char16_t kPlaceholder = 0xE000;
+    QByteArray m_entries;
+    qsizetype m_units = 1;
+};
+
+} // namespace
+
 QByteArray buildPdfReport(const SettingImage& image, const Locale& locale,
                           const PdfReportOptions& options) {
+    const DocumentInfo info(image, options);
     QByteArray pdf;
     DrawnCharacters drawn;
     {
@@ -637,15 +922,18 @@ QByteArray buildPdfReport(const SettingImage& image, const Locale& locale,
                                          QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm),
                                          QPageLayout::Millimeter));
         const std::string_view title = kDocumentTitle.pick(locale.uiLang);
+        const QString name =
+            options.recorderName.isEmpty() ? options.fileName : options.recorderName;
         writer.setTitle(QString::fromUtf8(title.data(), qsizetype(title.size())) +
-                        QStringLiteral(" - ") + options.fileName);
-        writer.setCreator(QStringLiteral("QUELDBLD ") + programVersion());
+                        QStringLiteral(" - ") + name);
+        writer.setCreator(info.placeholder());
         ReportBuilder builder(writer, image, locale, options);
         builder.build();
         builder.paint();
         drawn = builder.drawn();
     }
     fixTextMaps(pdf, drawn);
+    info.fillIn(pdf);
     return pdf;
 }
 

@@ -17,6 +17,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <string_view>
 
 class QIODevice;
@@ -40,6 +41,15 @@ struct PdfReportOptions {
     QPageSize pageSize = QPageSize(reportPageSize(QLocale::system()));
     // Without one a calculation is shown by its name in a box.
     GuidePictureSource guidePicture = calculationGuidePicture;
+    // Who, where, what: on the first page and in the document information (Title, Author,
+    // Subject); the settings' fingerprint is the document's keyword.
+    QString site;
+    QString recorderName;
+    QString preparedBy;
+    // The settings as found before the work: the report then lists after the first page what
+    // differs in the settings it reports on (as left), with both fingerprints on the first page.
+    std::shared_ptr<const SettingImage> asFound;
+    QString asFoundSource; // where they were read: a file's name or a recorder's address
 };
 
 // The report as the bytes of a PDF file.

@@ -11,21 +11,54 @@ void DrawnCharacters::add(const QString& text) {
 
 namespace {
 
+// Characters that the CJK faces draw with one glyph and that neither the radicals' compatibility
+// forms nor a canonical singleton tell: the radicals' supplement forms and their ideographs (as the
+// Unicode character database pairs them), and look-alike punctuation. The first of each pair has
+// the lower code point, which Qt then names the glyph by.
+struct LookAlike {
+    char16_t named;
+    char16_t drawn;
+};
+constexpr LookAlike kLookAlikes[] = {
+    {0x02BB, 0x2018}, {0x2027, 0x30FB}, {0x2035, 0xFF40}, {0x2215, 0xFF0F}, {0x2E8E, 0x5140},
+    {0x2E90, 0x5C22}, {0x2E92, 0x5DF3}, {0x2E93, 0x5E7A}, {0x2E94, 0x5F51}, {0x2E99, 0x6535},
+    {0x2E9B, 0x65E1}, {0x2EA0, 0x6C11}, {0x2EC4, 0x897F}, {0x2ED1, 0x9577}, {0x2ED8, 0x9752},
+    {0x2EE8, 0x9EA6}, {0x2EE9, 0x9EC4}, {0x2EEB, 0x6589}, {0x2EED, 0x6B6F}, {0x2EEF, 0x7ADC},
+    {0x2EF2, 0x4E80}, {0x2F3E, 0x6238},
+};
+
 // The character that shares a glyph with c and that the document drew instead of it.
 std::optional<char16_t> drawnInstead(char16_t c, const DrawnCharacters& drawn) {
     if (drawn.contains(c)) {
         return std::nullopt;
     }
-    std::array<char16_t, 2> candidates{};
+    std::array<char16_t, 3> candidates{};
+    std::size_t n = 0;
+    const auto add = [&](char16_t candidate) {
+        if (n < candidates.size()) {
+            candidates[n++] = candidate;
+        }
+    };
+    const auto fold = [c](QString::NormalizationForm form) -> char16_t {
+        const QString folded = QString(QChar(c)).normalized(form);
+        return folded.size() == 1 && folded.front() != QChar(c) ? folded.front().unicode() : 0;
+    };
     if (c == u'\t' || c == u'\n' || c == u'\r') {
-        candidates = {u' ', 0};
+        add(u' ');
     } else if (c >= 0x2000 && c <= 0x200A) {
-        candidates = {0x3000, u' '};
-    } else if (c >= 0x2E80 && c <= 0x2FDF) {
-        // The radicals' compatibility forms are the ideographs.
-        const QString folded = QString(QChar(c)).normalized(QString::NormalizationForm_KC);
-        if (folded.size() == 1) {
-            candidates = {folded.front().unicode(), 0};
+        add(0x3000);
+        add(u' ');
+    } else {
+        if (c >= 0x2E80 && c <= 0x2FDF) {
+            // The radicals' compatibility forms are the ideographs.
+            add(fold(QString::NormalizationForm_KC));
+        }
+        // A canonical singleton (the angle brackets 〈〉 of U+2329 and U+232A).
+        add(fold(QString::NormalizationForm_C));
+        for (const LookAlike& pair : kLookAlikes) {
+            if (pair.named == c) {
+                add(pair.drawn);
+            }
         }
     }
     for (const char16_t candidate : candidates) {

@@ -236,7 +236,8 @@ ReportPiece scaleBarPiece(const ReportStyle& style, double width, const ScaleBar
         for (const ZoneSegment& s : bar.segments) {
             const double segment = x(s.to) - x(s.from);
             const bool normal = s.zone == content.normalZone;
-            const QString number = QString::number(s.zone + 1);
+            // Zones are numbered from 0, as the normal zone setting counts them.
+            const QString number = QString::number(s.zone);
             WrappedText chip = style.line(
                 normal ? number + QLatin1Char(' ') + content.normalCaption : number, chipFont);
             if (chip.width + style.pt(6) > segment) {

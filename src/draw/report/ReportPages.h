@@ -5,6 +5,7 @@
 
 #include <QRectF>
 
+#include <cstddef>
 #include <functional>
 #include <vector>
 
@@ -42,7 +43,11 @@ struct PlacedPiece {
 
 using ReportPage = std::vector<PlacedPiece>;
 
+// The fewest rows of a table that a page starts or ends it with, where the table has so many.
+inline constexpr std::size_t kMinTableRows = 3;
+
 // Breaks the flow into pages of the given height. A piece that does not fit, with the pieces
 // it keeps with, opens the next page below its continuation headings; a piece taller than a page
-// is placed at the top of one anyway.
+// is placed at the top of one anyway. A heading keeps with the first rows of the table it opens,
+// and a table continued on a new page carries at least its last kMinTableRows rows.
 std::vector<ReportPage> paginate(const ReportFlow& flow, double pageHeight);

@@ -2,6 +2,7 @@
 
 #include "draw/report/PdfText.h"
 
+#include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
@@ -34,6 +35,10 @@ QFont ReportStyle::font(double points, bool bold) const {
     f.setPointSizeF(points);
     f.setBold(bold);
     return f;
+}
+
+QString ReportStyle::elided(const QString& text, const QFont& font, double width) const {
+    return QFontMetricsF(font, &m_device).elidedText(text, Qt::ElideMiddle, width);
 }
 
 namespace {

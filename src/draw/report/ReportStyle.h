@@ -45,6 +45,8 @@ public:
     WrappedText wrap(const QString& text, const QFont& font, double width) const;
     // One line, not wrapped.
     WrappedText line(const QString& text, const QFont& font) const;
+    // The text shortened in its middle with an ellipsis to fit the width.
+    QString elided(const QString& text, const QFont& font, double width) const;
     static void draw(QPainter& painter, const WrappedText& text, QPointF topLeft,
                      const QColor& colour);
 

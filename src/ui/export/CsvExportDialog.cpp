@@ -28,6 +28,10 @@ constexpr Label kBoxTexts[kCsvSectionCount] = {
     {"ｺﾒﾝﾄ設定", "Comment"},
 };
 
+// The profile entry that remembers the last encoding chosen.
+constexpr char16_t kEncodingEntry[] = u"CsvEncoding";
+constexpr char16_t kUtf8Value[] = u"utf-8";
+
 } // namespace
 
 CsvExportDialog::CsvExportDialog(const SettingImage& image, const Locale& locale, QWidget* parent)
@@ -49,6 +53,11 @@ void CsvExportDialog::buildDialog() {
         m_boxes[s] = makeCheckBox(kSectionIds[s], kBoxTexts[s]);
         column->addWidget(m_boxes[s]);
     }
+    column->addSpacing(8);
+    m_utf8 = makeCheckBox(IdUtf8, {"UTF-8で出力(BOM付き)", "UTF-8 with byte-order mark"});
+    m_utf8->setChecked(Profile().readString(QString::fromUtf16(kEncodingEntry)) ==
+                       QString::fromUtf16(kUtf8Value));
+    column->addWidget(m_utf8);
 
     auto* buttons = new QVBoxLayout;
     m_output = makeButton(IdOutput, {"出力", "Output"});
@@ -74,6 +83,10 @@ CsvSections CsvExportDialog::checkedSections() const {
     return sections;
 }
 
+CsvEncoding CsvExportDialog::chosenEncoding() const {
+    return m_utf8->isChecked() ? CsvEncoding::Utf8 : CsvEncoding::Local;
+}
+
 void CsvExportDialog::WriteCsvReport() {
     const CsvSections sections = checkedSections();
     if (!anyCsvSection(sections)) {
@@ -94,7 +107,8 @@ void CsvExportDialog::WriteCsvReport() {
                          MessageIcon::Exclamation) != Answer::Ok) {
         return;
     }
-    const std::string report = buildCsvReport(m_image, sections, m_locale);
+    const CsvEncoding encoding = chosenEncoding();
+    const std::string report = buildCsvReport(m_image, sections, m_locale, encoding);
     // The writer replaces the file only once every byte is in; a failure leaves an old one intact.
     FileProblem problem;
     if (!writeCsvReport(path, report, &problem)) {
@@ -103,4 +117,7 @@ void CsvExportDialog::WriteCsvReport() {
         return;
     }
     Profile().rememberFolderOf(FileKind::Csv, path);
+    Profile().writeString(QString::fromUtf16(kEncodingEntry), encoding == CsvEncoding::Utf8
+                                                                  ? QString::fromUtf16(kUtf8Value)
+                                                                  : QStringLiteral("local"));
 }

@@ -29,6 +29,8 @@ public:
         IdPens = 1360,
         IdDisplayPenGroups = 1364,
         IdComments = 1382,
+        // The report as UTF-8 with a byte-order mark instead of the local code page's bytes.
+        IdUtf8 = 1386,
     };
     // The check boxes in report order (index = CsvSection).
     static constexpr std::array<int, kCsvSectionCount> kSectionIds = {
@@ -41,6 +43,7 @@ public:
 
     // The sections whose boxes are checked.
     CsvSections checkedSections() const;
+    CsvEncoding chosenEncoding() const;
 
 public slots:
     // "Output": ask for the file, confirm an overwrite, write the report.
@@ -52,6 +55,7 @@ private:
     const SettingImage& m_image;
     Locale m_locale;
     std::array<QCheckBox*, kCsvSectionCount> m_boxes{};
+    QCheckBox* m_utf8 = nullptr;
     QPushButton* m_output = nullptr;
     QPushButton* m_close = nullptr;
 };

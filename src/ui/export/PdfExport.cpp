@@ -5,6 +5,7 @@
 #include "core/platform/WholeFile.h"
 #include "core/report/CsvReport.h"
 #include "draw/report/PdfReport.h"
+#include "ui/export/ReportDetailsDialog.h"
 #include "ui/widgets/Dialog.h"
 #include "ui/widgets/Prompter.h"
 #include "ui/widgets/WaitCursor.h"
@@ -30,8 +31,10 @@ QString pdfReportFileLabel(const QString& settingFile, bool changed, const QStri
 }
 
 void exportPdfReport(QWidget* parent, const SettingImage& image, const Locale& locale,
-                     const QString& settingFile, bool changed) {
+                     const QString& settingFile, bool changed,
+                     std::shared_ptr<const SettingImage> asFound, const QString& asFoundSource) {
     Prompter& prompter = Prompter::instance();
+    const ReportDetails details = askReportDetails(parent, locale.uiLang, settingFile);
     FileRequest request;
     request.directory = Profile().dialogFolder(FileKind::Pdf);
     request.fileName = settingFile.isEmpty()
@@ -51,6 +54,11 @@ void exportPdfReport(QWidget* parent, const SettingImage& image, const Locale& l
     }
     PdfReportOptions options;
     options.fileName = pdfReportFileLabel(settingFile, changed, path, locale.uiLang);
+    options.site = details.site;
+    options.recorderName = details.recorderName;
+    options.preparedBy = details.preparedBy;
+    options.asFound = std::move(asFound);
+    options.asFoundSource = asFoundSource;
     QByteArray pdf;
     {
         const WaitCursor wait;

@@ -5,6 +5,7 @@
 #include "core/platform/LocalCodePage.h"
 #include "core/platform/Profile.h"
 #include "core/platform/Secrets.h"
+#include "ui/export/PdfExport.h"
 #include "ui/link/OnlineRunner.h"
 #include "ui/widgets/Prompter.h"
 #include "ui/widgets/WaitCursor.h"
@@ -128,11 +129,24 @@ CompareDialog::CompareDialog(int uiLang, const LocalCodePage& codePage,
     column->addWidget(m_summary);
     column->addWidget(m_detail);
     column->addWidget(m_table, 1);
+    m_exportReport = makeButton(IdExportReport, {"設定レポート(PDF)出力", "Export report (PDF)"});
+    m_exportReport->hide();
+    connect(m_exportReport, &QPushButton::clicked, this, [this] {
+        if (m_writeReport) {
+            m_writeReport();
+        }
+    });
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_exportReport);
     buttons->addStretch();
     buttons->addWidget(close);
     column->addLayout(buttons);
     resize(720, 360);
+}
+
+void CompareDialog::offerReport(std::function<void()> write) {
+    m_writeReport = std::move(write);
+    m_exportReport->setVisible(bool(m_writeReport));
 }
 
 QString CompareDialog::summary() const {
@@ -144,7 +158,8 @@ QString CompareDialog::detail() const {
 }
 
 LinkOutcome compareWithRecorder(QWidget* parent, const SettingImage& image, const Locale& locale,
-                                const LocalCodePage& codePage, const LinkOptions& options) {
+                                const LocalCodePage& codePage, const LinkOptions& options,
+                                const QString& settingFile) {
     const int uiLang = locale.uiLang;
     const auto octets = linkTargetAddress(image, options);
     const QString address = linkAddressText(octets);
@@ -170,12 +185,17 @@ LinkOutcome compareWithRecorder(QWidget* parent, const SettingImage& image, cons
         return outcome;
     }
     const SettingsComparison comparison = compareSettings(image, *outcome.received, locale);
+    const std::shared_ptr<const SettingImage> asFound =
+        std::make_shared<const SettingImage>(*outcome.received);
     outcome.received.reset();
     if (comparison.equal()) {
         Prompter::instance().info(parent, utf8(kSame.pick(uiLang)).arg(address));
     } else {
         CompareDialog window(uiLang, codePage, comparison, CompareDialog::Kind::Compare, address,
                              parent);
+        window.offerReport([&window, &image, &locale, &settingFile, asFound, address] {
+            exportPdfReport(&window, image, locale, settingFile, false, asFound, address);
+        });
         window.runModal();
     }
     return outcome;

@@ -11,7 +11,10 @@
 
 #include <QString>
 
+#include <functional>
+
 class LocalCodePage;
+class QPushButton;
 class QLabel;
 class QTableWidget;
 
@@ -19,7 +22,13 @@ class QTableWidget;
 class CompareDialog : public Dialog {
     Q_OBJECT
 public:
-    enum : int { IdSummary = 1001, IdDetail = 1002, IdDifferences = 1003, IdClose = 1004 };
+    enum : int {
+        IdSummary = 1001,
+        IdDetail = 1002,
+        IdDifferences = 1003,
+        IdClose = 1004,
+        IdExportReport = 1005,
+    };
     enum Column : int {
         ColumnSection = 0,
         ColumnBlock,   // the pen or group
@@ -37,7 +46,12 @@ public:
     QString detail() const;
     QTableWidget* table() const { return m_table; }
 
+    // Shows "Export report (PDF)", which runs `write` (the report of the comparison).
+    void offerReport(std::function<void()> write);
+
 private:
+    QPushButton* m_exportReport = nullptr;
+    std::function<void()> m_writeReport;
     QLabel* m_summary = nullptr;
     QLabel* m_detail = nullptr;
     QTableWidget* m_table = nullptr;
@@ -45,9 +59,12 @@ private:
 
 // The Compare button: reads the recorder at the image's address (or the options' one) and shows
 // the differences with `image`, or a message when the recorder holds the same record. A failed
-// read shows the link's message. Returns the read's outcome, without the record.
+// read shows the link's message. Returns the read's outcome, without the record. The window
+// offers the report of the recorder's settings (as found) against `image` (as left), titled with
+// settingFile.
 LinkOutcome compareWithRecorder(QWidget* parent, const SettingImage& image, const Locale& locale,
-                                const LocalCodePage& codePage, const LinkOptions& options = {});
+                                const LocalCodePage& codePage, const LinkOptions& options = {},
+                                const QString& settingFile = {});
 
 enum class VerifyResult {
     NotRun,     // the write failed: its message was shown

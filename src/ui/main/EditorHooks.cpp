@@ -63,7 +63,8 @@ EditorHooks standardBuilderHooks(const LinkOptions& link) {
         });
     };
     hooks.compare = [link](MainWindow& w) {
-        compareWithRecorder(&w, w.image(), w.codec().locale(), w.codePage(), link);
+        compareWithRecorder(&w, w.image(), w.codec().locale(), w.codePage(), link,
+                            w.settingFileName());
     };
     return hooks;
 }

@@ -1055,7 +1055,7 @@ void MainWindow::loadTriggerPenList(int channels) {
         if (p == s.trigPenIndex) {
             selected = static_cast<int>(m_triggerPenMap.size());
         }
-        m_trigPen->addItem(m_codePage.toUi(m_codec.toLocalText(s.penTag[p], kTagChars)));
+        m_trigPen->addItem(m_codec.toUi(s.penTag[p], kTagChars));
         m_triggerPenMap.push_back(p);
     }
     m_trigPen->setCurrentIndex(m_triggerPenMap.empty() ? -1 : selected);

@@ -1,4 +1,5 @@
 #include "core/record/DeviceText.h"
+#include "core/record/SettingImage.h"
 
 #include <gtest/gtest.h>
 
@@ -295,6 +296,71 @@ TEST(DeviceTextTable, IsOneToOneAndLeavesOtherCodesOut) {
     EXPECT_EQ(units, devicetable::size());
     for (char16_t code : {0x00, 0x1F, 0x7F, 0x80, 0xA0, 0xE0, 0x8540, 0xED40, 0xFA40, 0xEAA5})
         EXPECT_EQ(devicetable::unitForLocal(code), 0) << std::hex << unsigned{code};
+}
+
+} // namespace
+
+// --- Device text in the UI ----------------------------------------------------------------------
+
+namespace {
+
+TEST(DeviceTextUi, AUiThatIsNotJapaneseShowsAndTakesTheCharacters) {
+    const std::u16string tag = u"温度計測点１２";
+    for (const Locale* locale : {&kEnglish, &kKorean, &kChineseSimplified, &kChineseTraditional}) {
+        const DeviceText codec(*locale);
+        EXPECT_EQ(codec.toUi(tag.c_str(), 8), QString::fromStdU16String(tag));
+        EXPECT_EQ(codec.fromUi(QString::fromStdU16String(tag)), tag);
+    }
+    const DeviceText english(kEnglish);
+    const struct {
+        const char* what;
+        QString typed;
+        std::u16string units;
+        QString shown;
+    } cases[] = {
+        {"the recorder's degree sign", QStringLiteral("25°C"), u"25\uFF9FC",
+         QStringLiteral("25°C")},
+        {"yen sign and backslash are distinct units", QStringLiteral("¥\\"), u"\u00A5\\",
+         QStringLiteral("¥\\")},
+        {"a character no unit represents is dropped", QStringLiteral("a~é한b"), u"ab",
+         QStringLiteral("ab")},
+        {"a character outside the 16-bit range is dropped", QStringLiteral("x😀y"), u"xy",
+         QStringLiteral("xy")},
+    };
+    for (const auto& c : cases) {
+        const std::u16string units = english.fromUi(c.typed);
+        EXPECT_EQ(codes(units), codes(c.units)) << c.what;
+        EXPECT_EQ(english.toUi(units.c_str(), units.size()), c.shown) << c.what;
+    }
+}
+
+TEST(DeviceTextUi, AJapaneseUiKeepsTheLocalCodePagePath) {
+    const DeviceText codec(kJapanese);
+    const LocalCodePage codePage(kJapanese);
+    const char16_t field[] = u"ﾀｸﾞ\uFF9FC¥";
+    EXPECT_EQ(codec.toUi(field, 6), codePage.toUi(codec.toLocalText(field, 6)));
+    const QString typed = QStringLiteral("入力€12345678");
+    EXPECT_EQ(codec.fromUi(typed), codec.toDeviceText(codePage.fromUi(typed)));
+    EXPECT_EQ(codec.cutUiToDeviceChars(typed, 4),
+              codePage.toUi(codec.cutToDeviceChars(codePage.fromUi(typed), 4)));
+    EXPECT_EQ(codec.keepRepresentable(typed), typed);
+}
+
+TEST(DeviceTextUi, WritingAFieldCutsToItsCapacityAndZeroFills) {
+    const DeviceText english(kEnglish);
+    char16_t tag[kTagChars + 1];
+    std::fill(std::begin(tag), std::end(tag), u'x');
+    english.writeUiField(tag, QStringLiteral("流量計測点ＡＢＣ"));
+    EXPECT_EQ(std::u16string(tag, kTagChars), u"流量計測点ＡＢＣ");
+    EXPECT_EQ(tag[kTagChars], u'\0');
+    english.writeUiField(tag, QStringLiteral("長西青麦黄歯亀／ーー"));
+    EXPECT_EQ(english.uiField(tag), QStringLiteral("長西青麦黄歯亀／"));
+    english.writeUiField(tag, QStringLiteral("T~1"));
+    EXPECT_EQ(english.uiField(tag), QStringLiteral("T1"));
+    EXPECT_TRUE(std::all_of(tag + 2, std::end(tag), [](char16_t u) { return u == 0; }));
+
+    EXPECT_EQ(english.cutUiToDeviceChars(QStringLiteral("a~bc°Cd"), 4), QStringLiteral("abc°"));
+    EXPECT_EQ(english.keepRepresentable(QStringLiteral("a~é°")), QStringLiteral("a°"));
 }
 
 } // namespace

@@ -4,10 +4,15 @@
 #include "core/record/ChoiceLists.h"
 #include "core/record/DeviceText.h"
 #include "core/record/FactoryDefaults.h"
+#include "core/record/Fingerprint.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -351,5 +356,213 @@ TEST(PdfReport, FailedWriteKeepsTheOldFile) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("report.pdf")});
 }
 #endif
+
+} // namespace
+
+// --- Matching a printout to its recorder ---------------------------------------------------------
+
+namespace {
+
+QString oneLine(const QString& text) {
+    QString out = text;
+    out.remove(QRegularExpression(QStringLiteral("\\s")));
+    return out;
+}
+
+// The document information as pdfinfo reads it; empty without pdfinfo.
+QString pdfInfo(const QByteArray& pdf) {
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdfinfo"));
+    QTemporaryFile file;
+    if (tool.isEmpty() || !file.open() || file.write(pdf) != pdf.size() || !file.flush()) {
+        return {};
+    }
+    QProcess process;
+    process.start(tool, {QStringLiteral("-enc"), QStringLiteral("UTF-8"), file.fileName()});
+    process.waitForFinished(60000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+TEST(PdfReport, AnEnglishReportShowsJapaneseDeviceTextAsItsCharacters) {
+    SettingImage image = factory(kEnglish);
+    const DeviceText english(kEnglish);
+    english.writeUiField(image.penTag[0], QStringLiteral("温度計測点１２"));
+    english.writeUiField(image.penUnit[0], QStringLiteral("°C"));
+    english.writeUiField(image.penTag[1], QStringLiteral("長西青麦黄歯亀／"));
+    english.writeUiField(image.commentGroup[0].comment[0], QStringLiteral("ﾀﾝｸ液面 ¥\\"));
+    for (const Locale& locale : {kEnglish, kJapanese}) {
+        SCOPED_TRACE(locale.uiLang);
+        const QByteArray pdf = buildPdfReport(image, locale, options());
+        QUELD_PDF_TEXT_OR_SKIP(text, pdf);
+        for (const char* shown : {"温度計測点１２", "°C", "長西青麦黄歯亀／", "ﾀﾝｸ液面"}) {
+            EXPECT_TRUE(text.contains(QString::fromUtf8(shown))) << shown;
+        }
+        EXPECT_TRUE(text.contains(QString::fromUtf8("¥\\"))) << "yen sign and backslash";
+    }
+}
+
+TEST(PdfReport, EveryPageCarriesTheFingerprintAndTheLastOneTheEnd) {
+    const SettingImage image = factory(kEnglish);
+    const QString fingerprint = settingsFingerprint(image);
+    const QByteArray pdf = buildPdfReport(image, kEnglish, options());
+    QUELD_PDF_TEXT_OR_SKIP(text, pdf);
+    const QStringList pages = pagesOf(text);
+    ASSERT_GT(pages.size(), 2);
+    for (const QString& page : pages) {
+        EXPECT_TRUE(page.contains(fingerprint));
+    }
+    EXPECT_TRUE(pages.front().contains(QStringLiteral("Complete report")));
+    const QString end = QStringLiteral("End of report (%1 pages)").arg(pages.size());
+    EXPECT_TRUE(pages.back().contains(end)) << pages.back().toStdString();
+    EXPECT_EQ(text.count(QStringLiteral("End of report")), 1);
+
+    CsvSections some{};
+    some[CsvSystem] = true;
+    QUELD_PDF_TEXT_OR_SKIP(partial, buildPdfReport(image, kEnglish, options(some)));
+    EXPECT_TRUE(pagesOf(partial).front().contains(QStringLiteral("Partial report")));
+}
+
+TEST(PdfReport, SiteRecorderAndAuthorOnTheFirstPageAndInTheDocumentInformation) {
+    const SettingImage image = factory(kJapanese);
+    PdfReportOptions o = options();
+    o.site = QString::fromUtf8("第二工場 (東)");
+    o.recorderName = QStringLiteral("Line 3 recorder");
+    o.preparedBy = QString::fromUtf8("山田 太郎");
+    const QByteArray pdf = buildPdfReport(image, kJapanese, o);
+    QUELD_PDF_TEXT_OR_SKIP(text, pdf);
+    const QString first = pagesOf(text).front();
+    for (const QString& shown : {o.site, o.recorderName, o.preparedBy}) {
+        EXPECT_TRUE(first.contains(shown)) << shown.toStdString();
+    }
+    const QString info = pdfInfo(pdf);
+    if (info.isEmpty()) {
+        GTEST_SKIP() << "pdfinfo is not installed (Debian: apt-get install poppler-utils)";
+    }
+    EXPECT_TRUE(info.contains(QString::fromUtf8("Title:           設定レポート - Line 3 recorder")))
+        << info.toStdString();
+    EXPECT_TRUE(info.contains(QString::fromUtf8("Author:          山田 太郎")));
+    EXPECT_TRUE(
+        info.contains(QString::fromUtf8("Subject:         第二工場 (東) / Line 3 recorder")));
+    EXPECT_TRUE(info.contains(QStringLiteral("Keywords:        ") + settingsFingerprint(image)));
+    EXPECT_TRUE(info.contains(QStringLiteral("Creator:         QUELDBLD ") + programVersion()));
+}
+
+TEST(PdfReport, TheChangesFromTheSettingsAsFound) {
+    const SettingImage found = factory(kEnglish);
+    SettingImage left = found;
+    DeviceText(kEnglish).writeUiField(left.penTag[2], QStringLiteral("流量"));
+    left.hwAdcSpeed = 2;
+    PdfReportOptions o = options();
+    o.asFound = std::make_shared<const SettingImage>(found);
+    o.asFoundSource = QStringLiteral("127.0.0.5");
+    const QByteArray pdf = buildPdfReport(left, kEnglish, o);
+    QUELD_PDF_TEXT_OR_SKIP(text, pdf);
+    const QStringList pages = pagesOf(text);
+    ASSERT_GT(pages.size(), 2);
+    const QString first = pages.front();
+    EXPECT_TRUE(first.contains(QStringLiteral("127.0.0.5")));
+    EXPECT_TRUE(first.contains(settingsFingerprint(found)));
+    EXPECT_TRUE(first.contains(settingsFingerprint(left)));
+    EXPECT_TRUE(first.contains(QStringLiteral("Changes")));
+    // After the first page, one row per differing setting.
+    const QString changes = oneLine(pages[1]);
+    EXPECT_TRUE(changes.startsWith(oneLine(QStringLiteral("Changes"))) ||
+                changes.contains(oneLine(QStringLiteral("Changes Section"))))
+        << changes.toStdString();
+    for (const char* shown : {"Tag", "INPUT03", "流量", "ADC speed", "Medium", "Slow"}) {
+        EXPECT_TRUE(changes.contains(oneLine(QString::fromUtf8(shown)))) << shown;
+    }
+    EXPECT_FALSE(text.contains(QStringLiteral("No changes")));
+
+    o.asFound = std::make_shared<const SettingImage>(left);
+    QUELD_PDF_TEXT_OR_SKIP(same, buildPdfReport(left, kEnglish, o));
+    EXPECT_TRUE(pagesOf(same)[1].contains(QStringLiteral("No changes")));
+}
+
+TEST(PdfReport, ALongFileNameIsShortenedInTheHeaderAndWrappedOnTheFirstPage) {
+    PdfReportOptions o = options();
+    o.fileName = QString(120, u'x') + QStringLiteral("_end.QDP70");
+    const QByteArray pdf = buildPdfReport(factory(kEnglish), kEnglish, o);
+    QUELD_PDF_TEXT_OR_SKIP(text, pdf);
+    const QStringList pages = pagesOf(text);
+    EXPECT_TRUE(oneLine(pages.front()).contains(o.fileName)) << "the whole name, wrapped";
+    const QString header = pages[1].section(u'\n', 0, 2);
+    EXPECT_TRUE(header.contains(QChar(0x2026))) << header.toStdString();
+    EXPECT_TRUE(header.contains(QStringLiteral("_end.QDP70")));
+    EXPECT_TRUE(pages[1].contains(settingsFingerprint(factory(kEnglish))));
+}
+
+TEST(PdfReport, TheReportsOwnLabelsZonesAndOnOffValues) {
+    SettingImage image = factory(kEnglish);
+    image.penAlarm[0].normalZone = 1;
+    for (const auto& [k, value] : {std::pair{0, "20"}, {1, "60"}, {2, "70"}, {3, "80"}}) {
+        setNumberText(image.penAlarm[0].setpointText[k], value);
+    }
+    // The discrete input, normal when ON, with colours of its own.
+    const int d = image.sysInputChannels;
+    image.penEnable[d] = 1;
+    image.penAlarm[d].discNormalState = 1;
+    image.penAlarm[d].discColor[0] = 0x0000FF; // red
+    image.penAlarm[d].discColor[1] = 0x00FF00; // green
+    const QByteArray pdf = buildPdfReport(image, kEnglish, options());
+    QUELD_PDF_TEXT_OR_SKIP(text, pdf);
+    for (const char* right : {"Temperature unit", "Burnout type"}) {
+        EXPECT_TRUE(text.contains(QString::fromUtf8(right))) << right;
+    }
+    for (const char* wrong : {"Temperayure", "Barnout", "Relayoutput"}) {
+        EXPECT_FALSE(text.contains(QString::fromUtf8(wrong))) << wrong;
+    }
+    // Zone 1 is the normal zone in the table and in the picture alike.
+    EXPECT_TRUE(text.contains(QStringLiteral("1 Normal Zone")));
+    EXPECT_FALSE(text.contains(QStringLiteral("2 Normal Zone")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Zone color0")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Zone color5")));
+    if (isOnOffPen(image, d)) {
+        EXPECT_TRUE(oneLine(text).contains(oneLine(QStringLiteral("Normal state On"))));
+        EXPECT_TRUE(oneLine(text).contains(oneLine(QStringLiteral("OFF color RGB(255.0.0)"))));
+        EXPECT_TRUE(oneLine(text).contains(oneLine(QStringLiteral("ON color RGB(0.255.0)"))));
+    } else {
+        ADD_FAILURE() << "the fixture's discrete input is no ON/OFF pen";
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Not a check: with QUELD_SCREENSHOT_DIR set, writes the reports the documentation's pictures are
+// made of (pdftoppm -png -r 80): a record with Japanese tags in both languages, and its
+// as-found/as-left report.
+TEST(PdfReportPictures, JapaneseTagsInBothLanguagesAndTheChanges) {
+    const QString dir = qEnvironmentVariable("QUELD_SCREENSHOT_DIR");
+    if (dir.isEmpty()) {
+        GTEST_SKIP() << "QUELD_SCREENSHOT_DIR is not set";
+    }
+    SettingImage image = everyPenInUse(kEnglish, 0);
+    const DeviceText codec(kEnglish);
+    const char* tags[] = {"温度計測点１２", "流量計ＦＴ１", "圧力ＰＴ３", "液面ＬＴ４", "蒸気温度"};
+    for (int p = 0; p < 5; ++p) {
+        codec.writeUiField(image.penTag[p], QString::fromUtf8(tags[p]));
+        codec.writeUiField(image.penUnit[p],
+                           p == 0 || p == 4 ? QStringLiteral("°C") : QStringLiteral("kPa"));
+    }
+    PdfReportOptions o = options();
+    o.site = QString::fromUtf8("第二工場");
+    o.recorderName = QStringLiteral("Line 3");
+    o.preparedBy = QStringLiteral("A. Engineer");
+    const auto save = [&](const QString& name, const QByteArray& pdf) {
+        QFile file(dir + u'/' + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(pdf);
+    };
+    save(QStringLiteral("report-japanese-tags-en.pdf"), buildPdfReport(image, kEnglish, o));
+    save(QStringLiteral("report-japanese-tags-ja.pdf"), buildPdfReport(image, kJapanese, o));
+    SettingImage found = image;
+    codec.writeUiField(found.penTag[1], QStringLiteral("FT-1"));
+    setNumberText(found.penAlarm[0].setpointText[3], "85.0");
+    found.hwAdcSpeed = 2;
+    o.asFound = std::make_shared<const SettingImage>(found);
+    o.asFoundSource = QStringLiteral("192.168.0.1");
+    save(QStringLiteral("report-as-found-as-left-en.pdf"), buildPdfReport(image, kEnglish, o));
+}
 
 } // namespace

@@ -39,3 +39,77 @@ TEST(PdfText, CharactersDrawnThemselvesAndCountingRangesStay) {
 }
 
 } // namespace
+
+#include "core/platform/Label.h"
+#include "core/record/DeviceText.h"
+#include "draw/report/ReportStyle.h"
+
+#include "draw/report/PdfReadBack.h"
+
+#include <QBuffer>
+#include <QPainter>
+#include <QPdfWriter>
+
+namespace {
+
+// Every character of the device text table, drawn in the report's face as the report draws text,
+// reads back from the PDF as itself in both UI languages.
+TEST(PdfText, EveryDeviceCharacterReadsBackAsItself) {
+    QString all;
+    for (std::size_t i = 0; i < devicetable::size(); ++i) {
+        const char16_t unit = devicetable::pairs()[i].unit;
+        if (!QChar(unit).isSpace()) { // a space is no character to read back
+            all += QChar(unit);
+        }
+    }
+    for (const int uiLang : {Japanese, English}) {
+        QByteArray pdf;
+        DrawnCharacters drawn;
+        {
+            QBuffer buffer(&pdf);
+            buffer.open(QIODevice::WriteOnly);
+            QPdfWriter writer(&buffer);
+            writer.setResolution(1200);
+            ReportStyle style(writer, uiLang, drawn);
+            QPainter painter(&writer);
+            const QFont font = style.font(8);
+            // One character a line, so that the read-back pairs each with what was drawn.
+            constexpr int kPerPage = 100;
+            for (qsizetype i = 0; i < all.size(); i += kPerPage) {
+                if (i > 0) {
+                    writer.newPage();
+                }
+                QString lines;
+                for (qsizetype k = i; k < std::min(all.size(), i + kPerPage); ++k) {
+                    lines += all[k];
+                    lines += QLatin1Char('\n');
+                }
+                ReportStyle::draw(painter, style.wrap(lines, font, writer.width()), QPointF(0, 0),
+                                  ReportStyle::ink());
+            }
+        }
+        fixTextMaps(pdf, drawn);
+        QUELD_PDF_TEXT_OR_SKIP(text, pdf);
+        QString read;
+        for (const QChar c : text) {
+            if (!c.isSpace() && c != u'\f') {
+                read += c;
+            }
+        }
+        QStringList wrong;
+        for (qsizetype k = 0; k < std::min(all.size(), read.size()); ++k) {
+            if (all[k] != read[k]) {
+                wrong << QStringLiteral("%1(U+%2) as %3(U+%4)")
+                             .arg(all[k])
+                             .arg(all[k].unicode(), 4, 16, QLatin1Char('0'))
+                             .arg(read[k])
+                             .arg(read[k].unicode(), 4, 16, QLatin1Char('0'));
+            }
+        }
+        EXPECT_EQ(read.size(), all.size()) << "uiLang " << uiLang;
+        EXPECT_TRUE(wrong.isEmpty())
+            << "uiLang " << uiLang << ": " << wrong.join(u' ').toStdString();
+    }
+}
+
+} // namespace

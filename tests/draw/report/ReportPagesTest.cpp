@@ -56,9 +56,30 @@ TEST(ReportPages, AContinuedTableRepeatsItsHeadingsOnTheNewPageOnly) {
     for (int i = 0; i < 12; ++i) {
         flow.pieces.push_back(piece(15, false, headings));
     }
+    // The last page takes three rows, not the two that would be left over.
     EXPECT_THAT(layout(flow, 100),
-                ElementsAre(ElementsAre(0, 1, 2, 3, 4, 5, 6), ElementsAre(-1, -1, 7, 8, 9, 10, 11),
-                            ElementsAre(-1, -1, 12, 13)));
+                ElementsAre(ElementsAre(0, 1, 2, 3, 4, 5, 6), ElementsAre(-1, -1, 7, 8, 9, 10),
+                            ElementsAre(-1, -1, 11, 12, 13)));
+}
+
+TEST(ReportPages, AHeadingKeepsWithThreeRowsOfItsTableAndATailNeverGoesAloneUnderTwo) {
+    const auto flowOf = [](double lead, int rows) {
+        ReportFlow flow;
+        const int headings = flow.addContinuation({piece(10)});
+        flow.pieces = {piece(lead), piece(10, true)};
+        for (int i = 0; i < rows; ++i) {
+            flow.pieces.push_back(piece(10, false, headings));
+        }
+        return flow;
+    };
+    // Heading and one row would fit under 70; heading and three rows would not.
+    EXPECT_THAT(layout(flowOf(70, 5), 100),
+                ElementsAre(ElementsAre(0), ElementsAre(1, 2, 3, 4, 5, 6)));
+    // A table of two rows moves whole with its heading.
+    EXPECT_THAT(layout(flowOf(75, 2), 100), ElementsAre(ElementsAre(0), ElementsAre(1, 2, 3)));
+    // Four rows of a table fit after the heading, the fifth would not: three go over.
+    EXPECT_THAT(layout(flowOf(40, 6), 100),
+                ElementsAre(ElementsAre(0, 1, 2, 3, 4), ElementsAre(-1, 5, 6, 7)));
 }
 
 TEST(ReportPages, PageBreaksAndSpaceAtThePageTop) {

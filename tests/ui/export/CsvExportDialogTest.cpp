@@ -328,3 +328,46 @@ TEST_F(CsvExportDialogJapaneseTest, TextsMessagesAndReportInJapanese) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CsvExportDialogTest, TheUtf8ChoiceWritesTheSameReportAsUtf8AndIsRemembered) {
+    const QString file = path(QStringLiteral("utf8.csv"));
+    {
+        CsvExportDialog dlg(m_image, m_locale);
+        auto* utf8 = dlg.control<QCheckBox>(CsvExportDialog::IdUtf8);
+        utf8->setChecked(false);
+        check(dlg, {CsvPens});
+        output(dlg, file);
+        EXPECT_EQ(fileBytes(file), expected({CsvPens}));
+    }
+    {
+        CsvExportDialog dlg(m_image, m_locale);
+        auto* utf8 = dlg.control<QCheckBox>(CsvExportDialog::IdUtf8);
+        EXPECT_FALSE(utf8->isChecked());
+        utf8->setChecked(true);
+        check(dlg, {CsvPens});
+        m_prompter.answer(Answer::Ok); // the overwrite question
+        output(dlg, file);
+        CsvSections pens{};
+        pens[CsvPens] = true;
+        EXPECT_EQ(fileBytes(file),
+                  bytesOf(buildCsvReport(m_image, pens, m_locale, CsvEncoding::Utf8)));
+        EXPECT_TRUE(fileBytes(file).startsWith("\xEF\xBB\xBF"));
+    }
+    {
+        CsvExportDialog again(m_image, m_locale);
+        auto* utf8 = again.control<QCheckBox>(CsvExportDialog::IdUtf8);
+        EXPECT_TRUE(utf8->isChecked());
+        // Back to the local bytes, which the next dialog remembers too.
+        utf8->setChecked(false);
+        check(again, {CsvPens});
+        m_prompter.answer(Answer::Ok);
+        output(again, file);
+        EXPECT_EQ(fileBytes(file), expected({CsvPens}));
+    }
+    CsvExportDialog last(m_image, m_locale);
+    EXPECT_FALSE(last.control<QCheckBox>(CsvExportDialog::IdUtf8)->isChecked());
+}
+
+} // namespace

@@ -4,7 +4,10 @@
 #include "core/platform/Locale.h"
 #include "core/platform/Profile.h"
 #include "core/record/FactoryDefaults.h"
+#include "core/record/Fingerprint.h"
+#include "draw/report/PdfReadBack.h"
 #include "support/CodePage.h"
+#include "ui/export/ReportDetailsDialog.h"
 #include "ui/link/PasswordDialog.h"
 
 #include "support/KeyInput.h"
@@ -13,9 +16,11 @@
 #include "support/StandIns.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -370,6 +375,61 @@ TEST_F(CompareDialogTest, VerificationIsTurnedOffInTheProfile) {
     EXPECT_FALSE(verifyWritesEnabled());
     ASSERT_TRUE(profile.writeString(QString::fromUtf16(kVerifyWritesEntry), u"1"_s));
     EXPECT_TRUE(verifyWritesEnabled());
+}
+
+} // namespace
+
+namespace {
+
+// The Compare window writes the report of the recorder's settings (as found) against those of the
+// window (as left), after the details asked first.
+TEST_F(CompareDialogTest, TheCompareWindowExportsTheAsFoundAsLeftReport) {
+    startRecorder({.password = "abc"});
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString pdfPath = dir.filePath(u"handover.pdf"_s);
+    SettingImage here = factory(locale);
+    here.hwAdcSpeed = 2;
+    const SettingImage found = factory(locale);
+
+    prompter.modal(typePassword(u"abc"_s));
+    bool offered = false;
+    prompter.modal([&](QDialog& dialog) {
+        auto* button = dialog.findChild<QPushButton*>(u"id%1"_s.arg(CompareDialog::IdExportReport));
+        offered =
+            button != nullptr && button->isVisible() && button->text() == u"Export report (PDF)"_s;
+        if (button != nullptr) {
+            button->click();
+        }
+        return int(QDialog::Accepted);
+    });
+    prompter.modal([](QDialog& dialog) {
+        auto* details = qobject_cast<ReportDetailsDialog*>(&dialog);
+        if (details == nullptr) {
+            ADD_FAILURE() << "not the report details";
+            return int(QDialog::Rejected);
+        }
+        details->control<QLineEdit>(ReportDetailsDialog::IdSite)->setText(u"North plant"_s);
+        details->control<QPushButton>(ReportDetailsDialog::IdOk)->click();
+        return dialog.result();
+    });
+    prompter.file(pdfPath);
+    compareWithRecorder(nullptr, here, locale, codePage, link, u"line-3.QDP70"_s);
+    EXPECT_TRUE(offered);
+
+    QFile file(pdfPath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray pdf = file.readAll();
+    QUELD_PDF_TEXT_OR_SKIP(text, pdf);
+    for (const QString& shown :
+         {u"line-3.QDP70"_s, u"North plant"_s, u"127.0.0.1"_s, settingsFingerprint(found),
+          settingsFingerprint(here), u"Changes"_s, u"ADC speed"_s}) {
+        EXPECT_TRUE(text.contains(shown)) << shown.toStdString();
+    }
+    // The details are offered again for the same setting file.
+    EXPECT_EQ(rememberedReportDetails(u"/elsewhere/line-3.QDP70"_s).site, u"North plant"_s);
+    EXPECT_EQ(rememberedReportDetails(u"other.QDP70"_s).site, QString());
+    rememberReportDetails(u"line-3.QDP70"_s, {});
 }
 
 } // namespace

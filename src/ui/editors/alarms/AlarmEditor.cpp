@@ -355,8 +355,8 @@ template <std::size_t N>
 void AlarmEditor::storeText(char16_t (&field)[N], const QLineEdit* edit) const {
     // A message that still shows what the field holds keeps its units: what it shows need not
     // convert back to them (Japanese device text in another code page, for one).
-    if (edit->text() != m_codePage.toUi(m_codec.readField(field))) {
-        m_codec.writeField(field, localText(edit));
+    if (edit->text() != m_codec.uiField(field)) {
+        m_codec.writeUiField(field, edit->text());
     }
 }
 
@@ -399,7 +399,7 @@ void AlarmEditor::LoadPen() {
                            .arg(text(input ? kInputWord : kFunctionWord))
                            .arg(p % kInputPenSlots + 1));
 
-    const QString unit = m_codePage.toUi(m_codec.readField(im.penUnit[p]));
+    const QString unit = m_codec.uiField(im.penUnit[p]);
     m_setpointUnit->setText(unit);
     m_deadbandUnit->setText(unit);
     for (int k = 0; k < kSetpoints; ++k) {
@@ -420,7 +420,7 @@ void AlarmEditor::LoadPen() {
     m_relayOutput->setChecked(alarm.alarmOutput == 1);
     for (int k = 0; k < kMessages; ++k) {
         m_messageOutputs[k]->setChecked(alarm.transitionOutput[k] == 1);
-        setLocalText(m_messages[k], m_codec.readField(alarm.transitionMessage[k]));
+        m_messages[k]->setText(m_codec.uiField(alarm.transitionMessage[k]));
     }
     for (int i = 0; i < kZones; ++i) {
         m_colours[i] = alarm.zoneColor[i];
@@ -432,7 +432,7 @@ void AlarmEditor::LoadPen() {
         m_colours[kZones + r] = alarm.discColor[r];
         m_discSwatches[r]->setColour(m_colours[kZones + r]);
         m_discMessageOutput[r]->setChecked(alarm.discMessageOutput[r] != 0);
-        setLocalText(m_discMessages[r], m_codec.readField(alarm.discMessage[r]));
+        m_discMessages[r]->setText(m_codec.uiField(alarm.discMessage[r]));
     }
     const int state = alarm.discNormalState;
     m_normalState->setCurrentIndex(state >= 0 && state < m_normalState->count() ? state : -1);

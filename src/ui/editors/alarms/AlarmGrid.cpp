@@ -345,7 +345,7 @@ void AlarmGrid::OnCellEdited(int row, int col) {
         alarm.discMessageOutput[discIndex(col)] = value;
     } else if (message) {
         // Cut to the field without a message: the cell shows exactly what was kept.
-        m_codec.writeField(field, text);
+        m_codec.writeUiField(field, cellText(row, col));
         putDeviceText(field);
     } else if (isDiscColumn(col, ColOffDelay)) {
         // One delay serves both states: both fields and both cells follow the typed value.

@@ -76,8 +76,11 @@ void limitLocalBytes(QLineEdit* edit, const LocalCodePage& codePage, std::size_t
 
 void limitDeviceChars(QLineEdit* edit, const DeviceText& codec, const LocalCodePage& codePage,
                       std::size_t n) {
-    const std::string cut = codec.cutToDeviceChars(codePage.fromUi(edit->text()), n);
-    rewrite(edit, codePage.toUi(cut), edit->cursorPosition());
+    (void)codePage; // the codec keeps its own
+    const QString text = edit->text();
+    // A refused character before the cursor takes the cursor back with it.
+    const int cursor = int(codec.keepRepresentable(text.left(edit->cursorPosition())).size());
+    rewrite(edit, codec.cutUiToDeviceChars(text, n), cursor);
 }
 
 void rewrite(QLineEdit* edit, const QString& text, int cursor) {

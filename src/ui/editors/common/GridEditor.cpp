@@ -420,12 +420,16 @@ void GridEditor::placeGridCursor(int row, int col, int rowSel, int colSel) {
 }
 
 std::string GridEditor::takeEditedText(int row, int col) {
+    return m_codePage.fromUi(takeEditedUiText(row, col));
+}
+
+QString GridEditor::takeEditedUiText(int row, int col) {
     m_grid->setRow(row);
     m_grid->setCol(col);
     QString text = m_grid->text();
     text.remove(u' ');
     m_grid->setText(text);
-    return m_codePage.fromUi(text);
+    return text;
 }
 
 void GridEditor::showMessage(Label message) {
@@ -471,7 +475,7 @@ void GridEditor::putColour(Colour colour) {
 
 PenGridEditor::~PenGridEditor() = default;
 
-std::string& PenGridEditor::workText(int which) {
+QString& PenGridEditor::workText(int which) {
     switch (which) {
     case WorkTag:
         return m_workTag;
@@ -491,21 +495,22 @@ void PenGridEditor::CutToDeviceLength(int which, int maxChars) {
     if (p < 0 || p >= kPenCount) {
         return;
     }
-    std::string& work = workText(which);
-    const std::string typed = work;
-    work = m_codec.cutToDeviceChars(typed, static_cast<std::size_t>(std::max(0, maxChars)));
+    QString& work = workText(which);
+    // A character no unit represents is refused quietly, as a keystroke; only a cut is told.
+    const QString typed = m_codec.keepRepresentable(work);
+    work = m_codec.cutUiToDeviceChars(typed, static_cast<std::size_t>(std::max(0, maxChars)));
     switch (which) {
     case WorkTag:
-        m_codec.writeField(m_image.penTag[p], work);
+        m_codec.writeUiField(m_image.penTag[p], work);
         break;
     case WorkUnit:
-        m_codec.writeField(m_image.penUnit[p], work);
+        m_codec.writeUiField(m_image.penUnit[p], work);
         break;
     case WorkOffText:
-        m_codec.writeField(m_image.penOffText[p], work);
+        m_codec.writeUiField(m_image.penOffText[p], work);
         break;
     default:
-        m_codec.writeField(m_image.penOnText[p], work);
+        m_codec.writeUiField(m_image.penOnText[p], work);
         break;
     }
     if (work == typed) {
@@ -534,7 +539,7 @@ bool PenGridEditor::editCommonPenCell(int row, int col, int offTextCol, int onTe
         if (unchanged) {
             return true;
         }
-        workText(which) = takeEditedText(row, col);
+        workText(which) = takeEditedUiText(row, col);
         CutToDeviceLength(which, static_cast<int>(maxChars));
         return true;
     };

@@ -169,13 +169,14 @@ protected:
     // Whether the cell's text is what the field's stored units show: such a text is kept as
     // those units, since a round trip through the code page may not give them back.
     template <std::size_t N> bool showsStored(int row, int col, const char16_t (&field)[N]) const {
-        return cellText(row, col) == m_codePage.toUi(m_codec.readField(field));
+        return cellText(row, col) == m_codec.uiField(field);
     }
     QString cellText(int row, int col) const;
     // The current cell and selection from code; the editable flag follows the cell.
     void placeGridCursor(int row, int col, int rowSel, int colSel);
     // The edited cell's text without spaces: written back into the cell, returned as local text.
     std::string takeEditedText(int row, int col);
+    QString takeEditedUiText(int row, int col);
     // A rejected edit: the message, then the edited cell is current again.
     void rejectEdit(int row, int col, Label message);
     // Stores a typed whole number that lies in [low, high]; refuses the edit with `message`
@@ -194,7 +195,7 @@ protected:
         putLocal(numberText(field));
     }
     template <std::size_t N> void putDeviceText(const char16_t (&field)[N]) {
-        putLocal(m_codec.readField(field));
+        putText(m_codec.uiField(field));
     }
 
     int lastColumn() const { return static_cast<int>(m_columns.size()) - 1; }
@@ -258,7 +259,7 @@ protected:
     // field of the pen of the current row and, when the cut changed it, shows the column's
     // message and makes the cell current again.
     void CutToDeviceLength(int which, int maxChars);
-    std::string& workText(int which);
+    QString& workText(int which);
 
     // The cells both pen grids share: tag, unit, enable, line thickness, decimal places and the
     // OFF and ON descriptions at the grid's own columns. False for any other column, whose
@@ -274,8 +275,8 @@ protected:
     // column's range; false for any other column.
     bool editScaleCell(int row, int col, int firstScaleCol, int p, const std::string& text);
 
-    std::string m_workTag;
-    std::string m_workUnit;
-    std::string m_workOffText;
-    std::string m_workOnText;
+    QString m_workTag;
+    QString m_workUnit;
+    QString m_workOffText;
+    QString m_workOnText;
 };

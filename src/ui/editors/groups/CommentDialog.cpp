@@ -206,7 +206,7 @@ std::string CommentDialog::localText(const QLineEdit* edit) const {
 }
 
 QString CommentDialog::shownName(const CommentGroup& grp) const {
-    return m_codePage.toUi(m_codec.toLocalText(grp.name, kCommentGroupNameChars));
+    return m_codec.toUi(grp.name, kCommentGroupNameChars);
 }
 
 void CommentDialog::LoadComment() {
@@ -222,10 +222,10 @@ void CommentDialog::LoadComment() {
     m_name->setText(shownName(grp));
     m_color = grp.color;
     m_swatch->setColour(m_color);
-    const std::string comment = m_codec.readField(grp.comment[j]);
-    m_commentEdit->setText(m_codePage.toUi(comment));
+    const QString comment = m_codec.uiField(grp.comment[j]);
+    m_commentEdit->setText(comment);
 
-    m_autoWrite->setCurrentIndex(comment.empty() ? kDisable : grp.autoWrite[j]);
+    m_autoWrite->setCurrentIndex(comment.isEmpty() ? kDisable : grp.autoWrite[j]);
 
     const bool discrete = grp.signalKind[j] == kDiscrete;
     m_signalKind->setCurrentIndex(grp.signalKind[j]);
@@ -270,11 +270,11 @@ int CommentDialog::StoreComment(bool skipChecks) {
     // convert back to them (Japanese device text in another code page, for one).
     if (m_name->text() != shownName(grp)) {
         std::fill(std::begin(grp.name), std::end(grp.name), u'\0');
-        m_codec.writeUnits(grp.name, kCommentGroupNameChars, localText(m_name));
+        m_codec.writeUiUnits(grp.name, kCommentGroupNameChars, m_name->text());
     }
     grp.color = m_color;
-    if (m_commentEdit->text() != m_codePage.toUi(m_codec.readField(grp.comment[j]))) {
-        m_codec.writeField(grp.comment[j], localText(m_commentEdit));
+    if (m_commentEdit->text() != m_codec.uiField(grp.comment[j])) {
+        m_codec.writeUiField(grp.comment[j], m_commentEdit->text());
     }
 
     grp.autoWrite[j] = static_cast<std::uint8_t>(autoWrite & 0xFF);
@@ -366,9 +366,7 @@ void CommentDialog::limitTyped(QLineEdit* edit, int& lastLength, int maxBytes) {
 }
 
 void CommentDialog::cutToDevice(QLineEdit* edit, std::size_t n) {
-    const auto cut = [this, n](const QString& text) {
-        return m_codePage.toUi(m_codec.cutToDeviceChars(m_codePage.fromUi(text), n));
-    };
+    const auto cut = [this, n](const QString& text) { return m_codec.cutUiToDeviceChars(text, n); };
     const QString text = edit->text();
     const QString kept = cut(text);
     if (kept == text) {

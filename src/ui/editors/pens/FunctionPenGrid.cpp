@@ -222,7 +222,7 @@ QString FunctionPenGrid::inputTag(int pen, bool previous) const {
     if (pen < 0 || pen >= kPenCount) {
         return {};
     }
-    const QString tag = m_codePage.toUi(m_codec.readField(m_image.penTag[pen]));
+    const QString tag = m_codec.uiField(m_image.penTag[pen]);
     return previous ? QStringLiteral("*") + tag : tag;
 }
 

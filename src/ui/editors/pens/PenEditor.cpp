@@ -629,10 +629,10 @@ void PenEditor::LoadPen() {
     selectIndex(m_logExp, im.penLogPlotExp[p] - kLogPlotExpMin);
     setLocalText(m_plotLow, numberText(im.penPlotLowText[p]));
     setLocalText(m_plotHigh, numberText(im.penPlotHighText[p]));
-    setLocalText(m_offText, m_codec.readField(im.penOffText[p]));
-    setLocalText(m_onText, m_codec.readField(im.penOnText[p]));
-    setLocalText(m_tag, m_codec.readField(im.penTag[p]));
-    setLocalText(m_unit, m_codec.readField(im.penUnit[p]));
+    m_offText->setText(m_codec.uiField(im.penOffText[p]));
+    m_onText->setText(m_codec.uiField(im.penOnText[p]));
+    m_tag->setText(m_codec.uiField(im.penTag[p]));
+    m_unit->setText(m_codec.uiField(im.penUnit[p]));
 
     if (input) {
         const int row = im.inAnalogType[p];
@@ -711,7 +711,7 @@ void PenEditor::FillInputLists() {
     std::vector<std::pair<int, QString>> enabled;
     for (const int p : candidates) {
         if (im.penEnable[p] == 1) {
-            enabled.emplace_back(p, m_codePage.toUi(m_codec.readField(im.penTag[p])));
+            enabled.emplace_back(p, m_codec.uiField(im.penTag[p]));
         }
     }
     for (const auto& [p, tag] : enabled) {
@@ -1066,8 +1066,8 @@ bool PenEditor::checkStoredPen(SettingImage& stored) {
 template <std::size_t N> void PenEditor::storeText(char16_t (&field)[N], const QLineEdit* edit) {
     // A text that still shows what the field holds keeps its units: what it shows need not
     // convert back to them (Japanese device text in another code page, for one).
-    if (edit->text() != m_codePage.toUi(m_codec.readField(field))) {
-        m_codec.writeField(field, localText(edit));
+    if (edit->text() != m_codec.uiField(field)) {
+        m_codec.writeUiField(field, edit->text());
     }
 }
 

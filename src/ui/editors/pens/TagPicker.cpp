@@ -8,11 +8,11 @@
 #include <iterator>
 
 TagPicker::TagPicker(const SettingImage& image, const DeviceText& codec,
-                     const LocalCodePage& codePage, const QString& which, int calcType, int pen,
+                     const LocalCodePage& /*codePage*/, const QString& which, int calcType, int pen,
                      int source, QWidget* parent)
     : ListPicker(codec.locale().uiLang, {"ﾀｸﾞ選択", "Tag select"}, parent), m_source(source) {
 
-    const auto tag = [&](int q) { return codePage.toUi(codec.readField(image.penTag[q])); };
+    const auto tag = [&](int q) { return codec.uiField(image.penTag[q]); };
     // An F value calculation cannot take its own value as X2.
     const bool skipSelf = calcType == CalcFValue && which == QStringLiteral("X2");
     for (int q = 0; q < kPenCount; ++q) {

@@ -273,3 +273,42 @@ TEST(AnalogTypePickerTest, SpeaksTheUiLanguage) {
 }
 
 } // namespace
+
+namespace {
+
+// An English UI shows Japanese device text as its characters and stores what is typed as them.
+TEST_F(InputPenGridTest, AnEnglishGridShowsAndKeepsJapaneseTextAsItsCharacters) {
+    env.codec.writeUiField(im().penTag[0], QStringLiteral("温度計測点１２"));
+    env.codec.writeUiField(im().penUnit[0], QStringLiteral("°C"));
+    const char* more[] = {"圧力ＰＴ３", "液面ＬＴ４", "蒸気温度", "排水ｐＨ", "冷却水流量"};
+    for (int p = 3; p < 8; ++p) {
+        env.codec.writeUiField(im().penTag[p], QString::fromUtf8(more[p - 3]));
+    }
+    const SettingImage before = im();
+    open();
+    // Not a check: with QUELD_SCREENSHOT_DIR set, the documentation's picture of it.
+    if (const QString dir = qEnvironmentVariable("QUELD_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        dialog->activateWindow();
+        settle();
+        EXPECT_TRUE(
+            dialog->grab().save(dir + QStringLiteral("/input-pen-grid-japanese-tags-en.png")));
+    }
+    EXPECT_EQ(grid().textAt(1, In::ColTag), QStringLiteral("温度計測点１２"));
+    EXPECT_EQ(grid().textAt(1, In::ColUnit), QStringLiteral("°C"));
+
+    ASSERT_TRUE(typeInCell(grid(), 2, In::ColTag, QStringLiteral("流量計ＦＴ１")));
+    EXPECT_EQ(std::u16string(im().penTag[1]), u"流量計ＦＴ１");
+    // A character no unit represents is left out without a word.
+    const std::size_t messages = defaultPrompter().messages.size();
+    ASSERT_TRUE(typeInCell(grid(), 3, In::ColTag, QStringLiteral("液é面~")));
+    EXPECT_EQ(std::u16string(im().penTag[2]), u"液面");
+    EXPECT_EQ(defaultPrompter().messages.size(), messages);
+    // The recorder's degree sign from the degree sign typed.
+    ASSERT_TRUE(typeInCell(grid(), 3, In::ColUnit, QStringLiteral("°F")));
+    EXPECT_EQ(std::u16string(im().penUnit[2]), u"\uFF9FF");
+    // Untouched texts keep their units.
+    EXPECT_EQ(std::memcmp(im().penTag[0], before.penTag[0], sizeof before.penTag[0]), 0);
+    EXPECT_EQ(std::memcmp(im().penUnit[0], before.penUnit[0], sizeof before.penUnit[0]), 0);
+}
+
+} // namespace

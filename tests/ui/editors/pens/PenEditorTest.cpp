@@ -1245,3 +1245,29 @@ TEST(PenEditor, OpenOnEndsWithOkOrCancel) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(PenEditor, AnEnglishEditorShowsAndKeepsJapaneseTextAsItsCharacters) {
+    Env env(English);
+    env.codec.writeUiField(env.image.penTag[0], QStringLiteral("温度計測点１２"));
+    env.codec.writeUiField(env.image.penUnit[0], QStringLiteral("°C"));
+    env.codec.writeUiField(env.image.penOffText[0], QStringLiteral("停止"));
+    env.codec.writeUiField(env.image.penOnText[0], QStringLiteral("運転"));
+    auto dlg = open(env, 0);
+    auto* tag = ctl<QLineEdit>(*dlg, P::IdTag);
+    EXPECT_EQ(tag->text(), u"温度計測点１２"_s);
+    saveScreenshot(*dlg, "pen-editor-japanese-tags", English);
+    // Typed at the end: a kanji fits, a letter no unit represents is refused as a keystroke.
+    typeAtEnd(tag, u"é"_s);
+    EXPECT_EQ(tag->text(), u"温度計測点１２"_s);
+    typeAtEnd(tag, u"Ａ"_s);
+    EXPECT_EQ(tag->text(), u"温度計測点１２Ａ"_s);
+    typeAtEnd(tag, u"Ｂ"_s); // past the tag's eight characters
+    EXPECT_EQ(tag->text(), u"温度計測点１２Ａ"_s);
+    ctl<QPushButton>(*dlg, P::IdOk)->click();
+    ASSERT_EQ(dlg->result(), QDialog::Accepted);
+    EXPECT_EQ(std::u16string(env.image.penTag[0], kTagChars), u"温度計測点１２Ａ");
+}
+
+} // namespace
