@@ -19,6 +19,7 @@ constexpr const char* kUsageHead = "usage: queldctl [--language-id N] COMMAND [A
 
 constexpr const char* kFileNote =
     "A setting file IN may be - for standard input, an output OUT - for standard output.\n"
+    "Wherever a setting file is read, a settings text (YAML) may stand instead.\n"
     "An output that is a FIFO or a device is written into; a file is replaced whole.\n";
 
 constexpr const char* kLinkNote =
@@ -51,6 +52,7 @@ struct CommandEntry {
     OptionSpec spec;
     const char* help; // the command's lines of the program's help
     bool link = false;
+    bool hidden = false; // for the build, not in the program's help
 };
 
 const std::map<std::string, CommandEntry>& commands() {
@@ -116,6 +118,32 @@ const std::map<std::string, CommandEntry>& commands() {
           "                    find the recorders of a range (at most /16): one line each,\n"
           "                    with its state; only the password enquiry is sent\n",
           true}},
+        {"export",
+         {cmdExport,
+          {{"-o"}},
+          "  export IN -o OUT.yaml, export IN... -o DIR\n"
+          "                    write the settings as text: a YAML document of every setting that\n"
+          "                    import gives back byte for byte; into DIR as NAME.yaml for each IN\n"}},
+        {"import",
+         {cmdImport,
+          {{"-o"}, {"--no-check"}},
+          "  import IN.yaml -o OUT, import IN.yaml... -o DIR [--no-check]\n"
+          "                    read a settings text into a setting file; each problem is told\n"
+          "                    with its line, column and key, and nothing is written; a record\n"
+          "                    that fails the checks is refused unless --no-check\n"}},
+        {"apply",
+         {cmdApply,
+          {{"-o"}, {"--no-check"}},
+          "  apply BASE CHANGES.yaml... -o OUT [--no-check]\n"
+          "                    apply partial settings texts to BASE in the order given: what a\n"
+          "                    document names replaces that setting, all else stays; OUT ending\n"
+          "                    in .yaml is written as text, else as a setting file\n"}},
+        {"text-schema",
+         {cmdTextSchema,
+          {{"-o"}},
+          "  text-schema -o OUT  write the JSON Schema of the settings text\n",
+          false,
+          true}},
         {"cf-create",
          {cmdCfCreate,
           {{"--dir"}, {"--yes"}},
@@ -130,7 +158,8 @@ const std::map<std::string, CommandEntry>& commands() {
 
 // The order of the program's help.
 constexpr const char* kHelpOrder[] = {"factory", "convert", "csv",  "report", "read",     "write",
-                                      "start",   "stop",    "diff", "scan",   "cf-create"};
+                                      "start",   "stop",    "diff", "scan",   "cf-create",
+                                      "export",  "import",  "apply"};
 
 void printUsage(std::ostream& out) {
     out << kUsageHead;

@@ -56,16 +56,6 @@ int cmdFactory(const Context& ctx, const Parsed& parsed) {
     return saveSettingFile(ctx, *out, image);
 }
 
-namespace {
-
-struct Conversion {
-    std::string in;
-    std::string out;
-};
-
-// Each input with its output: the one output -o names, or, for several inputs or an -o that is a
-// folder, one output per input in that folder, named by the input's base name and `extension`.
-// Inputs that cannot have one are reported, a line each, and left out.
 std::optional<std::vector<Conversion>> conversions(const Context& ctx, const Parsed& parsed,
                                                    const QString& extension, bool& refused,
                                                    int& status) {
@@ -114,6 +104,19 @@ std::optional<std::vector<Conversion>> conversions(const Context& ctx, const Par
     return done;
 }
 
+int runConversions(const std::vector<Conversion>& all, bool refused,
+                   const std::function<int(const Conversion&)>& one) {
+    int status = refused ? kExitFailed : kExitOk;
+    for (const Conversion& c : all) {
+        if (one(c) != kExitOk) {
+            status = kExitFailed;
+        }
+    }
+    return status;
+}
+
+namespace {
+
 int convertOne(const Context& ctx, const Conversion& c) {
     SettingImage image;
     if (!loadSettingFile(ctx, c.in, image)) {
@@ -138,17 +141,6 @@ int csvOne(const Context& ctx, const Conversion& c, const CsvSections& sections)
     return kExitOk;
 }
 
-// Does every conversion, whatever became of the others; failed when any failed.
-template <typename One> int runAll(const std::vector<Conversion>& all, bool refused, One one) {
-    int status = refused ? kExitFailed : kExitOk;
-    for (const Conversion& c : all) {
-        if (one(c) != kExitOk) {
-            status = kExitFailed;
-        }
-    }
-    return status;
-}
-
 } // namespace
 
 int cmdConvert(const Context& ctx, const Parsed& parsed) {
@@ -158,7 +150,7 @@ int cmdConvert(const Context& ctx, const Parsed& parsed) {
     if (!all) {
         return status;
     }
-    return runAll(*all, refused, [&](const Conversion& c) { return convertOne(ctx, c); });
+    return runConversions(*all, refused, [&](const Conversion& c) { return convertOne(ctx, c); });
 }
 
 int cmdCsv(const Context& ctx, const Parsed& parsed) {
@@ -175,7 +167,7 @@ int cmdCsv(const Context& ctx, const Parsed& parsed) {
             ctx, ctx.pick("--sections: 1 から 9 の番号をカンマで区切るか all を指定してください。",
                           "--sections: give section numbers 1 to 9 separated by commas, or all."));
     }
-    return runAll(*all, refused, [&](const Conversion& c) { return csvOne(ctx, c, *sections); });
+    return runConversions(*all, refused, [&](const Conversion& c) { return csvOne(ctx, c, *sections); });
 }
 
 } // namespace queldctl

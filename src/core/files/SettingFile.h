@@ -55,7 +55,7 @@ struct SettingFileResult {
     // for messages that name the file (the program's own message boxes show the message only).
     FileProblem problem{};
     bool fromText = false; // the file was a settings text (version is then 3)
-    std::vector<TextProblem> textProblems;
+    std::vector<TextProblem> textProblems{};
 
     bool ok() const { return message == SettingFileMessage::None; }
     std::string_view text(int uiLang) const { return settingFileMessageText(message, uiLang); }

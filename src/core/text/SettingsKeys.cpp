@@ -280,7 +280,9 @@ std::string wordOf(std::string_view english) {
     return word;
 }
 
-std::vector<std::string> wordsOf(const Key& key) {
+namespace {
+
+std::vector<std::string> makeWords(const Key& key) {
     std::vector<std::string> words;
     switch (key.kind) {
     case Kind::Choice:
@@ -311,6 +313,36 @@ std::vector<std::string> wordsOf(const Key& key) {
         break;
     }
     return words;
+}
+
+} // namespace
+
+const std::vector<std::string>& wordsOf(const Key& key) {
+    // The lists are constant: each is made once.
+    static const std::vector<std::vector<std::string>> lists = [] {
+        std::vector<std::vector<std::string>> all;
+        for (int l = 0; l < ChoiceLists::kListCount; ++l) {
+            all.push_back(makeWords(Key{.name = "", .kind = Kind::Choice, .offset = 0,
+                                        .list = ChoiceList(l)}));
+        }
+        for (const Kind kind : {Kind::CalcWord, Kind::TypeWord, Kind::Discrete}) {
+            all.push_back(makeWords(Key{.name = "", .kind = kind, .offset = 0}));
+        }
+        all.emplace_back();
+        return all;
+    }();
+    switch (key.kind) {
+    case Kind::Choice:
+        return lists[std::size_t(key.list)];
+    case Kind::CalcWord:
+        return lists[ChoiceLists::kListCount];
+    case Kind::TypeWord:
+        return lists[ChoiceLists::kListCount + 1];
+    case Kind::Discrete:
+        return lists[ChoiceLists::kListCount + 2];
+    default:
+        return lists.back();
+    }
 }
 
 } // namespace settingstext

@@ -71,7 +71,7 @@ const std::vector<Key>& commentGroupKeys();
 const std::vector<Key>& commentKeys();
 
 // The stable words of a list or a word kind, by position; an empty word ends the list.
-std::vector<std::string> wordsOf(const Key& key);
+const std::vector<std::string>& wordsOf(const Key& key);
 // The lower-case form of an English entry: "Gradation 1" -> "gradation-1".
 std::string wordOf(std::string_view english);
 

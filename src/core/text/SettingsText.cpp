@@ -789,7 +789,7 @@ void Reader::element(const Key& key, const YAML::Node& n, const std::string& pat
     case Kind::CalcWord:
     case Kind::TypeWord:
     case Kind::Discrete: {
-        const std::vector<std::string> words = wordsOf(key);
+        const std::vector<std::string>& words = wordsOf(key);
         std::string word = n.IsScalar() ? n.Scalar() : std::string();
         std::transform(word.begin(), word.end(), word.begin(),
                        [](unsigned char c) { return char(std::tolower(c)); });
