@@ -49,6 +49,32 @@ std::string_view settingFileMessageText(SettingFileMessage message, int uiLang) 
     return {};
 }
 
+std::string_view settingsTextFilter(int uiLang) {
+    return uiLang == 0 ? "設定テキスト (*.yaml)" : "Settings as text (*.yaml)";
+}
+
+bool isSettingsTextPath(const QString& path) {
+    return path.endsWith(QString::fromLatin1(kSettingsTextExtension), Qt::CaseInsensitive) ||
+           path.endsWith(QStringLiteral(".yml"), Qt::CaseInsensitive);
+}
+
+SettingFileResult writeSettingsTextFile(const QString& path, const SettingImage& image,
+                                        std::string_view programVersion) {
+    const std::string text = exportSettingsText(image, programVersion);
+    FileProblem problem;
+    return saveWholeFile(path, QByteArrayView(text.data(), qsizetype(text.size())), &problem)
+               ? SettingFileResult{}
+               : failure(SettingFileMessage::UnableToWrite, problem);
+}
+
+std::string settingFileFailureText(const SettingFileResult& result, int uiLang) {
+    std::string text(result.text(uiLang));
+    for (const TextProblem& p : result.textProblems) {
+        text += '\n' + p.text();
+    }
+    return text;
+}
+
 std::string_view overwriteQuestionText(int uiLang) {
     return uiLang == 0 ? "上書きしてよろしいですか？" : "Are you sure you want to rewrite?";
 }

@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -45,6 +46,11 @@ enum class SettingRead { Load, Exact };
 // The message text in UTF-8 for the UI language (0 Japanese, 1 English); empty for None.
 std::string_view settingFileMessageText(SettingFileMessage message, int uiLang);
 
+// The file dialogs' entry for settings as text, beside kSettingFileFilter (UTF-8).
+std::string_view settingsTextFilter(int uiLang);
+// Whether the path names a settings text to write: it ends with ".yaml" or ".yml" in any case.
+bool isSettingsTextPath(const QString& path);
+
 // The question asked before an existing file of the final name is replaced.
 std::string_view overwriteQuestionText(int uiLang);
 
@@ -64,6 +70,12 @@ struct SettingFileResult {
         return QString::fromUtf8(t.data(), qsizetype(t.size()));
     }
 };
+
+// Writes the record's settings text through a save file, as writeSettingFile does.
+SettingFileResult writeSettingsTextFile(const QString& path, const SettingImage& image,
+                                        std::string_view programVersion);
+// The message of a failed read with one line per problem of a settings text (UTF-8).
+std::string settingFileFailureText(const SettingFileResult& result, int uiLang);
 
 // The version (1, 2, 3) whose identifier the first 32 bytes are, all 32 compared; 0 for none.
 int settingFileVersion(QByteArrayView bytes);

@@ -3,6 +3,7 @@
 #include "ui/editors/common/ListPicker.h"
 
 #include "core/files/SettingFile.h"
+#include "draw/report/PdfReport.h"
 #include "core/platform/Profile.h"
 #include "core/record/AnalogTypes.h"
 #include "core/record/ChoiceLists.h"
@@ -1510,11 +1511,16 @@ void MainWindow::OnSelectDisplayPens() {
     }
 }
 
+QString MainWindow::settingFileFilters() const {
+    return QString::fromLatin1(kSettingFileFilter) + QStringLiteral(";;") +
+           utf8(settingsTextFilter(uiLang()));
+}
+
 void MainWindow::ReadSettingFile() {
     FileRequest request;
     request.directory = Profile().lastFolder(FileKind::Setting);
     request.fileName = QString::fromLatin1(kSettingFileOpenPattern);
-    request.filter = QString::fromLatin1(kSettingFileFilter);
+    request.filter = settingFileFilters();
     const std::optional<QString> path = Prompter::instance().openFileName(this, request);
     if (!path || path->isEmpty()) {
         return;
@@ -1525,7 +1531,7 @@ void MainWindow::ReadSettingFile() {
 bool MainWindow::OpenSettingFile(const QString& path) {
     const SettingFileResult result = readSettingFilePath(path, image(), m_codec);
     if (!result.ok()) {
-        Prompter::instance().plain(this, result.qtext(uiLang()));
+        Prompter::instance().plain(this, utf8(settingFileFailureText(result, uiLang())));
         return false;
     }
     LoadSettings();
@@ -1543,18 +1549,22 @@ void MainWindow::WriteSettingFile() {
     FileRequest request;
     request.directory = Profile().lastFolder(FileKind::Setting);
     request.fileName = QString::fromLatin1(kDefaultSettingFileName);
+    request.filter = settingFileFilters();
     const std::optional<QString> chosen = prompter.saveFileName(this, request);
     if (!chosen || chosen->isEmpty()) {
         return;
     }
-    // The question is about the name that will really be written.
-    const QString path = EnsureSettingExtension(*chosen);
+    // The question is about the name that will really be written; a .yaml name is a text.
+    const bool text = isSettingsTextPath(*chosen);
+    const QString path = text ? *chosen : EnsureSettingExtension(*chosen);
     if (settingFileExists(path) &&
         prompter.message(this, utf8(overwriteQuestionText(uiLang())), MessageButtons::OkCancel,
                          MessageIcon::Exclamation) != Answer::Ok) {
         return;
     }
-    const SettingFileResult result = writeSettingFile(path, image());
+    const SettingFileResult result =
+        text ? writeSettingsTextFile(path, image(), programVersion().toStdString())
+             : writeSettingFile(path, image());
     if (!result.ok()) {
         prompter.plain(this, result.qtext(uiLang()));
         return;
