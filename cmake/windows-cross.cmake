@@ -24,7 +24,7 @@ list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES QUELD_WINDOWS_PREFIX)
 # The compilers from this checkout; the toolkit's toolchain file adds its own prefix to the
 # search roots, which hides everything else unless named here.
 set(QT_CHAINLOAD_TOOLCHAIN_FILE "${CMAKE_CURRENT_LIST_DIR}/mingw-w64-x86_64-posix.cmake")
-set(QT_ADDITIONAL_PACKAGES_PREFIX_PATH "${QUELD_WINDOWS_PREFIX}/gtest")
+set(QT_ADDITIONAL_PACKAGES_PREFIX_PATH "${QUELD_WINDOWS_PREFIX}/gtest;${QUELD_WINDOWS_PREFIX}/yaml-cpp")
 include("${QUELD_WINDOWS_PREFIX}/qt/lib/cmake/Qt6/qt.toolchain.cmake")
 
 set(CMAKE_CROSSCOMPILING_EMULATOR

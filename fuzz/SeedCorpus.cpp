@@ -14,6 +14,7 @@
 #include "core/platform/LocalCodePage.h"
 #include "core/record/FactoryDefaults.h"
 #include "core/report/CsvReport.h"
+#include "core/text/SettingsText.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -424,6 +425,20 @@ void recorderSimSeeds() {
 
 } // namespace
 
+void settingsTextSeeds() {
+    const char* target = "fuzz_settings_text";
+    const auto text = [](const SettingImage& image) {
+        return QByteArray::fromStdString(exportSettingsText(image, "seed"));
+    };
+    writeSeed(target, u"factory-english.yaml"_s, text(*factory(fuzz::localeAt(0))));
+    writeSeed(target, u"factory-japanese.yaml"_s, text(*factory(fuzz::localeAt(1))));
+    writeSeed(target, u"damaged.yaml"_s, text(*damaged()));
+    writeSeed(target, u"partial.yaml"_s,
+              "queld-settings: 1\nsystem:\n  ip_address: 10.1.2.3\npens:\n  - pen: 3\n"
+              "    tag: \"\\\\u0001\\\\\\\\ﾟC\"\n    alarm:\n      setpoints: [\"1.5\", ~, ~, ~]\n"
+              "raw:\n  - {offset: 0x76e6, bytes: \"0102\"}\n");
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: queld_fuzz_seeds <corpus folder>\n");
@@ -435,5 +450,6 @@ int main(int argc, char** argv) {
     deviceTextSeeds();
     linkSeeds();
     recorderSimSeeds();
+    settingsTextSeeds();
     return g_failures == 0 ? 0 : 1;
 }

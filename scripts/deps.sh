@@ -7,7 +7,7 @@ packages=(
     cmake ninja-build g++ python3
     qt6-base-dev qt6-translations-l10n fonts-noto-cjk
     googletest libgtest-dev libgmock-dev libbenchmark-dev
-    poppler-utils util-linux
+    poppler-utils util-linux libyaml-cpp-dev python3-jsonschema python3-yaml
     "$@"
 )
 

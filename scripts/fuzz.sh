@@ -27,7 +27,8 @@ while [ $# -gt 0 ]; do
     esac
 done
 if [ ${#targets[@]} -eq 0 ]; then
-    targets=(fuzz_setting_file fuzz_csv_report fuzz_device_text fuzz_link_exchange fuzz_recorder_sim)
+    targets=(fuzz_setting_file fuzz_csv_report fuzz_device_text fuzz_link_exchange fuzz_recorder_sim
+        fuzz_settings_text)
 fi
 
 # The compiler and libFuzzer, besides what the normal build needs.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Windows cross toolchain once and reuses it: Debian's own qt6-base source built for
-# x86_64-w64-mingw32 (posix threads) against Debian's host Qt tools, and GoogleTest built with the
-# same compilers. Everything lives outside the checkout, in
+# x86_64-w64-mingw32 (posix threads) against Debian's host Qt tools, and GoogleTest and yaml-cpp
+# (Debian's yaml-cpp source, the version libyaml-cpp-dev has) built with the same compilers. Everything lives outside the checkout, in
 #     ${XDG_CACHE_HOME:-~/.cache}/queld-windows/<key>
 # where the key names the qt6-base version and a digest of the configure flags, the toolchain
 # file and the versions of the compiler, MinGW and GoogleTest packages. A finished toolchain is
@@ -85,11 +85,12 @@ qt_flags=(
 )
 toolchain_file=cmake/mingw-w64-x86_64-posix.cmake
 # Bump when the way the toolchain is put together changes.
-recipe=3
+recipe=4
 digest=$( {
     printf '%s\n' "recipe $recipe" "g++-mingw-w64-x86-64-posix $compiler_version" \
         "mingw-w64-x86-64-dev $(installed mingw-w64-x86-64-dev)" \
-        "googletest $(installed googletest)" "${qt_flags[@]}"
+        "googletest $(installed googletest)" "yaml-cpp $(installed libyaml-cpp-dev)" \
+        "${qt_flags[@]}"
     cat "$toolchain_file"
 } | sha256sum | cut -c1-12)
 key="qt6-base-${qt_version}-${digest}"
@@ -103,7 +104,7 @@ finish() {
         echo "$prefix"
     else
         log "toolchain in $prefix ($(du -sh "$prefix" | cut -f1))"
-        log "Qt prefix $prefix/qt, GoogleTest prefix $prefix/gtest"
+        log "Qt prefix $prefix/qt, GoogleTest prefix $prefix/gtest, yaml-cpp $prefix/yaml-cpp"
     fi
 }
 
@@ -239,6 +240,26 @@ cmake --build "$work/gtest-build" --parallel "$jobs" >>"$work/gtest.log" 2>&1 ||
     exit 1
 }
 cmake --install "$work/gtest-build" >>"$work/gtest.log" 2>&1
+
+log "building yaml-cpp"
+yaml_version=$(installed libyaml-cpp-dev)
+(cd "$work" && apt-get "${apt_options[@]}" source --download-only "yaml-cpp=$yaml_version") \
+    >>"$work/apt.log" 2>&1 || {
+    cat "$work/apt.log" >&2
+    log "the source of yaml-cpp $yaml_version is not in the archive"
+    exit 1
+}
+(cd "$work" && dpkg-source -x yaml-cpp_*.dsc yaml-cpp) >>"$work/apt.log" 2>&1
+cmake -G Ninja -S "$work/yaml-cpp" -B "$work/yaml-build" \
+    -DCMAKE_TOOLCHAIN_FILE="$prefix/toolchain.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DYAML_BUILD_SHARED_LIBS=OFF -DYAML_CPP_BUILD_TESTS=OFF \
+    -DYAML_CPP_BUILD_TOOLS=OFF -DYAML_CPP_BUILD_CONTRIB=OFF \
+    -DCMAKE_INSTALL_PREFIX="$prefix/yaml-cpp" >"$work/yaml.log" 2>&1
+cmake --build "$work/yaml-build" --parallel "$jobs" >>"$work/yaml.log" 2>&1 || {
+    tail -40 "$work/yaml.log" >&2
+    exit 1
+}
+cmake --install "$work/yaml-build" >>"$work/yaml.log" 2>&1
 
 place_resources
 printf 'qt6-base %s\n%s\n' "$qt_version" "$compiler_version" >"$prefix/complete"

@@ -17,6 +17,9 @@ install(FILES ${PROJECT_SOURCE_DIR}/src/res/queldbld-32.png
 install(FILES ${queld_linux}/queldbld-mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages
         RENAME queldbld.xml)
 install(FILES ${queld_linux}/copyright DESTINATION ${queld_doc_dir})
+# The schema of the settings as text, for editors that complete and check keys.
+install(FILES ${PROJECT_SOURCE_DIR}/src/core/text/queld-settings.schema.json
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/queldbld)
 install(FILES ${queld_linux}/queldctl.bash-completion
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME queldctl)
 

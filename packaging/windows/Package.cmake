@@ -22,6 +22,8 @@ install(IMPORTED_RUNTIME_ARTIFACTS Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network
 install(IMPORTED_RUNTIME_ARTIFACTS Qt6::QWindowsIntegrationPlugin LIBRARY DESTINATION platforms)
 install(IMPORTED_RUNTIME_ARTIFACTS Qt6::QWindowsVistaStylePlugin LIBRARY DESTINATION styles)
 install(FILES ${queld_windows_dir}/qt.conf ${queld_windows_dir}/queldbld.ico DESTINATION .)
+# The schema of the settings as text, beside the programs.
+install(FILES ${PROJECT_SOURCE_DIR}/src/core/text/queld-settings.schema.json DESTINATION .)
 
 foreach(dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
     # The toolchain's stripped copies, else the compiler's own.

@@ -6,11 +6,13 @@
 #include "Commands.h"
 
 #include "core/platform/Locale.h"
+#include "core/files/SettingFile.h"
 #include "core/platform/WholeFile.h"
 #include "core/report/CsvReport.h"
 
 #include <QByteArrayView>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -89,9 +91,27 @@ std::string fileMessageLine(const Context& ctx, std::string_view message, const 
 void fileMessage(const Context& ctx, std::string_view message, const std::string& path, bool output,
                  const FileProblem& problem);
 
-// Reads a setting file of any version (standard input for "-") over the factory settings, with the
-// program's own reading rules and messages.
-bool loadSettingFile(const Context& ctx, const std::string& path, SettingImage& image);
+// Reads a setting file of any version or a settings text (standard input for "-") over the factory
+// settings, with the program's own reading rules and messages; Exact keeps the record as it stands.
+bool loadSettingFile(const Context& ctx, const std::string& path, SettingImage& image,
+                     SettingRead how = SettingRead::Load);
+// One line per problem of a settings text: "FILE:LINE:COLUMN: PATH: MESSAGE".
+void textProblemMessages(const Context& ctx, const std::string& path,
+                         const std::vector<TextProblem>& problems);
+
+struct Conversion {
+    std::string in;
+    std::string out;
+};
+// Each input with its output: the one output -o names, or, for several inputs or an -o that is a
+// folder, one output per input in that folder, named by the input's base name and `extension`.
+// Inputs that cannot have one are reported, a line each, and left out (`refused`).
+std::optional<std::vector<Conversion>> conversions(const Context& ctx, const Parsed& parsed,
+                                                   const QString& extension, bool& refused,
+                                                   int& status);
+// Does every conversion, whatever became of the others; failed when any failed.
+int runConversions(const std::vector<Conversion>& all, bool refused,
+                   const std::function<int(const Conversion&)>& one);
 // Writes the current version (to standard output for "-"); the status to exit with.
 int saveSettingFile(const Context& ctx, const std::string& path, const SettingImage& image);
 // Writes a whole output file (standard output for "-"); false with the reason.
@@ -127,5 +147,10 @@ int cmdDiff(const Context& ctx, const Parsed& parsed);
 int cmdScan(const Context& ctx, const Parsed& parsed);
 
 int cmdCfCreate(const Context& ctx, const Parsed& parsed);
+
+int cmdExport(const Context& ctx, const Parsed& parsed);
+int cmdImport(const Context& ctx, const Parsed& parsed);
+int cmdApply(const Context& ctx, const Parsed& parsed);
+int cmdTextSchema(const Context& ctx, const Parsed& parsed);
 
 } // namespace queldctl

@@ -19,6 +19,7 @@ constexpr const char* kUsageHead = "usage: queldctl [--language-id N] COMMAND [A
 
 constexpr const char* kFileNote =
     "A setting file IN may be - for standard input, an output OUT - for standard output.\n"
+    "Wherever a setting file is read, a settings text (YAML) may stand instead.\n"
     "An output that is a FIFO or a device is written into; a file is replaced whole.\n";
 
 constexpr const char* kLinkNote =
@@ -52,6 +53,7 @@ struct CommandEntry {
     OptionSpec spec;
     const char* help; // the command's lines of the program's help
     bool link = false;
+    bool hidden = false; // for the build, not in the program's help
 };
 
 const std::map<std::string, CommandEntry>& commands() {
@@ -145,6 +147,32 @@ const std::map<std::string, CommandEntry>& commands() {
           "                    the wait for a reply (1000 ms); --verbose names each address that\n"
           "                    answered but is not a recorder\n",
           true}},
+        {"export",
+         {cmdExport,
+          {{"-o"}},
+          "  export IN -o OUT.yaml, export IN... -o DIR\n"
+          "                    write the settings as text: a YAML document of every setting that\n"
+          "                    import gives back byte for byte; into DIR as NAME.yaml for each IN\n"}},
+        {"import",
+         {cmdImport,
+          {{"-o"}, {"--no-check"}},
+          "  import IN.yaml -o OUT, import IN.yaml... -o DIR [--no-check]\n"
+          "                    read a settings text into a setting file; each problem is told\n"
+          "                    with its line, column and key, and nothing is written; a record\n"
+          "                    that fails the checks is refused unless --no-check\n"}},
+        {"apply",
+         {cmdApply,
+          {{"-o"}, {"--no-check"}},
+          "  apply BASE CHANGES.yaml... -o OUT [--no-check]\n"
+          "                    apply partial settings texts to BASE in the order given: what a\n"
+          "                    document names replaces that setting, all else stays; OUT ending\n"
+          "                    in .yaml is written as text, else as a setting file\n"}},
+        {"text-schema",
+         {cmdTextSchema,
+          {{"-o"}},
+          "  text-schema -o OUT  write the JSON Schema of the settings text\n",
+          false,
+          true}},
         {"cf-create",
          {cmdCfCreate,
           {{"--dir"}, {"--yes"}},
@@ -160,7 +188,7 @@ const std::map<std::string, CommandEntry>& commands() {
 // The order of the program's help.
 constexpr const char* kHelpOrder[] = {"factory", "convert", "check", "csv",  "report",
                                       "fingerprint", "read", "write", "start", "stop",
-                                      "diff", "scan", "cf-create"};
+                                      "diff", "scan", "cf-create", "export", "import", "apply"};
 
 void printUsage(std::ostream& out) {
     out << kUsageHead;

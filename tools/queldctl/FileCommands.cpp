@@ -59,16 +59,6 @@ int cmdFactory(const Context& ctx, const Parsed& parsed) {
     return saveSettingFile(ctx, *out, image);
 }
 
-namespace {
-
-struct Conversion {
-    std::string in;
-    std::string out;
-};
-
-// Each input with its output: the one output -o names, or, for several inputs or an -o that is a
-// folder, one output per input in that folder, named by the input's base name and `extension`.
-// Inputs that cannot have one are reported, a line each, and left out.
 std::optional<std::vector<Conversion>> conversions(const Context& ctx, const Parsed& parsed,
                                                    const QString& extension, bool& refused,
                                                    int& status) {
@@ -117,6 +107,19 @@ std::optional<std::vector<Conversion>> conversions(const Context& ctx, const Par
     return done;
 }
 
+int runConversions(const std::vector<Conversion>& all, bool refused,
+                   const std::function<int(const Conversion&)>& one) {
+    int status = refused ? kExitFailed : kExitOk;
+    for (const Conversion& c : all) {
+        if (one(c) != kExitOk) {
+            status = kExitFailed;
+        }
+    }
+    return status;
+}
+
+namespace {
+
 int convertOne(const Context& ctx, const Conversion& c) {
     SettingImage image;
     if (!loadSettingFile(ctx, c.in, image)) {
@@ -142,17 +145,6 @@ int csvOne(const Context& ctx, const Conversion& c, const CsvSections& sections,
     return kExitOk;
 }
 
-// Does every conversion, whatever became of the others; failed when any failed.
-template <typename One> int runAll(const std::vector<Conversion>& all, bool refused, One one) {
-    int status = refused ? kExitFailed : kExitOk;
-    for (const Conversion& c : all) {
-        if (one(c) != kExitOk) {
-            status = kExitFailed;
-        }
-    }
-    return status;
-}
-
 } // namespace
 
 int cmdConvert(const Context& ctx, const Parsed& parsed) {
@@ -162,7 +154,7 @@ int cmdConvert(const Context& ctx, const Parsed& parsed) {
     if (!all) {
         return status;
     }
-    return runAll(*all, refused, [&](const Conversion& c) { return convertOne(ctx, c); });
+    return runConversions(*all, refused, [&](const Conversion& c) { return convertOne(ctx, c); });
 }
 
 bool settingsPass(const Context& ctx, const std::string& path, const SettingImage& image,
@@ -215,8 +207,8 @@ int cmdCsv(const Context& ctx, const Parsed& parsed) {
                                             "--encoding: give local or utf-8."));
         }
     }
-    return runAll(*all, refused,
-                  [&](const Conversion& c) { return csvOne(ctx, c, *sections, encoding); });
+    return runConversions(*all, refused,
+                          [&](const Conversion& c) { return csvOne(ctx, c, *sections, encoding); });
 }
 
 int cmdFingerprint(const Context& ctx, const Parsed& parsed) {

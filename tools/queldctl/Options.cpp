@@ -215,8 +215,8 @@ void fileMessage(const Context& ctx, std::string_view message, const std::string
 namespace {
 
 // A setting file from a stream: no more than its version needs, as from a file.
-SettingFileResult readSettingStream(std::istream& in, SettingImage& image,
-                                    const DeviceText& codec) {
+SettingFileResult readSettingStream(std::istream& in, SettingImage& image, const DeviceText& codec,
+                                    SettingRead how) {
     QByteArray bytes(qsizetype(kSettingImageSize), '\0');
     const auto readUpTo = [&](qsizetype at, qsizetype count) {
         in.read(bytes.data() + at, count);
@@ -226,11 +226,18 @@ SettingFileResult readSettingStream(std::istream& in, SettingImage& image,
     const int version = settingFileVersion(QByteArrayView(bytes.constData(), got));
     if (version != 0) {
         got += readUpTo(got, qsizetype(settingFileSize(version)) - got);
+    } else {
+        // Perhaps a settings text: to its end, bounded.
+        bytes.resize(kMaxSettingsTextSize + 1);
+        got += readUpTo(got, bytes.size() - got);
+        if (got > kMaxSettingsTextSize) {
+            return SettingFileResult{SettingFileMessage::NotSettingFile, 0};
+        }
     }
     if (in.bad()) {
         return SettingFileResult{SettingFileMessage::UnableToRead, 0};
     }
-    return readSettingFile(QByteArrayView(bytes.constData(), got), image, codec);
+    return readSettingFile(QByteArrayView(bytes.constData(), got), image, codec, how);
 }
 
 bool writeStandardOutput(const Context& ctx, QByteArrayView bytes, FileProblem& problem) {
@@ -250,14 +257,24 @@ bool writeStandardOutput(const Context& ctx, QByteArrayView bytes, FileProblem& 
 
 } // namespace
 
-bool loadSettingFile(const Context& ctx, const std::string& path, SettingImage& image) {
+void textProblemMessages(const Context& ctx, const std::string& path,
+                         const std::vector<TextProblem>& problems) {
+    const std::string name = isStandardStream(path) ? std::string("-") : path;
+    for (const TextProblem& p : problems) {
+        ctx.message(name + ':' + p.text());
+    }
+}
+
+bool loadSettingFile(const Context& ctx, const std::string& path, SettingImage& image,
+                     SettingRead how) {
     const DeviceText codec(ctx.locale);
     factoryReset(image, codec);
     const SettingFileResult result = isStandardStream(path)
-                                         ? readSettingStream(ctx.io.in, image, codec)
-                                         : readSettingFilePath(qpath(path), image, codec);
+                                         ? readSettingStream(ctx.io.in, image, codec, how)
+                                         : readSettingFilePath(qpath(path), image, codec, how);
     if (!result.ok()) {
         fileMessage(ctx, result.text(ctx.locale.uiLang), path, false, result.problem);
+        textProblemMessages(ctx, path, result.textProblems);
     }
     return result.ok();
 }

@@ -27,7 +27,7 @@ QByteArrayView imageView(const SettingImage& image) {
 }
 
 SettingFileResult failure(SettingFileMessage message, const FileProblem& problem = {}) {
-    return SettingFileResult{message, 0, problem};
+    return SettingFileResult{message, 0, problem, false, {}};
 }
 
 } // namespace
@@ -43,8 +43,36 @@ std::string_view settingFileMessageText(SettingFileMessage message, int uiLang) 
         return ja ? "QUELD設定ファイルではありません！" : "This is not QUELD setting file!";
     case SettingFileMessage::UnableToWrite:
         return ja ? "書き込みできません！" : "Unable to write!";
+    case SettingFileMessage::TextProblems:
+        return ja ? "設定テキストを読み込めません：" : "The settings text cannot be read:";
     }
     return {};
+}
+
+std::string_view settingsTextFilter(int uiLang) {
+    return uiLang == 0 ? "設定テキスト (*.yaml)" : "Settings as text (*.yaml)";
+}
+
+bool isSettingsTextPath(const QString& path) {
+    return path.endsWith(QString::fromLatin1(kSettingsTextExtension), Qt::CaseInsensitive) ||
+           path.endsWith(QStringLiteral(".yml"), Qt::CaseInsensitive);
+}
+
+SettingFileResult writeSettingsTextFile(const QString& path, const SettingImage& image,
+                                        std::string_view programVersion) {
+    const std::string text = exportSettingsText(image, programVersion);
+    FileProblem problem;
+    return saveWholeFile(path, QByteArrayView(text.data(), qsizetype(text.size())), &problem)
+               ? SettingFileResult{}
+               : failure(SettingFileMessage::UnableToWrite, problem);
+}
+
+std::string settingFileFailureText(const SettingFileResult& result, int uiLang) {
+    std::string text(result.text(uiLang));
+    for (const TextProblem& p : result.textProblems) {
+        text += '\n' + p.text();
+    }
+    return text;
 }
 
 std::string_view overwriteQuestionText(int uiLang) {
@@ -94,8 +122,25 @@ void cleanDisplayGroups(SettingImage& image) {
 }
 
 SettingFileResult readSettingFile(QByteArrayView bytes, SettingImage& image,
-                                  const DeviceText& codec) {
+                                  const DeviceText& codec, SettingRead how) {
     const int version = settingFileVersion(bytes);
+    if (version == 0 && isSettingsText(bytes)) {
+        SettingFileResult result;
+        result.version = 3;
+        result.fromText = true;
+        auto scratch = std::make_unique<SettingImage>();
+        if (!importSettingsText(std::string_view(bytes.data(), std::size_t(bytes.size())),
+                                *scratch, codec.locale().uiLang, result.textProblems)) {
+            result.message = SettingFileMessage::TextProblems;
+            result.version = 0;
+            return result;
+        }
+        if (how == SettingRead::Load) {
+            cleanDisplayGroups(*scratch);
+        }
+        image = *scratch;
+        return result;
+    }
     if (version == 0) {
         return failure(SettingFileMessage::NotSettingFile);
     }
@@ -118,11 +163,15 @@ SettingFileResult readSettingFile(QByteArrayView bytes, SettingImage& image,
         break;
     default:
         std::memcpy(scratch.get(), data, kSettingImageSize);
-        cleanDisplayGroups(*scratch);
+        if (how == SettingRead::Load) {
+            cleanDisplayGroups(*scratch);
+        }
         break;
     }
     image = *scratch;
-    return SettingFileResult{SettingFileMessage::None, version};
+    SettingFileResult done;
+    done.version = version;
+    return done;
 }
 
 namespace {
@@ -145,7 +194,8 @@ bool readUpTo(QIODevice& device, char* into, qint64 n, qint64& got) {
 
 } // namespace
 
-SettingFileResult readSettingFile(QIODevice& device, SettingImage& image, const DeviceText& codec) {
+SettingFileResult readSettingFile(QIODevice& device, SettingImage& image, const DeviceText& codec,
+                                  SettingRead how) {
     // Never more than the version needs, whatever the file's length.
     QByteArray bytes(qsizetype(kSettingImageSize), Qt::Uninitialized);
     qint64 got = 0;
@@ -154,18 +204,28 @@ SettingFileResult readSettingFile(QIODevice& device, SettingImage& image, const 
     }
     const int version = settingFileVersion(QByteArrayView(bytes.constData(), got));
     if (version == 0) {
-        return failure(SettingFileMessage::NotSettingFile);
+        // Perhaps a settings text: it is read to its end (bounded) and recognised by content.
+        bytes.resize(kMaxSettingsTextSize + 1);
+        qint64 rest = 0;
+        if (!readUpTo(device, bytes.data() + got, kMaxSettingsTextSize + 1 - got, rest)) {
+            return failure(SettingFileMessage::UnableToRead);
+        }
+        bytes.resize(got + rest);
+        if (bytes.size() > kMaxSettingsTextSize || !isSettingsText(bytes)) {
+            return failure(SettingFileMessage::NotSettingFile);
+        }
+        return readSettingFile(QByteArrayView(bytes), image, codec, how);
     }
     const qint64 size = qint64(settingFileSize(version));
     qint64 rest = 0;
     if (!readUpTo(device, bytes.data() + got, size - got, rest)) {
         return failure(SettingFileMessage::UnableToRead);
     }
-    return readSettingFile(QByteArrayView(bytes.constData(), got + rest), image, codec);
+    return readSettingFile(QByteArrayView(bytes.constData(), got + rest), image, codec, how);
 }
 
 SettingFileResult readSettingFilePath(const QString& path, SettingImage& image,
-                                      const DeviceText& codec) {
+                                      const DeviceText& codec, SettingRead how) {
     switch (pathKind(path)) {
     case PathKind::Missing: // opening it says why
     case PathKind::Regular:
@@ -181,7 +241,7 @@ SettingFileResult readSettingFilePath(const QString& path, SettingImage& image,
     if (!file.open(QIODevice::ReadOnly)) {
         return failure(SettingFileMessage::UnableToRead, FileProblem::of(file));
     }
-    SettingFileResult result = readSettingFile(file, image, codec);
+    SettingFileResult result = readSettingFile(file, image, codec, how);
     if (result.message == SettingFileMessage::UnableToRead && file.error() != QFile::NoError) {
         result.problem = FileProblem::of(file);
     }

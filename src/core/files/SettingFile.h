@@ -9,12 +9,15 @@
 #include "core/platform/WholeFile.h"
 #include "core/record/DeviceText.h"
 #include "core/record/SettingImage.h"
+#include "core/text/SettingsText.h"
 
 #include <QByteArrayView>
 #include <QString>
 
 #include <cstddef>
+#include <string>
 #include <string_view>
+#include <vector>
 
 class QIODevice;
 
@@ -33,10 +36,20 @@ enum class SettingFileMessage {
     UnableToRead,   // cannot be opened, or shorter than its version's size
     NotSettingFile, // the identifier matches no version (also: shorter than 32 bytes)
     UnableToWrite,  // cannot be created or completely written; the previous file is unchanged
+    TextProblems,   // a settings text with problems, each in textProblems
 };
+
+// How a record is taken: as the program loads it (display groups cleaned), or exactly as it
+// stands, for the settings as text.
+enum class SettingRead { Load, Exact };
 
 // The message text in UTF-8 for the UI language (0 Japanese, 1 English); empty for None.
 std::string_view settingFileMessageText(SettingFileMessage message, int uiLang);
+
+// The file dialogs' entry for settings as text, beside kSettingFileFilter (UTF-8).
+std::string_view settingsTextFilter(int uiLang);
+// Whether the path names a settings text to write: it ends with ".yaml" or ".yml" in any case.
+bool isSettingsTextPath(const QString& path);
 
 // The question asked before an existing file of the final name is replaced.
 std::string_view overwriteQuestionText(int uiLang);
@@ -47,6 +60,8 @@ struct SettingFileResult {
     // Why the file could not be opened, read or written, where the message alone does not say;
     // for messages that name the file (the program's own message boxes show the message only).
     FileProblem problem{};
+    bool fromText = false; // the file was a settings text (version is then 3)
+    std::vector<TextProblem> textProblems{};
 
     bool ok() const { return message == SettingFileMessage::None; }
     std::string_view text(int uiLang) const { return settingFileMessageText(message, uiLang); }
@@ -56,6 +71,12 @@ struct SettingFileResult {
     }
 };
 
+// Writes the record's settings text through a save file, as writeSettingFile does.
+SettingFileResult writeSettingsTextFile(const QString& path, const SettingImage& image,
+                                        std::string_view programVersion);
+// The message of a failed read with one line per problem of a settings text (UTF-8).
+std::string settingFileFailureText(const SettingFileResult& result, int uiLang);
+
 // The version (1, 2, 3) whose identifier the first 32 bytes are, all 32 compared; 0 for none.
 int settingFileVersion(QByteArrayView bytes);
 
@@ -64,15 +85,19 @@ std::size_t settingFileSize(int version);
 
 // Loads a whole file's bytes (extra bytes past the version's size are ignored). Version 3 is taken
 // as it stands and its display groups cleaned; versions 1 and 2 are converted into a freshly reset
-// image. On failure the image is unchanged.
+// image. A settings text (recognised by its content, whatever the name) is read as a complete
+// document and then taken as version 3 is. On failure the image is unchanged.
 SettingFileResult readSettingFile(QByteArrayView bytes, SettingImage& image,
-                                  const DeviceText& codec);
-// The same from an open device, reading from its current position no more than the version needs.
-SettingFileResult readSettingFile(QIODevice& device, SettingImage& image, const DeviceText& codec);
+                                  const DeviceText& codec, SettingRead how = SettingRead::Load);
+// The same from an open device, reading from its current position no more than the version needs
+// (a settings text: up to its end, at most kMaxSettingsTextSize bytes).
+SettingFileResult readSettingFile(QIODevice& device, SettingImage& image, const DeviceText& codec,
+                                  SettingRead how = SettingRead::Load);
 // Opens the path for reading; a file that cannot be opened gives UnableToRead, and so does
 // anything but a regular file, at once (a FIFO would otherwise wait for a writer for ever).
 SettingFileResult readSettingFilePath(const QString& path, SettingImage& image,
-                                      const DeviceText& codec);
+                                      const DeviceText& codec,
+                                      SettingRead how = SettingRead::Load);
 
 // Writes the 40760 bytes of the image in one piece to an open device; a short write gives
 // UnableToWrite.

@@ -146,7 +146,7 @@ FileProblem FileProblem::of(const QFileDevice& file) {
 
 QString fileMessageText(const QString& message, const QString& path, const FileProblem& problem,
                         int uiLang) {
-    QString text = message + u'\n' + QDir::toNativeSeparators(path);
+    QString text = message + u'\n' + shownFileName(QDir::toNativeSeparators(path));
     if (const QString why = problem.text(uiLang); !why.isEmpty()) {
         text += QStringLiteral(": ") + why;
     }

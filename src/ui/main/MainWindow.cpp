@@ -3,6 +3,7 @@
 #include "ui/editors/common/ListPicker.h"
 
 #include "core/files/SettingFile.h"
+#include "draw/report/PdfReport.h"
 #include "core/platform/Profile.h"
 #include "core/platform/WholeFile.h"
 #include "core/record/AnalogTypes.h"
@@ -1493,6 +1494,11 @@ void MainWindow::OnSelectDisplayPens() {
     }
 }
 
+QString MainWindow::settingFileFilters() const {
+    return QString::fromLatin1(kSettingFileFilter) + QStringLiteral(";;") +
+           utf8(settingsTextFilter(uiLang()));
+}
+
 void MainWindow::ReadSettingFile() {
     if (!confirmReplace()) {
         return;
@@ -1500,7 +1506,7 @@ void MainWindow::ReadSettingFile() {
     FileRequest request;
     request.directory = Profile().dialogFolder(FileKind::Setting);
     request.fileName = QString::fromLatin1(kSettingFileOpenPattern);
-    request.filter = QString::fromLatin1(kSettingFileFilter);
+    request.filter = settingFileFilters();
     const std::optional<QString> path = Prompter::instance().openFileName(this, request);
     if (!path || path->isEmpty()) {
         return;
@@ -1511,8 +1517,8 @@ void MainWindow::ReadSettingFile() {
 bool MainWindow::OpenSettingFile(const QString& path) {
     const SettingFileResult result = readSettingFilePath(path, image(), m_codec);
     if (!result.ok()) {
-        Prompter::instance().plain(
-            this, fileMessageText(result.qtext(uiLang()), path, result.problem, uiLang()));
+        Prompter::instance().plain(this, fileMessageText(utf8(settingFileFailureText(result, uiLang())),
+                                                         path, result.problem, uiLang()));
         return false;
     }
     LoadSettings();
@@ -1551,16 +1557,14 @@ bool MainWindow::saveSettingFileAs() {
         request.directory = Profile().dialogFolder(FileKind::Setting);
         request.fileName = QString::fromLatin1(kDefaultSettingFileName);
     }
-#ifdef Q_OS_WIN
-    // There the dialog lists only the files its filter names, as the open dialog does.
-    request.filter = QString::fromLatin1(kSettingFileFilter);
-#endif
+    request.filter = settingFileFilters();
     const std::optional<QString> chosen = prompter.saveFileName(this, request);
     if (!chosen || chosen->isEmpty()) {
         return false;
     }
-    // The question is about the name that will really be written.
-    const QString path = EnsureSettingExtension(*chosen);
+    // The question is about the name that will really be written; a .yaml name is a text.
+    const bool text = isSettingsTextPath(*chosen);
+    const QString path = text ? *chosen : EnsureSettingExtension(*chosen);
     if (settingFileExists(path) &&
         prompter.message(this, utf8(overwriteQuestionText(uiLang())), MessageButtons::OkCancel,
                          MessageIcon::Exclamation) != Answer::Ok) {
@@ -1570,7 +1574,10 @@ bool MainWindow::saveSettingFileAs() {
 }
 
 bool MainWindow::writeSettingFileTo(const QString& path) {
-    const SettingFileResult result = writeSettingFile(path, image());
+    // A .yaml name is written as the settings as text.
+    const SettingFileResult result =
+        isSettingsTextPath(path) ? writeSettingsTextFile(path, image(), programVersion().toStdString())
+                                 : writeSettingFile(path, image());
     if (!result.ok()) {
         Prompter::instance().plain(
             this, fileMessageText(result.qtext(uiLang()), path, result.problem, uiLang()));

@@ -252,6 +252,8 @@ public slots:
     void OnAlarmBundle();
     void OnSelectDisplayPens();
     void ReadSettingFile();
+    // The file dialogs' filters: setting files, then settings as text.
+    QString settingFileFilters() const;
     // Reads a setting file as "Read setting file" does after its dialog; false (its message shown)
     // when the file was refused and nothing changed.
     bool OpenSettingFile(const QString& path);

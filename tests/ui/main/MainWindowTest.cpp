@@ -3,6 +3,7 @@
 #include "core/files/SettingFile.h"
 #include "core/platform/Profile.h"
 #include "core/record/FactoryDefaults.h"
+#include "core/text/SettingsText.h"
 #include "support/CodePage.h"
 #include "support/KeyInput.h"
 #include "support/QtPrinters.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLibraryInfo>
@@ -1036,7 +1038,8 @@ TEST_F(MainWindowFileTest, ReadingReloadsTheWindow) {
     ASSERT_EQ(prompter.fileCalls.size(), 1u);
     EXPECT_FALSE(prompter.fileCalls[0].save);
     EXPECT_EQ(prompter.fileCalls[0].request.fileName, u"*.QDP70"_s);
-    EXPECT_EQ(prompter.fileCalls[0].request.filter, u"Parameter Files (*.QDP70)"_s);
+    EXPECT_EQ(prompter.fileCalls[0].request.filter,
+              u"Parameter Files (*.QDP70);;Settings as text (*.yaml)"_s);
     EXPECT_TRUE(prompter.messages.empty());
     EXPECT_TRUE(sameBytes(w.image(), file));
     EXPECT_EQ(w.list(MainWindow::IdInputChannel)->currentText(), u"6 ch"_s);
@@ -1044,6 +1047,44 @@ TEST_F(MainWindowFileTest, ReadingReloadsTheWindow) {
     EXPECT_TRUE(w.shown(MainWindow::IdRepeat));
     EXPECT_FALSE(w.shown(MainWindow::IdDate));
     EXPECT_EQ(w.ctl<QLabel>(MainWindow::IdRow2Label)->text(), u"Condition"_s);
+}
+
+TEST_F(MainWindowFileTest, SettingsTextIsReadAndWrittenAsASettingFileIs) {
+    Window w;
+    SettingImage file = w.image();
+    file.sysInputChannels = 6;
+    file.dispScreenSaverMin = 30;
+    // Recognised by its content, whatever its name.
+    put(path("site.txt"), QByteArray::fromStdString(exportSettingsText(file)));
+    prompter.file(path("site.txt"));
+    w.click(MainWindow::IdReadFile);
+    EXPECT_TRUE(prompter.messages.empty()) << prompter.messageTexts().join(u'|').toStdString();
+    EXPECT_TRUE(sameBytes(w.image(), file));
+    EXPECT_EQ(w.edit(MainWindow::IdScreenSaver)->text(), u"30"_s);
+
+    prompter.reset();
+    prompter.file(path("out.yaml"));
+    w.click(MainWindow::IdWriteFile);
+    EXPECT_TRUE(prompter.messages.empty());
+    const QByteArray written = contents(path("out.yaml"));
+    auto back = std::make_unique<SettingImage>();
+    std::vector<TextProblem> problems;
+    ASSERT_TRUE(importSettingsText(written.toStdString(), *back, English, problems));
+    EXPECT_TRUE(sameBytes(*back, w.image()));
+    EXPECT_FALSE(QFileInfo::exists(path("out.yaml.QDP70")));
+
+    // A text with a problem: the message names the place and changes nothing.
+    const SettingImage before = w.image();
+    put(path("bad.yaml"), "queld-settings: 1\nsystem:\n  input_channels: 7\n");
+    prompter.reset();
+    prompter.file(path("bad.yaml"));
+    w.click(MainWindow::IdReadFile);
+    // As every file message, it names the file on a line of its own.
+    EXPECT_EQ(prompter.messageTexts(),
+              QStringList{u"The settings text cannot be read:\n3:19: system.input_channels: "
+                          u"Not an allowed value; allowed: 2, 6, 12\n"_s +
+                          QDir::toNativeSeparators(path("bad.yaml"))});
+    EXPECT_TRUE(sameBytes(before, w.image()));
 }
 
 TEST_F(MainWindowFileTest, ReadFailuresChangeNothing) {
@@ -1081,7 +1122,8 @@ TEST_F(MainWindowFileTest, WritingAddsTheExtensionAndAsksOnlyAboutTheFinalName) 
     ASSERT_EQ(prompter.fileCalls.size(), 1u);
     EXPECT_TRUE(prompter.fileCalls[0].save);
     EXPECT_EQ(prompter.fileCalls[0].request.fileName, u"temp.QDP70"_s);
-    EXPECT_TRUE(prompter.fileCalls[0].request.filter.isEmpty());
+    EXPECT_EQ(prompter.fileCalls[0].request.filter,
+              u"Parameter Files (*.QDP70);;Settings as text (*.yaml)"_s);
     EXPECT_TRUE(prompter.fileCalls[0].request.defaultSuffix.isEmpty());
     EXPECT_TRUE(prompter.messages.empty()); // the bare name's file is not the one written
     EXPECT_EQ(contents(path("plant")), "bare name, not replaced");
@@ -1323,7 +1365,8 @@ TEST_F(MainWindowFileTest, CtrlOReadsAndCtrlSWritesASettingFile) {
     QTest::keyClick(w.edit(MainWindow::IdScreenSaver), Qt::Key_O, Qt::ControlModifier);
     ASSERT_EQ(prompter.fileCalls.size(), 1u);
     EXPECT_FALSE(prompter.fileCalls[0].save);
-    EXPECT_EQ(prompter.fileCalls[0].request.filter, u"Parameter Files (*.QDP70)"_s);
+    EXPECT_EQ(prompter.fileCalls[0].request.filter,
+              u"Parameter Files (*.QDP70);;Settings as text (*.yaml)"_s);
 
     // Writing checks first, as the button does.
     w.type(MainWindow::IdScreenSaver, QString());

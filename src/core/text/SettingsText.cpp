@@ -1,0 +1,1530 @@
+#include "core/text/SettingsText.h"
+
+#include "core/platform/Label.h"
+#include "core/platform/Locale.h"
+#include "core/record/DeviceText.h"
+#include "core/record/FactoryDefaults.h"
+#include "core/record/NumberText.h"
+#include "core/text/SettingsKeys.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QString>
+
+#include <yaml-cpp/yaml.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <optional>
+
+using namespace settingstext;
+
+namespace {
+
+// --- Bytes of the record --------------------------------------------------------------------
+
+std::int64_t readInt(const SettingImage& image, std::size_t at, int width) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&image) + at;
+    if (width == 1) {
+        return bytes[0];
+    }
+    std::int32_t value;
+    std::memcpy(&value, bytes, sizeof value);
+    return value;
+}
+
+void writeInt(SettingImage& image, std::size_t at, int width, std::int64_t value) {
+    auto* bytes = reinterpret_cast<unsigned char*>(&image) + at;
+    if (width == 1) {
+        bytes[0] = static_cast<unsigned char>(value);
+        return;
+    }
+    const auto v = static_cast<std::int32_t>(value);
+    std::memcpy(bytes, &v, sizeof v);
+}
+
+template <typename T> T readAt(const SettingImage& image, std::size_t at) {
+    T value;
+    std::memcpy(&value, reinterpret_cast<const char*>(&image) + at, sizeof value);
+    return value;
+}
+
+template <typename T> void writeAt(SettingImage& image, std::size_t at, const T& value) {
+    std::memcpy(reinterpret_cast<char*>(&image) + at, &value, sizeof value);
+}
+
+std::size_t fieldBytes(const Key& key) {
+    switch (key.kind) {
+    case Kind::Address:
+        return 16;
+    case Kind::Number:
+        return kNumberTextSize; // and its double, compared apart
+    case Kind::Text:
+        return sizeof(char16_t) * key.capacity;
+    case Kind::Colour:
+        return 4;
+    default:
+        return std::size_t(key.width);
+    }
+}
+
+bool sameAsBase(const Key& key, const SettingImage& a, const SettingImage& b, std::size_t at) {
+    const auto* x = reinterpret_cast<const char*>(&a);
+    const auto* y = reinterpret_cast<const char*>(&b);
+    if (std::memcmp(x + at, y + at, fieldBytes(key)) != 0) {
+        return false;
+    }
+    if (key.kind == Kind::Number) {
+        const std::size_t v = std::size_t(std::ptrdiff_t(at) + key.valueDelta);
+        return std::memcmp(x + v, y + v, sizeof(double)) == 0;
+    }
+    return true;
+}
+
+// --- Values ---------------------------------------------------------------------------------
+
+constexpr std::string_view kNumberChars = "0123456789+-.eE";
+constexpr std::size_t kTypedNumberChars = 6;
+
+double textValue(std::string_view text) {
+    return text.empty() ? kNotSetValue : decimalValue(text);
+}
+
+bool sameBits(double a, double b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+std::string doubleText(double value) {
+    if (std::isnan(value)) {
+        return ".nan";
+    }
+    if (std::isinf(value)) {
+        return value < 0 ? "-.inf" : ".inf";
+    }
+    char buffer[64];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    return std::string(buffer, end);
+}
+
+std::optional<double> parseDouble(const std::string& text) {
+    if (text == ".nan" || text == ".NaN" || text == ".NAN") {
+        return std::nan("");
+    }
+    if (text == ".inf" || text == "+.inf" || text == ".Inf" || text == "+.Inf") {
+        return HUGE_VAL;
+    }
+    if (text == "-.inf" || text == "-.Inf") {
+        return -HUGE_VAL;
+    }
+    std::string_view t = text;
+    if (!t.empty() && t.front() == '+') {
+        t.remove_prefix(1);
+    }
+    double value = 0;
+    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
+    if (t.empty() || ec != std::errc() || end != t.data() + t.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<std::int64_t> parseInt(std::string_view t, bool hex = false) {
+    bool negative = false;
+    if (!t.empty() && (t.front() == '+' || t.front() == '-')) {
+        negative = t.front() == '-';
+        t.remove_prefix(1);
+    }
+    int base = 10;
+    if (hex && t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) {
+        t.remove_prefix(2);
+        base = 16;
+    }
+    std::int64_t value = 0;
+    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value, base);
+    if (t.empty() || ec != std::errc() || end != t.data() + t.size()) {
+        return std::nullopt;
+    }
+    return negative ? -value : value;
+}
+
+char hexDigit(unsigned v) {
+    return "0123456789abcdef"[v & 0xF];
+}
+
+std::string hex4(char16_t unit) {
+    std::string s;
+    for (int shift = 12; shift >= 0; shift -= 4) {
+        s += hexDigit(unsigned(unit) >> shift);
+    }
+    return s;
+}
+
+// A device unit as it stands in the document: its character when the device text table has
+// one, else an escape.
+void appendUnit(QString& out, char16_t unit) {
+    if (unit == u'\\') {
+        out += QStringLiteral("\\\\");
+    } else if (devicetable::localForUnit(unit) != 0) {
+        out += QChar(unit);
+    } else {
+        out += QStringLiteral("\\u") + QString::fromLatin1(hex4(unit).c_str());
+    }
+}
+
+std::string deviceText(const SettingImage& image, std::size_t at, std::size_t capacity) {
+    QString out;
+    for (std::size_t k = 0; k < capacity; ++k) {
+        const auto unit = readAt<char16_t>(image, at + 2 * k);
+        if (unit == 0) {
+            break;
+        }
+        appendUnit(out, unit);
+    }
+    return out.toStdString();
+}
+
+std::string colourText(Colour c) {
+    std::string s = "#";
+    for (int shift : {0, 8, 16}) {
+        s += hexDigit((c >> (shift + 4)) & 0xF);
+        s += hexDigit((c >> shift) & 0xF);
+    }
+    return s;
+}
+
+bool isPlainNumberText(std::string_view text) {
+    return text.size() <= kTypedNumberChars &&
+           text.find_first_not_of(kNumberChars) == std::string_view::npos;
+}
+
+std::string numberTextAt(const SettingImage& image, std::size_t at) {
+    const char* p = reinterpret_cast<const char*>(&image) + at;
+    return std::string(p, strnlen(p, kNumberTextSize));
+}
+
+// Words a YAML 1.1 reader would take for something else than a text.
+bool needsQuotes(const std::string& word) {
+    static const char* const kSpecial[] = {"y",   "n",     "yes",  "no", "on", "off",
+                                           "true", "false", "null", "~"};
+    for (const char* s : kSpecial) {
+        if (word == s) {
+            return true;
+        }
+    }
+    return parseDouble(word).has_value() || parseInt(word, true).has_value() || word.empty();
+}
+
+// --- Messages -------------------------------------------------------------------------------
+
+namespace msg {
+constexpr Label kSyntax{"YAML の構文エラーです: ", "YAML syntax error: "};
+constexpr Label kNotDocument{"設定テキストではありません。最初のキーは queld-settings: 1 です。",
+                             "Not a settings text: its first key must be queld-settings: 1."};
+constexpr Label kVersion{"形式のバージョンが違います。使える値: 1",
+                         "Unknown format version; allowed: 1"};
+constexpr Label kUnknownKey{"不明なキーです。使えるキー: ", "Unknown key; allowed: "};
+constexpr Label kMapping{"キーと値の組が必要です。", "Expected a mapping of keys to values."};
+constexpr Label kSequence{"リストが必要です。", "Expected a list."};
+constexpr Label kListLength{"要素の数が違います。必要な数: ",
+                            "Wrong number of elements; required: "};
+constexpr Label kWholeNumber{"整数が必要です。範囲: ", "Expected a whole number; allowed: "};
+constexpr Label kOutOfRange{"範囲外です。範囲: ", "Out of range; allowed: "};
+constexpr Label kOneOf{"使える値ではありません。使える値: ", "Not an allowed value; allowed: "};
+constexpr Label kNotInList{"リストにない語です。使える語: ", "Not a word of its list; allowed: "};
+constexpr Label kBool{"true か false を指定してください。", "Expected true or false."};
+constexpr Label kColour{"色は \"#rrggbb\" で指定してください。",
+                        "Expected a colour as \"#rrggbb\"."};
+constexpr Label kAddress{"アドレスは 0 から 255 の数 4 つを a.b.c.d で指定してください。",
+                         "Expected an address a.b.c.d, each part 0 to 255."};
+constexpr Label kNumberText{
+    "数値は 6 文字以内の数字、符号、小数点、指数で指定してください。",
+    "Expected a number text of at most 6 characters (digits, sign, point, exponent)."};
+constexpr Label kNumberValue{"value には数値を指定してください。",
+                             "Expected a number for value."};
+constexpr Label kNumberKeys{"数値は text と value で指定します。",
+                            "A number with its value takes the keys text and value."};
+constexpr Label kText{"文字列が必要です。", "Expected a text."};
+constexpr Label kTooLong{"文字数がフィールドを超えています。最大文字数: ",
+                         "Too long for its field; allowed characters at most: "};
+constexpr Label kCannotStore{"記録計が保存できない文字です (\\uXXXX で指定できます): ",
+                             "A character the device cannot store (write a unit as \\uXXXX): "};
+constexpr Label kBadEscape{"エスケープが正しくありません。使えるもの: \\\\ と \\uXXXX (0000 以外)",
+                           "Bad escape; allowed: \\\\ and \\uXXXX (not 0000)"};
+constexpr Label kPenNumber{"ペン番号が必要です。範囲: 1 から 48",
+                           "Expected a pen number; allowed: 1 to 48"};
+constexpr Label kGroupNumber{"グループ番号が必要です。範囲: 1 から ",
+                             "Expected a group number; allowed: 1 to "};
+constexpr Label kCommentNumber{"コメント番号が必要です。範囲: 1 から 8",
+                               "Expected a comment number; allowed: 1 to 8"};
+constexpr Label kZones{"エリア番号 0 から 4 のリストが必要です。",
+                       "Expected a list of zone numbers 0 to 4."};
+constexpr Label kRawOffset{"offset は 0 から 40759 です。", "offset: allowed 0 to 40759."};
+constexpr Label kRawBytes{"bytes は 1 バイト 2 桁の 16 進数で、記録の末尾を超えられません。",
+                          "bytes: two hex digits per byte, not past the record's end."};
+constexpr Label kRawKeys{"raw の要素は offset と bytes です。",
+                         "An element of raw takes the keys offset and bytes."};
+constexpr Label kPenKeyInput{"入力ペンにないキーです。使えるキー: ",
+                             "Not a key of an input pen; allowed: "};
+constexpr Label kPenKeyFunction{"演算ペンにないキーです。使えるキー: ",
+                                "Not a key of a function pen; allowed: "};
+} // namespace msg
+
+// --- Writing --------------------------------------------------------------------------------
+
+class Writer {
+public:
+    Writer(const SettingImage& image, std::string_view version)
+        : m_image(image), m_base(settingsTextBase()), m_rebuilt(std::make_unique<SettingImage>()),
+          m_version(version) {
+        *m_rebuilt = m_base;
+        m_out.SetIndent(2);
+    }
+
+    std::string run();
+
+private:
+    void section(const Section& s);
+    void pens();
+    void pen(int p, bool inUse);
+    void displayGroups();
+    void comments();
+    void raw();
+
+    // Writes the key when it should stand in the document; `all`: whatever the base holds.
+    void key(const Key& key, std::size_t origin, int index, bool all);
+    // Whether the element can be said; when it can, it is written and stored in the rebuilt
+    // record.
+    bool canSay(const Key& key, std::size_t at) const;
+    void value(const Key& key, std::size_t at);
+    bool keyWanted(const Key& key, std::size_t origin, int index, bool all) const;
+
+    std::size_t address(const Key& key, std::size_t origin, int index, int elem) const {
+        return origin + key.offset + std::size_t(index) * key.indexStride +
+               std::size_t(elem) * key.elemStride;
+    }
+
+    const SettingImage& m_image;
+    const SettingImage& m_base;
+    std::unique_ptr<SettingImage> m_rebuilt;
+    std::string_view m_version;
+    YAML::Emitter m_out;
+};
+
+bool Writer::canSay(const Key& key, std::size_t at) const {
+    const SettingImage& im = m_image;
+    switch (key.kind) {
+    case Kind::Int: {
+        const std::int64_t v = readInt(im, at, key.width);
+        return v >= key.lo && v <= key.hi;
+    }
+    case Kind::IntSet:
+        return std::find(key.allowed.begin(), key.allowed.end(), readInt(im, at, key.width)) !=
+               key.allowed.end();
+    case Kind::Bool:
+        return readInt(im, at, key.width) <= 1;
+    case Kind::Choice:
+    case Kind::CalcWord:
+    case Kind::TypeWord: {
+        const std::int64_t v = readInt(im, at, key.width);
+        return v >= 0 && v < std::int64_t(wordsOf(key).size());
+    }
+    case Kind::Discrete: {
+        const std::int64_t v = readInt(im, at, key.width);
+        return v == 0 || v == 1;
+    }
+    case Kind::Address:
+        for (int i = 0; i < 4; ++i) {
+            const std::int64_t v = readInt(im, at + 4 * std::size_t(i), 4);
+            if (v < 0 || v > 255) {
+                return false;
+            }
+        }
+        return true;
+    case Kind::Number:
+        return isPlainNumberText(numberTextAt(im, at));
+    case Kind::PenRef: {
+        const std::int64_t v = readInt(im, at, key.width);
+        return v >= 0 && v < kPenCount;
+    }
+    case Kind::PenSlot: {
+        const std::int64_t v = readInt(im, at, key.width);
+        return v >= 0 && v <= kPenCount;
+    }
+    case Kind::Colour:
+    case Kind::Text:
+    case Kind::ZoneMask:
+        return true;
+    }
+    return false;
+}
+
+void Writer::value(const Key& key, std::size_t at) {
+    const SettingImage& im = m_image;
+    SettingImage& re = *m_rebuilt;
+    switch (key.kind) {
+    case Kind::Int:
+    case Kind::IntSet:
+    case Kind::PenSlot: {
+        const std::int64_t v = readInt(im, at, key.width);
+        m_out << v;
+        writeInt(re, at, key.width, v);
+        break;
+    }
+    case Kind::PenRef: {
+        const std::int64_t v = readInt(im, at, key.width);
+        m_out << v + 1;
+        writeInt(re, at, key.width, v);
+        break;
+    }
+    case Kind::Bool: {
+        const std::int64_t v = readInt(im, at, key.width);
+        m_out << (v != 0);
+        writeInt(re, at, key.width, v);
+        break;
+    }
+    case Kind::Choice:
+    case Kind::CalcWord:
+    case Kind::TypeWord:
+    case Kind::Discrete: {
+        const std::int64_t v = readInt(im, at, key.width);
+        const std::size_t word =
+            key.kind == Kind::Discrete && im.storeMode == 3 ? std::size_t(v) + 2 : std::size_t(v);
+        const std::string w = wordsOf(key)[word];
+        if (needsQuotes(w)) {
+            m_out << YAML::DoubleQuoted;
+        }
+        m_out << w;
+        writeInt(re, at, key.width, v);
+        break;
+    }
+    case Kind::Colour: {
+        const auto c = readAt<Colour>(im, at);
+        m_out << colourText(c);
+        writeAt<Colour>(re, at, c & 0xFFFFFFu);
+        break;
+    }
+    case Kind::Address: {
+        std::string s;
+        for (int i = 0; i < 4; ++i) {
+            const std::int64_t v = readInt(im, at + 4 * std::size_t(i), 4);
+            s += (i ? "." : "") + std::to_string(v);
+            writeInt(re, at + 4 * std::size_t(i), 4, v);
+        }
+        m_out << s;
+        break;
+    }
+    case Kind::Number: {
+        const std::string text = numberTextAt(im, at);
+        const std::size_t valueAt = std::size_t(std::ptrdiff_t(at) + key.valueDelta);
+        const auto v = readAt<double>(im, valueAt);
+        if (sameBits(v, textValue(text))) {
+            m_out << YAML::DoubleQuoted << text;
+        } else {
+            m_out << YAML::Flow << YAML::BeginMap << YAML::Key << "text" << YAML::Value
+                  << YAML::DoubleQuoted << text << YAML::Key << "value" << YAML::Value
+                  << doubleText(v) << YAML::EndMap;
+        }
+        char field[kNumberTextSize] = {};
+        std::memcpy(field, text.data(), text.size());
+        std::memcpy(reinterpret_cast<char*>(&re) + at, field, sizeof field);
+        writeAt<double>(re, valueAt, v);
+        break;
+    }
+    case Kind::Text: {
+        m_out << YAML::DoubleQuoted << deviceText(im, at, key.capacity);
+        for (std::size_t k = 0; k < key.capacity; ++k) {
+            const auto unit = readAt<char16_t>(im, at + 2 * k);
+            if (unit == 0) {
+                for (; k < key.capacity; ++k) {
+                    writeAt<char16_t>(re, at + 2 * k, 0);
+                }
+                break;
+            }
+            writeAt<char16_t>(re, at + 2 * k, unit);
+        }
+        break;
+    }
+    case Kind::ZoneMask: {
+        const auto v = readInt(im, at, 1);
+        m_out << YAML::Flow << YAML::BeginSeq;
+        for (int z = 0; z < 5; ++z) {
+            if (v & (1 << z)) {
+                m_out << z;
+            }
+        }
+        m_out << YAML::EndSeq;
+        writeInt(re, at, 1, v & 0x1F);
+        break;
+    }
+    }
+}
+
+bool Writer::keyWanted(const Key& key, std::size_t origin, int index, bool all) const {
+    for (int e = 0; e < key.count; ++e) {
+        const std::size_t at = address(key, origin, index, e);
+        if (canSay(key, at) && (all || !sameAsBase(key, m_image, m_base, at))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void Writer::key(const Key& key, std::size_t origin, int index, bool all) {
+    if (!keyWanted(key, origin, index, all)) {
+        return;
+    }
+    m_out << YAML::Key << key.name << YAML::Value;
+    if (key.count == 1) {
+        value(key, address(key, origin, index, 0));
+    } else {
+        m_out << YAML::Flow << YAML::BeginSeq;
+        for (int e = 0; e < key.count; ++e) {
+            const std::size_t at = address(key, origin, index, e);
+            if (canSay(key, at)) {
+                value(key, at);
+            } else {
+                m_out << YAML::Null; // kept as it is; its bytes are in raw
+            }
+        }
+        m_out << YAML::EndSeq;
+    }
+    if (key.note != nullptr) {
+        m_out << YAML::Comment(key.note);
+    }
+}
+
+void Writer::section(const Section& s) {
+    m_out << YAML::Key << s.name << YAML::Value << YAML::BeginMap;
+    for (const Key& k : s.keys) {
+        key(k, 0, 0, true);
+    }
+    m_out << YAML::EndMap;
+}
+
+void Writer::pen(int p, bool inUse) {
+    bool any = inUse;
+    for (const Key& k : penKeys()) {
+        any = any || (keyAppliesToPen(k, p) && keyWanted(k, 0, p - k.firstPen, false));
+    }
+    bool alarm = inUse;
+    for (const Key& k : alarmKeys()) {
+        alarm = alarm || keyWanted(k, alarmOrigin(p), 0, false);
+    }
+    if (!any && !alarm) {
+        return;
+    }
+    const bool input = p < kInputPenSlots;
+    std::string note = (input ? "input " : "function ") + std::to_string(p % 24 + 1);
+    const std::string tag = deviceText(m_image, offsetof(SettingImage, penTag) + 18 * std::size_t(p),
+                                       kTagChars);
+    if (!tag.empty()) {
+        note += ", " + tag;
+    }
+    if (!inUse) {
+        note += ", not in use";
+    }
+    m_out << YAML::BeginMap << YAML::Key << "pen" << YAML::Value << p + 1 << YAML::Comment(note);
+    for (const Key& k : penKeys()) {
+        if (keyAppliesToPen(k, p)) {
+            key(k, 0, p - k.firstPen, inUse);
+        }
+    }
+    if (alarm) {
+        m_out << YAML::Key << "alarm" << YAML::Value << YAML::BeginMap;
+        for (const Key& k : alarmKeys()) {
+            key(k, alarmOrigin(p), 0, inUse);
+        }
+        m_out << YAML::EndMap;
+    }
+    m_out << YAML::EndMap;
+}
+
+void Writer::pens() {
+    const int channels = m_image.sysInputChannels;
+    const bool valid = channels == 2 || channels == 6 || channels == 12;
+    m_out << YAML::Key << "pens" << YAML::Value << YAML::BeginSeq;
+    for (int p = 0; p < kPenCount; ++p) {
+        const bool inUse = p < kInputPenSlots ? valid && p <= channels
+                                              : p < kInputPenSlots + kFunctionPensInUse;
+        pen(p, inUse);
+    }
+    m_out << YAML::EndSeq;
+}
+
+void Writer::displayGroups() {
+    m_out << YAML::Key << "display_groups" << YAML::Value << YAML::BeginSeq;
+    for (int g = 0; g < kDisplayGroups; ++g) {
+        m_out << YAML::BeginMap << YAML::Key << "group" << YAML::Value << g + 1;
+        key(groupSlotsKey(), displayGroupOrigin(g), 0, true);
+        m_out << YAML::EndMap;
+    }
+    m_out << YAML::EndSeq;
+}
+
+void Writer::comments() {
+    m_out << YAML::Key << "comments" << YAML::Value << YAML::BeginMap;
+    key(directInputKey(), 0, 0, true);
+    m_out << YAML::Key << "groups" << YAML::Value << YAML::BeginSeq;
+    for (int g = 0; g < kCommentGroups; ++g) {
+        m_out << YAML::BeginMap << YAML::Key << "group" << YAML::Value << g + 1;
+        for (const Key& k : commentGroupKeys()) {
+            key(k, groupOrigin(g), 0, true);
+        }
+        m_out << YAML::Key << "comments" << YAML::Value << YAML::BeginSeq;
+        for (int j = 0; j < kCommentsPerGroup; ++j) {
+            m_out << YAML::BeginMap << YAML::Key << "comment" << YAML::Value << j + 1;
+            for (const Key& k : commentKeys()) {
+                key(k, groupOrigin(g), j, true);
+            }
+            m_out << YAML::EndMap;
+        }
+        m_out << YAML::EndSeq << YAML::EndMap;
+    }
+    m_out << YAML::EndSeq << YAML::EndMap;
+}
+
+void Writer::raw() {
+    const auto* a = reinterpret_cast<const unsigned char*>(&m_image);
+    const auto* b = reinterpret_cast<const unsigned char*>(m_rebuilt.get());
+    constexpr std::size_t kLine = 32; // bytes per entry
+    constexpr std::size_t kGap = 4;   // equal bytes that do not end a run
+    bool open = false;
+    std::size_t i = 0;
+    while (i < kSettingImageSize) {
+        if (a[i] == b[i]) {
+            ++i;
+            continue;
+        }
+        // A run from i to its last differing byte, bridging short gaps, at most kLine bytes.
+        std::size_t end = i + 1;
+        std::size_t last = i;
+        while (end < kSettingImageSize && end - i < kLine && end - last <= kGap) {
+            if (a[end] != b[end]) {
+                last = end;
+            }
+            ++end;
+        }
+        end = last + 1;
+        if (!open) {
+            m_out << YAML::Key << "raw" << YAML::Value << YAML::BeginSeq;
+            open = true;
+        }
+        std::string offset = "0x";
+        for (int shift = 12; shift >= 0; shift -= 4) {
+            offset += hexDigit(unsigned(i) >> shift);
+        }
+        std::string hex;
+        for (std::size_t k = i; k < end; ++k) {
+            hex += hexDigit(a[k] >> 4);
+            hex += hexDigit(a[k]);
+        }
+        m_out << YAML::Flow << YAML::BeginMap << YAML::Key << "offset" << YAML::Value << offset
+              << YAML::Key << "bytes" << YAML::Value << YAML::DoubleQuoted << hex << YAML::EndMap;
+        i = end;
+    }
+    if (open) {
+        m_out << YAML::EndSeq;
+    }
+}
+
+std::string Writer::run() {
+    m_out << YAML::BeginMap << YAML::Key << kSettingsTextVersionKey << YAML::Value
+          << kSettingsTextVersion;
+    if (!m_version.empty()) {
+        m_out << YAML::Comment("QUELDBLD " + std::string(m_version));
+    }
+    for (const Section& s : topSections()) {
+        section(s);
+    }
+    pens();
+    displayGroups();
+    comments();
+    raw();
+    m_out << YAML::EndMap;
+    std::string text = m_out.c_str();
+    text += '\n';
+    return text;
+}
+
+// --- Reading --------------------------------------------------------------------------------
+
+std::string joined(const std::vector<std::string>& words) {
+    std::string s;
+    for (const std::string& w : words) {
+        s += (s.empty() ? "" : ", ") + w;
+    }
+    return s;
+}
+
+std::string keyNames(const std::vector<Key>& keys, std::initializer_list<const char*> more = {}) {
+    std::vector<std::string> names(more.begin(), more.end());
+    for (const Key& k : keys) {
+        names.emplace_back(k.name);
+    }
+    return joined(names);
+}
+
+class Reader {
+public:
+    Reader(SettingImage& image, int uiLang, std::vector<TextProblem>& problems)
+        : m_image(image), m_lang(uiLang), m_problems(problems) {}
+
+    void document(const YAML::Node& root);
+
+private:
+    void problem(const YAML::Node& at, const std::string& path, Label message,
+                 const std::string& detail = {}) {
+        TextProblem p;
+        const YAML::Mark mark = at.Mark();
+        if (!mark.is_null()) {
+            p.line = mark.line + 1;
+            p.column = mark.column + 1;
+        }
+        p.path = path;
+        p.message = std::string(message.pick(m_lang)) + detail;
+        m_problems.push_back(std::move(p));
+    }
+
+    bool isMap(const YAML::Node& n, const std::string& path) {
+        if (n.IsMap()) {
+            return true;
+        }
+        problem(n, path, msg::kMapping);
+        return false;
+    }
+    bool isSeq(const YAML::Node& n, const std::string& path) {
+        if (n.IsSequence()) {
+            return true;
+        }
+        problem(n, path, msg::kSequence);
+        return false;
+    }
+
+    void section(const Section& s, const YAML::Node& n, const std::string& path);
+    void pens(const YAML::Node& n);
+    void displayGroups(const YAML::Node& n);
+    void comments(const YAML::Node& n);
+    void raw(const YAML::Node& n);
+
+    // Finds the key in the list and stores its value; false when the name is none of them.
+    bool keyIn(const std::vector<Key>& keys, const YAML::Node& name, const YAML::Node& value,
+               const std::string& path, std::size_t origin, int index);
+    void key(const Key& key, const YAML::Node& n, const std::string& path, std::size_t origin,
+             int index);
+    void element(const Key& key, const YAML::Node& n, const std::string& path, std::size_t at);
+    std::optional<int> numbered(const YAML::Node& map, const char* name, int count,
+                                const std::string& path, Label message,
+                                const std::string& detail = {});
+
+    std::optional<std::int64_t> integer(const YAML::Node& n, const std::string& path,
+                                        std::int64_t lo, std::int64_t hi) {
+        if (!n.IsScalar()) {
+            problem(n, path, msg::kWholeNumber, range(lo, hi));
+            return std::nullopt;
+        }
+        const auto v = parseInt(n.Scalar());
+        if (!v) {
+            problem(n, path, msg::kWholeNumber, range(lo, hi));
+            return std::nullopt;
+        }
+        if (*v < lo || *v > hi) {
+            problem(n, path, msg::kOutOfRange, range(lo, hi));
+            return std::nullopt;
+        }
+        return v;
+    }
+    static std::string range(std::int64_t lo, std::int64_t hi) {
+        return std::to_string(lo) + " .. " + std::to_string(hi);
+    }
+
+    SettingImage& m_image;
+    int m_lang;
+    std::vector<TextProblem>& m_problems;
+};
+
+void Reader::element(const Key& key, const YAML::Node& n, const std::string& path,
+                     std::size_t at) {
+    SettingImage& im = m_image;
+    switch (key.kind) {
+    case Kind::Int:
+        if (const auto v = integer(n, path, key.lo, key.hi)) {
+            writeInt(im, at, key.width, *v);
+        }
+        break;
+    case Kind::IntSet: {
+        std::vector<std::string> allowed;
+        for (const int a : key.allowed) {
+            allowed.push_back(std::to_string(a));
+        }
+        const auto v = n.IsScalar() ? parseInt(n.Scalar()) : std::nullopt;
+        if (!v || std::find(key.allowed.begin(), key.allowed.end(), *v) == key.allowed.end()) {
+            problem(n, path, msg::kOneOf, joined(allowed));
+            break;
+        }
+        writeInt(im, at, key.width, *v);
+        break;
+    }
+    case Kind::PenRef:
+        if (const auto v = integer(n, path, 1, kPenCount)) {
+            writeInt(im, at, key.width, *v - 1);
+        }
+        break;
+    case Kind::PenSlot:
+        if (const auto v = integer(n, path, 0, kPenCount)) {
+            writeInt(im, at, key.width, *v);
+        }
+        break;
+    case Kind::Bool:
+        if (n.IsScalar() && (n.Scalar() == "true" || n.Scalar() == "false")) {
+            writeInt(im, at, key.width, n.Scalar() == "true" ? 1 : 0);
+        } else {
+            problem(n, path, msg::kBool);
+        }
+        break;
+    case Kind::Choice:
+    case Kind::CalcWord:
+    case Kind::TypeWord:
+    case Kind::Discrete: {
+        const std::vector<std::string>& words = wordsOf(key);
+        std::string word = n.IsScalar() ? n.Scalar() : std::string();
+        std::transform(word.begin(), word.end(), word.begin(),
+                       [](unsigned char c) { return char(std::tolower(c)); });
+        const auto it = n.IsScalar() ? std::find(words.begin(), words.end(), word) : words.end();
+        if (it == words.end()) {
+            problem(n, path, msg::kNotInList, joined(words));
+            break;
+        }
+        const auto code = std::int64_t(it - words.begin());
+        writeInt(im, at, key.width, key.kind == Kind::Discrete ? code % 2 : code);
+        break;
+    }
+    case Kind::Colour: {
+        const std::string s = n.IsScalar() ? n.Scalar() : std::string();
+        const auto v = s.size() == 7 && s[0] == '#' &&
+                               s.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos
+                           ? parseInt("0x" + s.substr(1), true)
+                           : std::nullopt;
+        if (!v) {
+            problem(n, path, msg::kColour);
+            break;
+        }
+        const auto rgb = static_cast<Colour>(*v);
+        // "#rrggbb" to 0x00BBGGRR
+        writeAt<Colour>(im, at,
+                        ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16));
+        break;
+    }
+    case Kind::Address: {
+        const std::string s = n.IsScalar() ? n.Scalar() : std::string();
+        std::int32_t octets[4] = {};
+        int parts = 0;
+        std::size_t start = 0;
+        bool ok = true;
+        while (ok && parts < 4) {
+            const std::size_t dot = std::min(s.find('.', start), s.size());
+            const std::string part = s.substr(start, dot - start);
+            const auto v = part.find_first_not_of("0123456789") == std::string::npos &&
+                                   !part.empty() && part.size() <= 3
+                               ? parseInt(part)
+                               : std::nullopt;
+            ok = v && *v <= 255 && (parts == 3 ? dot == s.size() : dot < s.size());
+            if (ok) {
+                octets[parts++] = std::int32_t(*v);
+            }
+            start = dot + 1;
+        }
+        if (!ok) {
+            problem(n, path, msg::kAddress);
+            break;
+        }
+        for (int i = 0; i < 4; ++i) {
+            writeInt(im, at + 4 * std::size_t(i), 4, octets[i]);
+        }
+        break;
+    }
+    case Kind::Number: {
+        std::string text;
+        std::optional<double> value;
+        YAML::Node textNode = n;
+        if (n.IsMap()) {
+            bool ok = true;
+            for (const auto& kv : n) {
+                const std::string name = kv.first.IsScalar() ? kv.first.Scalar() : std::string();
+                if (name == "text") {
+                    textNode = kv.second;
+                } else if (name == "value") {
+                    value = kv.second.IsScalar() ? parseDouble(kv.second.Scalar()) : std::nullopt;
+                    if (!value) {
+                        problem(kv.second, path + ".value", msg::kNumberValue);
+                        ok = false;
+                    }
+                } else {
+                    problem(kv.first, path, msg::kNumberKeys);
+                    ok = false;
+                }
+            }
+            if (!ok) {
+                break;
+            }
+            if (textNode.IsMap()) {
+                problem(n, path, msg::kNumberKeys);
+                break;
+            }
+        }
+        if (!textNode.IsNull()) {
+            if (!textNode.IsScalar() || !isPlainNumberText(textNode.Scalar())) {
+                problem(textNode, path, msg::kNumberText);
+                break;
+            }
+            text = textNode.Scalar();
+        }
+        char field[kNumberTextSize] = {};
+        std::memcpy(field, text.data(), text.size());
+        std::memcpy(reinterpret_cast<char*>(&im) + at, field, sizeof field);
+        writeAt<double>(im, std::size_t(std::ptrdiff_t(at) + key.valueDelta),
+                        value ? *value : textValue(text));
+        break;
+    }
+    case Kind::Text: {
+        if (!n.IsNull() && !n.IsScalar()) {
+            problem(n, path, msg::kText);
+            break;
+        }
+        const std::string utf8 = n.IsNull() ? std::string() : n.Scalar();
+        const QString s = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+        std::u16string units;
+        bool ok = true;
+        for (qsizetype i = 0; ok && i < s.size(); ++i) {
+            const char16_t c = s[i].unicode();
+            if (c == u'\\') {
+                if (i + 1 < s.size() && s[i + 1] == u'\\') {
+                    units += u'\\';
+                    ++i;
+                    continue;
+                }
+                std::optional<std::int64_t> v;
+                if (i + 6 <= s.size() && s[i + 1] == u'u') {
+                    const std::string digits = s.mid(i + 2, 4).toStdString();
+                    if (digits.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos) {
+                        v = parseInt("0x" + digits, true);
+                    }
+                }
+                const bool good = v && *v != 0;
+                if (!good) {
+                    problem(n, path, msg::kBadEscape);
+                    ok = false;
+                    break;
+                }
+                units += char16_t(*v);
+                i += 5;
+                continue;
+            }
+            if (QChar::isSurrogate(c) || devicetable::localForUnit(c) == 0) {
+                const char32_t cp = QChar::isHighSurrogate(c) && i + 1 < s.size()
+                                        ? QChar::surrogateToUcs4(c, s[i + 1].unicode())
+                                        : c;
+                problem(n, path, msg::kCannotStore,
+                        "'" + QString::fromUcs4(&cp, 1).toStdString() + "' (U+" +
+                            hex4(char16_t(cp)) + ")");
+                ok = false;
+                break;
+            }
+            units += c;
+        }
+        if (!ok) {
+            break;
+        }
+        if (units.size() > key.capacity) {
+            problem(n, path, msg::kTooLong, std::to_string(key.capacity));
+            break;
+        }
+        for (std::size_t k = 0; k < key.capacity; ++k) {
+            writeAt<char16_t>(im, at + 2 * k, k < units.size() ? units[k] : char16_t(0));
+        }
+        break;
+    }
+    case Kind::ZoneMask: {
+        if (!n.IsSequence()) {
+            problem(n, path, msg::kZones);
+            break;
+        }
+        unsigned mask = 0;
+        bool ok = true;
+        for (const auto& z : n) {
+            const auto v = z.IsScalar() ? parseInt(z.Scalar()) : std::nullopt;
+            if (!v || *v < 0 || *v > 4) {
+                problem(z, path, msg::kZones);
+                ok = false;
+                break;
+            }
+            mask |= 1u << *v;
+        }
+        if (ok) {
+            const std::int64_t old = readInt(im, at, 1);
+            writeInt(im, at, 1, (old & ~0x1F) | mask);
+        }
+        break;
+    }
+    }
+}
+
+void Reader::key(const Key& key, const YAML::Node& n, const std::string& path, std::size_t origin,
+                 int index) {
+    const std::size_t base = origin + key.offset + std::size_t(index) * key.indexStride;
+    if (key.count == 1) {
+        element(key, n, path, base);
+        return;
+    }
+    if (!isSeq(n, path)) {
+        return;
+    }
+    if (int(n.size()) != key.count) {
+        problem(n, path, msg::kListLength, std::to_string(key.count));
+        return;
+    }
+    for (int e = 0; e < key.count; ++e) {
+        const YAML::Node item = n[std::size_t(e)];
+        if (!item.IsNull()) { // a null element keeps the setting
+            element(key, item, path + '[' + std::to_string(e) + ']',
+                    base + std::size_t(e) * key.elemStride);
+        }
+    }
+}
+
+bool Reader::keyIn(const std::vector<Key>& keys, const YAML::Node& name, const YAML::Node& value,
+                   const std::string& path, std::size_t origin, int index) {
+    const std::string s = name.IsScalar() ? name.Scalar() : std::string();
+    for (const Key& k : keys) {
+        if (s == k.name) {
+            key(k, value, path.empty() ? s : path + '.' + s, origin, index);
+            return true;
+        }
+    }
+    return false;
+}
+
+void Reader::section(const Section& s, const YAML::Node& n, const std::string& path) {
+    if (!isMap(n, path)) {
+        return;
+    }
+    for (const auto& kv : n) {
+        if (!keyIn(s.keys, kv.first, kv.second, path, 0, 0)) {
+            problem(kv.first, path, msg::kUnknownKey, keyNames(s.keys));
+        }
+    }
+}
+
+std::optional<int> Reader::numbered(const YAML::Node& map, const char* name, int count,
+                                    const std::string& path, Label message,
+                                    const std::string& detail) {
+    const YAML::Node n = map[name];
+    if (!n) {
+        problem(map, path + '.' + name, message, detail);
+        return std::nullopt;
+    }
+    const auto v = n.IsScalar() ? parseInt(n.Scalar()) : std::nullopt;
+    if (!v || *v < 1 || *v > count) {
+        problem(n, path + '.' + name, message, detail);
+        return std::nullopt;
+    }
+    return int(*v) - 1;
+}
+
+void Reader::pens(const YAML::Node& n) {
+    if (!isSeq(n, "pens")) {
+        return;
+    }
+    for (std::size_t i = 0; i < n.size(); ++i) {
+        const YAML::Node item = n[i];
+        const std::string path = "pens[" + std::to_string(i) + ']';
+        if (!isMap(item, path)) {
+            continue;
+        }
+        const auto p = numbered(item, "pen", kPenCount, path, msg::kPenNumber);
+        if (!p) {
+            continue;
+        }
+        std::vector<Key> own;
+        for (const Key& k : penKeys()) {
+            if (keyAppliesToPen(k, *p)) {
+                own.push_back(k);
+            }
+        }
+        for (const auto& kv : item) {
+            const std::string name = kv.first.IsScalar() ? kv.first.Scalar() : std::string();
+            if (name == "pen") {
+                continue;
+            }
+            if (name == "alarm") {
+                const std::string at = path + ".alarm";
+                if (!isMap(kv.second, at)) {
+                    continue;
+                }
+                for (const auto& a : kv.second) {
+                    if (!keyIn(alarmKeys(), a.first, a.second, at, alarmOrigin(*p), 0)) {
+                        problem(a.first, at, msg::kUnknownKey, keyNames(alarmKeys()));
+                    }
+                }
+                continue;
+            }
+            bool found = false;
+            for (const Key& k : own) {
+                if (name == k.name) {
+                    key(k, kv.second, path + '.' + name, 0, *p - k.firstPen);
+                    found = true;
+                    break;
+                }
+            }
+            if (!found) {
+                problem(kv.first, path,
+                        *p < kInputPenSlots ? msg::kPenKeyInput : msg::kPenKeyFunction,
+                        keyNames(own, {"pen", "alarm"}));
+            }
+        }
+    }
+}
+
+void Reader::displayGroups(const YAML::Node& n) {
+    if (!isSeq(n, "display_groups")) {
+        return;
+    }
+    for (std::size_t i = 0; i < n.size(); ++i) {
+        const YAML::Node item = n[i];
+        const std::string path = "display_groups[" + std::to_string(i) + ']';
+        if (!isMap(item, path)) {
+            continue;
+        }
+        const auto g = numbered(item, "group", kDisplayGroups, path, msg::kGroupNumber,
+                                std::to_string(kDisplayGroups));
+        if (!g) {
+            continue;
+        }
+        for (const auto& kv : item) {
+            const std::string name = kv.first.IsScalar() ? kv.first.Scalar() : std::string();
+            if (name != "group" &&
+                !keyIn({groupSlotsKey()}, kv.first, kv.second, path, displayGroupOrigin(*g), 0)) {
+                problem(kv.first, path, msg::kUnknownKey, "group, pens");
+            }
+        }
+    }
+}
+
+void Reader::comments(const YAML::Node& n) {
+    if (!isMap(n, "comments")) {
+        return;
+    }
+    for (const auto& kv : n) {
+        const std::string name = kv.first.IsScalar() ? kv.first.Scalar() : std::string();
+        if (keyIn({directInputKey()}, kv.first, kv.second, "comments", 0, 0)) {
+            continue;
+        }
+        if (name != "groups") {
+            problem(kv.first, "comments", msg::kUnknownKey, "direct_input, groups");
+            continue;
+        }
+        if (!isSeq(kv.second, "comments.groups")) {
+            continue;
+        }
+        for (std::size_t i = 0; i < kv.second.size(); ++i) {
+            const YAML::Node group = kv.second[i];
+            const std::string path = "comments.groups[" + std::to_string(i) + ']';
+            if (!isMap(group, path)) {
+                continue;
+            }
+            const auto g = numbered(group, "group", kCommentGroups, path, msg::kGroupNumber,
+                                    std::to_string(kCommentGroups));
+            if (!g) {
+                continue;
+            }
+            for (const auto& gk : group) {
+                const std::string key = gk.first.IsScalar() ? gk.first.Scalar() : std::string();
+                if (key == "group" ||
+                    keyIn(commentGroupKeys(), gk.first, gk.second, path, groupOrigin(*g), 0)) {
+                    continue;
+                }
+                if (key != "comments") {
+                    problem(gk.first, path, msg::kUnknownKey,
+                            keyNames(commentGroupKeys(), {"group", "comments"}));
+                    continue;
+                }
+                const std::string list = path + ".comments";
+                if (!isSeq(gk.second, list)) {
+                    continue;
+                }
+                for (std::size_t c = 0; c < gk.second.size(); ++c) {
+                    const YAML::Node comment = gk.second[c];
+                    const std::string at = list + '[' + std::to_string(c) + ']';
+                    if (!isMap(comment, at)) {
+                        continue;
+                    }
+                    const auto j =
+                        numbered(comment, "comment", kCommentsPerGroup, at, msg::kCommentNumber);
+                    if (!j) {
+                        continue;
+                    }
+                    for (const auto& ck : comment) {
+                        const std::string name2 =
+                            ck.first.IsScalar() ? ck.first.Scalar() : std::string();
+                        if (name2 != "comment" &&
+                            !keyIn(commentKeys(), ck.first, ck.second, at, groupOrigin(*g), *j)) {
+                            problem(ck.first, at, msg::kUnknownKey,
+                                    keyNames(commentKeys(), {"comment"}));
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+void Reader::raw(const YAML::Node& n) {
+    if (!isSeq(n, "raw")) {
+        return;
+    }
+    for (std::size_t i = 0; i < n.size(); ++i) {
+        const YAML::Node item = n[i];
+        const std::string path = "raw[" + std::to_string(i) + ']';
+        if (!isMap(item, path)) {
+            continue;
+        }
+        const YAML::Node offset = item["offset"];
+        const YAML::Node bytes = item["bytes"];
+        if (!offset || !bytes || item.size() != 2) {
+            problem(item, path, msg::kRawKeys);
+            continue;
+        }
+        const auto at = offset.IsScalar() ? parseInt(offset.Scalar(), true) : std::nullopt;
+        if (!at || *at < 0 || *at >= std::int64_t(kSettingImageSize)) {
+            problem(offset, path + ".offset", msg::kRawOffset);
+            continue;
+        }
+        const std::string hex = bytes.IsScalar() ? bytes.Scalar() : std::string("?");
+        if (hex.size() % 2 != 0 || hex.find_first_not_of("0123456789abcdefABCDEF") !=
+                                       std::string::npos ||
+            std::size_t(*at) + hex.size() / 2 > kSettingImageSize) {
+            problem(bytes, path + ".bytes", msg::kRawBytes);
+            continue;
+        }
+        auto* target = reinterpret_cast<unsigned char*>(&m_image) + *at;
+        for (std::size_t k = 0; k < hex.size(); k += 2) {
+            target[k / 2] = static_cast<unsigned char>(*parseInt("0x" + hex.substr(k, 2), true));
+        }
+    }
+}
+
+void Reader::document(const YAML::Node& root) {
+    const auto first = root.IsMap() && root.size() > 0 ? root.begin() : root.end();
+    if (first == root.end() || !first->first.IsScalar() ||
+        first->first.Scalar() != kSettingsTextVersionKey) {
+        problem(root, "", msg::kNotDocument);
+        return;
+    }
+    if (!first->second.IsScalar() ||
+        parseInt(first->second.Scalar()) != std::optional<std::int64_t>(kSettingsTextVersion)) {
+        problem(first->second, kSettingsTextVersionKey, msg::kVersion);
+        return;
+    }
+    std::vector<std::string> allowed = {kSettingsTextVersionKey};
+    for (const Section& s : topSections()) {
+        allowed.emplace_back(s.name);
+    }
+    for (const char* name : {"pens", "display_groups", "comments", "raw"}) {
+        allowed.emplace_back(name);
+    }
+    bool head = true;
+    for (const auto& kv : root) {
+        if (head) {
+            head = false;
+            continue;
+        }
+        const std::string name = kv.first.IsScalar() ? kv.first.Scalar() : std::string();
+        const auto s = std::find_if(topSections().begin(), topSections().end(),
+                                    [&](const Section& x) { return name == x.name; });
+        if (s != topSections().end()) {
+            section(*s, kv.second, name);
+        } else if (name == "pens") {
+            pens(kv.second);
+        } else if (name == "display_groups") {
+            displayGroups(kv.second);
+        } else if (name == "comments") {
+            comments(kv.second);
+        } else if (name == "raw") {
+            raw(kv.second);
+        } else {
+            problem(kv.first, "", msg::kUnknownKey, joined(allowed));
+        }
+    }
+}
+
+bool readInto(std::string_view document, SettingImage& image, int uiLang,
+              std::vector<TextProblem>& problems) {
+    const std::size_t before = problems.size();
+    YAML::Node root;
+    try {
+        root = YAML::Load(std::string(document));
+    } catch (const YAML::Exception& e) {
+        TextProblem p;
+        if (!e.mark.is_null()) {
+            p.line = e.mark.line + 1;
+            p.column = e.mark.column + 1;
+        }
+        p.message = std::string(msg::kSyntax.pick(uiLang)) + e.msg;
+        problems.push_back(std::move(p));
+        return false;
+    }
+    auto work = std::make_unique<SettingImage>(image);
+    try {
+        Reader(*work, uiLang, problems).document(root);
+    } catch (const YAML::Exception& e) {
+        TextProblem p;
+        p.message = std::string(msg::kSyntax.pick(uiLang)) + e.msg;
+        problems.push_back(std::move(p));
+    }
+    if (problems.size() != before) {
+        return false;
+    }
+    image = *work;
+    return true;
+}
+
+// --- Schema ---------------------------------------------------------------------------------
+
+QJsonObject obj(std::initializer_list<std::pair<const char*, QJsonValue>> pairs) {
+    QJsonObject o;
+    for (const auto& [name, value] : pairs) {
+        o.insert(QLatin1String(name), value);
+    }
+    return o;
+}
+
+QJsonObject elementSchema(const Key& key) {
+    QJsonObject s;
+    switch (key.kind) {
+    case Kind::Int:
+        s[u"type"] = QStringLiteral("integer");
+        s[u"minimum"] = double(key.lo);
+        s[u"maximum"] = double(key.hi);
+        break;
+    case Kind::IntSet: {
+        QJsonArray values;
+        for (const int a : key.allowed) {
+            values.append(a);
+        }
+        s[u"enum"] = values;
+        break;
+    }
+    case Kind::Bool:
+        s[u"type"] = QStringLiteral("boolean");
+        break;
+    case Kind::Choice:
+    case Kind::CalcWord:
+    case Kind::TypeWord:
+    case Kind::Discrete: {
+        QJsonArray values;
+        for (const std::string& w : wordsOf(key)) {
+            values.append(QString::fromStdString(w));
+        }
+        s[u"enum"] = values;
+        break;
+    }
+    case Kind::Colour:
+        s[u"type"] = QStringLiteral("string");
+        s[u"pattern"] = QStringLiteral("^#[0-9a-fA-F]{6}$");
+        break;
+    case Kind::Address:
+        s[u"type"] = QStringLiteral("string");
+        s[u"pattern"] = QStringLiteral("^[0-9]{1,3}(\\.[0-9]{1,3}){3}$");
+        break;
+    case Kind::Number: {
+        const QJsonObject text = obj({{"type", QJsonArray{QStringLiteral("string"),
+                                                    QStringLiteral("number"),
+                                                    QStringLiteral("null")}}});
+        const QJsonObject pair = obj({
+            {"type", QStringLiteral("object")},
+            {"properties", obj({{"text", text},
+                                        {"value", obj({{"type", QStringLiteral("number")}})}})},
+            {"additionalProperties", false}});
+        s[u"anyOf"] = QJsonArray{text, pair};
+        break;
+    }
+    case Kind::Text:
+        s[u"type"] = QJsonArray{QStringLiteral("string"), QStringLiteral("null")};
+        s[u"description"] = QStringLiteral("device text of at most %1 characters; \\\\ for a "
+                                           "backslash, \\uXXXX for a unit without a character")
+                                .arg(key.capacity);
+        break;
+    case Kind::PenRef:
+        s[u"type"] = QStringLiteral("integer");
+        s[u"minimum"] = 1;
+        s[u"maximum"] = kPenCount;
+        break;
+    case Kind::PenSlot:
+        s[u"type"] = QStringLiteral("integer");
+        s[u"minimum"] = 0;
+        s[u"maximum"] = kPenCount;
+        break;
+    case Kind::ZoneMask:
+        s[u"type"] = QStringLiteral("array");
+        s[u"items"] = obj({{"type", QStringLiteral("integer")}, {"minimum", 0},
+                                  {"maximum", 4}});
+        s[u"uniqueItems"] = true;
+        break;
+    }
+    if (key.note != nullptr && !s.contains(u"description")) {
+        s[u"description"] = QString::fromUtf8(key.note);
+    }
+    return s;
+}
+
+QJsonObject keySchema(const Key& key) {
+    if (key.count == 1) {
+        return elementSchema(key);
+    }
+    return obj({
+        {"type", QStringLiteral("array")},
+        {"minItems", key.count},
+        {"maxItems", key.count},
+        {"items", obj({{"anyOf", QJsonArray{elementSchema(key),
+                                                     obj({{"type",
+                                                                  QStringLiteral("null")}})}}})}});
+}
+
+QJsonObject objectOf(const std::vector<Key>& keys, QJsonObject extra = {},
+                     const QStringList& required = {}) {
+    QJsonObject properties = std::move(extra);
+    for (const Key& k : keys) {
+        properties[QString::fromLatin1(k.name)] = keySchema(k);
+    }
+    QJsonObject o = obj({{"type", QStringLiteral("object")},
+                  {"properties", properties},
+                  {"additionalProperties", false}});
+    if (!required.isEmpty()) {
+        o[u"required"] = QJsonArray::fromStringList(required);
+    }
+    return o;
+}
+
+QJsonObject numberFrom1(int count) {
+    return obj({{"type", QStringLiteral("integer")}, {"minimum", 1}, {"maximum", count}});
+}
+
+} // namespace
+
+std::string TextProblem::text() const {
+    std::string s;
+    if (line > 0) {
+        s = std::to_string(line) + ':' + std::to_string(column) + ": ";
+    }
+    if (!path.empty()) {
+        s += path + ": ";
+    }
+    return s + message;
+}
+
+const SettingImage& settingsTextBase() {
+    static const std::unique_ptr<SettingImage> base = [] {
+        auto image = std::make_unique<SettingImage>();
+        factoryReset(*image, DeviceText(localeFromLanguageId(kLangEnglishUs)));
+        return image;
+    }();
+    return *base;
+}
+
+std::string exportSettingsText(const SettingImage& image, std::string_view programVersion) {
+    return Writer(image, programVersion).run();
+}
+
+bool importSettingsText(std::string_view document, SettingImage& image, int uiLang,
+                        std::vector<TextProblem>& problems) {
+    auto work = std::make_unique<SettingImage>(settingsTextBase());
+    if (!readInto(document, *work, uiLang, problems)) {
+        return false;
+    }
+    image = *work;
+    return true;
+}
+
+bool applySettingsText(std::string_view document, SettingImage& image, int uiLang,
+                       std::vector<TextProblem>& problems) {
+    return readInto(document, image, uiLang, problems);
+}
+
+bool isSettingsText(QByteArrayView bytes) {
+    std::string_view s(bytes.data(), std::size_t(bytes.size()));
+    if (s.substr(0, 3) == "\xEF\xBB\xBF") {
+        s.remove_prefix(3);
+    }
+    while (!s.empty()) {
+        const std::size_t end = std::min(s.find('\n'), s.size());
+        std::string_view line = s.substr(0, end);
+        const std::size_t first = line.find_first_not_of(" \t\r");
+        line = first == std::string_view::npos ? std::string_view() : line.substr(first);
+        if (line.empty() || line.front() == '#' || line.substr(0, 5) == "%YAML" ||
+            line == "---" || line.substr(0, 4) == "--- ") {
+            s.remove_prefix(std::min(end + 1, s.size()));
+            continue;
+        }
+        const std::string_view key = kSettingsTextVersionKey;
+        return line.substr(0, key.size()) == key && line.substr(key.size(), 1) == ":";
+    }
+    return false;
+}
+
+QByteArray settingsTextSchema() {
+    QJsonObject top;
+    top[QString::fromLatin1(kSettingsTextVersionKey)] =
+        obj({{"const", kSettingsTextVersion}});
+    for (const Section& s : topSections()) {
+        top[QString::fromLatin1(s.name)] = objectOf(s.keys);
+    }
+    QJsonObject pen = objectOf(penKeys(),
+                               obj({{"pen", numberFrom1(kPenCount)},
+                                           {"alarm", objectOf(alarmKeys())}}),
+                               {QStringLiteral("pen")});
+    pen[u"description"] = QStringLiteral(
+        "pen number 1..24: input pens 1..24, 25..48: function pens 1..24; input keys apply to "
+        "input pens, function keys to function pens");
+    top[u"pens"] = obj({{"type", QStringLiteral("array")}, {"items", pen}});
+    top[u"display_groups"] = obj({
+        {"type", QStringLiteral("array")},
+        {"items", objectOf({groupSlotsKey()}, obj({{"group", numberFrom1(kDisplayGroups)}}),
+                            {QStringLiteral("group")})}});
+    const QJsonObject comment = objectOf(
+        commentKeys(), obj({{"comment", numberFrom1(kCommentsPerGroup)}}),
+        {QStringLiteral("comment")});
+    const QJsonObject group = objectOf(
+        commentGroupKeys(),
+        obj({{"group", numberFrom1(kCommentGroups)},
+                    {"comments", obj({{"type", QStringLiteral("array")},
+                                              {"items", comment}})}}),
+        {QStringLiteral("group")});
+    top[u"comments"] = objectOf(
+        {directInputKey()},
+        obj({{"groups", obj({{"type", QStringLiteral("array")},
+                                            {"items", group}})}}));
+    const QJsonObject rawItem = obj({
+        {"type", QStringLiteral("object")},
+        {"properties",
+         obj({{"offset", obj({{"type", QStringLiteral("integer")},
+                                             {"minimum", 0},
+                                             {"maximum", int(kSettingImageSize) - 1}})},
+                     {"bytes", obj({{"type", QStringLiteral("string")},
+                                            {"pattern", QStringLiteral("^([0-9a-fA-F]{2})*$")}})}})},
+        {"required", QJsonArray{QStringLiteral("offset"), QStringLiteral("bytes")}},
+        {"additionalProperties", false}});
+    top[u"raw"] = obj({{"type", QStringLiteral("array")}, {"items", rawItem}});
+
+    const QJsonObject schema = obj({
+        {"$schema", QStringLiteral("https://json-schema.org/draft/2020-12/schema")},
+        {"$id", QStringLiteral("queld-settings.schema.json")},
+        {"title", QStringLiteral("QUELD recorder settings as text")},
+        {"type", QStringLiteral("object")},
+        {"required", QJsonArray{QString::fromLatin1(kSettingsTextVersionKey)}},
+        {"properties", top},
+        {"additionalProperties", false}});
+    return QJsonDocument(schema).toJson(QJsonDocument::Indented);
+}
