@@ -68,8 +68,9 @@ TEST_F(QueldctlText, ExportThenImportGivesTheSameBytesForManyFilesInOneCall) {
     CtlResult r = queldctl({"export", path("damaged.QDP70"), path("plain.QDP70"), "-o",
                             path("text")});
     ASSERT_EQ(r.status, queldctl::kExitOk) << r.err;
+    // The damaged record fails the checks: only --no-check keeps it.
     r = queldctl({"import", path("text/damaged.yaml"), path("text/plain.yaml"), "-o",
-                  path("back")});
+                  path("back"), "--no-check"});
     ASSERT_EQ(r.status, queldctl::kExitOk) << r.err;
     EXPECT_EQ(contents(path("back/damaged.QDP70")), bytesOf(damaged));
     EXPECT_EQ(contents(path("back/plain.QDP70")), contents(path("plain.QDP70")));
@@ -78,7 +79,7 @@ TEST_F(QueldctlText, ExportThenImportGivesTheSameBytesForManyFilesInOneCall) {
     r = queldctl({"export", "-", "-o", "-"}, bytesOf(damaged).toStdString());
     ASSERT_EQ(r.status, queldctl::kExitOk) << r.err;
     EXPECT_EQ(QByteArray::fromStdString(r.out), contents(path("text/damaged.yaml")));
-    r = queldctl({"import", "-", "-o", "-"}, r.out);
+    r = queldctl({"import", "-", "-o", "-", "--no-check"}, r.out);
     EXPECT_EQ(QByteArray::fromStdString(r.out), bytesOf(damaged));
 }
 
@@ -102,6 +103,28 @@ TEST_F(QueldctlText, ApplyChangesWhatTheDocumentsNameInTheirOrder) {
     ASSERT_EQ(r.status, queldctl::kExitOk) << r.err;
     EXPECT_TRUE(contents(path("out.yaml")).startsWith("queld-settings: 1"));
     EXPECT_NE(contents(path("out.yaml")).indexOf("ip_address: 10.0.0.5"), -1);
+}
+
+TEST_F(QueldctlText, ImportAndApplyRefuseSettingsThatFailTheChecksUnlessNoCheck) {
+    ASSERT_EQ(queldctl({"factory", "-o", path("base.QDP70")}).status, queldctl::kExitOk);
+    put(path("shift.yaml"), "queld-settings: 1\npens:\n  - pen: 2\n    scale_shift: -101\n");
+    CtlResult r = queldctl({"apply", path("base.QDP70"), path("shift.yaml"), "-o", path("a.QDP70")});
+    EXPECT_EQ(r.status, queldctl::kExitFailed);
+    EXPECT_NE(r.err.find("Input 2 / Scale shift: Scale shift is -100-100!"), std::string::npos)
+        << r.err;
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(path("a.QDP70"))));
+
+    // The same settings as a whole document, then kept on purpose.
+    r = queldctl({"apply", path("base.QDP70"), path("shift.yaml"), "-o", path("a.yaml"),
+                  "--no-check"});
+    ASSERT_EQ(r.status, queldctl::kExitOk) << r.err;
+    EXPECT_NE(r.err.find("--no-check"), std::string::npos) << r.err;
+    r = queldctl({"import", path("a.yaml"), "-o", path("b.QDP70")});
+    EXPECT_EQ(r.status, queldctl::kExitFailed);
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(path("b.QDP70"))));
+    r = queldctl({"import", path("a.yaml"), "-o", path("b.QDP70"), "--no-check"});
+    EXPECT_EQ(r.status, queldctl::kExitOk) << r.err;
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(path("b.QDP70"))));
 }
 
 TEST_F(QueldctlText, ProblemsAreToldWithTheirPlaceAndNothingIsWritten) {

@@ -123,6 +123,11 @@ bool writeOutputFile(const Context& ctx, const std::string& path, QByteArrayView
 bool settingsPass(const Context& ctx, const std::string& path, const SettingImage& image,
                   std::ostream& out);
 
+// The program lets nothing that fails its checks leave it: true (the failures listed on standard
+// error) when the settings fail one; --no-check, for recovery work, lets them through and says so.
+bool refusedByChecks(const Context& ctx, const Parsed& parsed, const std::string& path,
+                     const SettingImage& image);
+
 // Asks a yes/no question on the terminal; without one the answer is no.
 bool askYes(const Context& ctx, std::string_view question);
 

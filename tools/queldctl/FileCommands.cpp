@@ -168,6 +168,21 @@ bool settingsPass(const Context& ctx, const std::string& path, const SettingImag
     return failures.empty();
 }
 
+bool refusedByChecks(const Context& ctx, const Parsed& parsed, const std::string& path,
+                     const SettingImage& image) {
+    if (parsed.has("--no-check")) {
+        ctx.message(ctx.pick("--no-check: 設定を確認せずに書き込みます。",
+                             "--no-check: the settings are written without being checked."));
+        return false;
+    }
+    if (settingsPass(ctx, path, image, ctx.io.err)) {
+        return false;
+    }
+    ctx.message(ctx.pick("設定に誤りがあるため書き込みません。",
+                         "Nothing was written: the settings fail the checks above."));
+    return true;
+}
+
 int cmdCheck(const Context& ctx, const Parsed& parsed) {
     if (parsed.positional.empty()) {
         return usageError(ctx,

@@ -469,13 +469,7 @@ int cmdWrite(const Context& ctx, const Parsed& parsed) {
     if (!loadSettingFile(ctx, *in, image)) {
         return kExitFailed;
     }
-    // The program writes nothing that fails its checks; --no-check is for recovery work.
-    if (parsed.has("--no-check")) {
-        ctx.message(ctx.pick("--no-check: 設定を確認せずに書き込みます。",
-                             "--no-check: the settings are written without being checked."));
-    } else if (!settingsPass(ctx, *in, image, ctx.io.err)) {
-        ctx.message(ctx.pick("設定に誤りがあるため書き込みません。",
-                             "Nothing was written: the settings fail the checks above."));
+    if (refusedByChecks(ctx, parsed, *in, image)) {
         return kExitFailed;
     }
     const LinkOperation operation =

@@ -17,19 +17,6 @@ namespace queldctl {
 
 namespace {
 
-constexpr char kNoCheck[] = "--no-check";
-
-// Where the core's record checks are to be run before a record leaves import or apply; a record
-// that fails one is reported and refused unless --no-check keeps it.
-bool refuseFailingRecord(const SettingImage& image, const Context& ctx, const Parsed& parsed,
-                         const std::string& path) {
-    (void)image, (void)ctx, (void)path;
-    if (parsed.has(kNoCheck)) {
-        return false;
-    }
-    return false; // TODO(integration): run checkSettings(image) and report each failure
-}
-
 // The whole of a text input (standard input for "-"), at most kMaxSettingsTextSize bytes.
 std::optional<QByteArray> readTextInput(const Context& ctx, const std::string& path) {
     const char* unableToRead = ctx.pick("読込みできません！", "Unable to read!");
@@ -107,7 +94,7 @@ int importOne(const Context& ctx, const Parsed& parsed, const Conversion& c) {
         textProblemMessages(ctx, c.in, problems);
         return kExitFailed;
     }
-    if (refuseFailingRecord(*image, ctx, parsed, c.in)) {
+    if (refusedByChecks(ctx, parsed, c.in, *image)) {
         return kExitFailed;
     }
     return saveSettingFile(ctx, c.out, *image);
@@ -175,7 +162,7 @@ int cmdApply(const Context& ctx, const Parsed& parsed) {
             ok = false;
         }
     }
-    if (!ok || refuseFailingRecord(*image, ctx, parsed, *out)) {
+    if (!ok || refusedByChecks(ctx, parsed, *out, *image)) {
         return kExitFailed;
     }
     return endsWithYaml(*out) ? saveText(ctx, *out, *image) : saveSettingFile(ctx, *out, *image);
