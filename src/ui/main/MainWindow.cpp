@@ -1276,7 +1276,7 @@ void MainWindow::failCheck(const RuleFailure& failure) {
     }
 }
 
-int MainWindow::StoreSettings(bool skipChecks) {
+bool MainWindow::StoreSettings(bool skipChecks) {
     // The controls go into a copy first: a failed check stores nothing.
     SettingImage stored = image();
     storeControls(stored);
@@ -1296,7 +1296,7 @@ int MainWindow::StoreSettings(bool skipChecks) {
         const std::vector<RuleFailure> failures = checkSystemSettings(stored, empty);
         if (!failures.empty()) {
             failCheck(failures.front());
-            return 1;
+            return false;
         }
     }
     // A horizontal chart always shows its digital values.
@@ -1305,7 +1305,7 @@ int MainWindow::StoreSettings(bool skipChecks) {
     }
     image() = stored;
     scheduleModifiedCheck();
-    return 0;
+    return true;
 }
 
 void MainWindow::storeControls(SettingImage& s) const {
@@ -1480,7 +1480,7 @@ void MainWindow::OnAlarmBundle() {
 }
 
 void MainWindow::OnSelectDisplayPens() {
-    if (!m_hooks.displayPens || StoreSettings(false) != 0) {
+    if (!m_hooks.displayPens || !StoreSettings(false)) {
         return;
     }
     SettingImage& s = image();
@@ -1536,7 +1536,7 @@ bool MainWindow::saveSettingFile() {
     if (m_filePath.isEmpty()) {
         return saveSettingFileAs();
     }
-    if (StoreSettings(false) != 0) {
+    if (!StoreSettings(false)) {
         return false;
     }
     // The file the title names: replaced without a question, as saving means.
@@ -1544,7 +1544,7 @@ bool MainWindow::saveSettingFile() {
 }
 
 bool MainWindow::saveSettingFileAs() {
-    if (StoreSettings(false) != 0) {
+    if (!StoreSettings(false)) {
         return false;
     }
     Prompter& prompter = Prompter::instance();
@@ -1589,14 +1589,14 @@ bool MainWindow::writeSettingFileTo(const QString& path) {
 }
 
 void MainWindow::OnExportCsv() {
-    if (!m_hooks.exportCsv || StoreSettings(false) != 0) {
+    if (!m_hooks.exportCsv || !StoreSettings(false)) {
         return;
     }
     m_hooks.exportCsv(*this, image());
 }
 
 void MainWindow::OnExportPdf() {
-    if (!m_hooks.exportPdf || StoreSettings(false) != 0) {
+    if (!m_hooks.exportPdf || !StoreSettings(false)) {
         return;
     }
     m_hooks.exportPdf(*this, image());
@@ -1617,7 +1617,7 @@ void MainWindow::RunLinkExchange(LinkOperation operation) {
 }
 
 void MainWindow::storeOnlineAndRun(LinkOperation operation, bool checks) {
-    if (!m_hooks.linkExchange || StoreSettings(!checks) != 0) {
+    if (!m_hooks.linkExchange || !StoreSettings(!checks)) {
         return;
     }
     RunLinkExchange(operation);
@@ -1625,7 +1625,7 @@ void MainWindow::storeOnlineAndRun(LinkOperation operation, bool checks) {
 
 // A comparison sends nothing, so it runs without the checks, on what the window shows.
 void MainWindow::OnOnlineCompare() {
-    if (!m_hooks.compare || StoreSettings(true) != 0) {
+    if (!m_hooks.compare || !StoreSettings(true)) {
         return;
     }
     m_hooks.compare(*this);

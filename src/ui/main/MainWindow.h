@@ -216,15 +216,15 @@ public:
     const LocalCodePage& codePage() const { return m_codePage; }
 
     // Role operations.
-    virtual void LoadSettings();
-    // 0 when stored, 1 when a check failed (its message has been shown, nothing is stored).
-    virtual int StoreSettings(bool skipChecks);
-    virtual void UpdateLayout();
+    void LoadSettings();
+    // True when stored; false when a check failed (its message has been shown, nothing stored).
+    bool StoreSettings(bool skipChecks);
+    void UpdateLayout();
     // The record rules of the selected channel count and storing interval (SystemRules).
-    virtual void ApplyIntervalLimits();
+    void ApplyIntervalLimits();
     // mode: FilterDigits or FilterNumberChars; field: FieldScreenSaver .. FieldMinutes.
-    virtual void FilterEditField(int mode, int field);
-    virtual void RunLinkExchange(LinkOperation operation);
+    void FilterEditField(int mode, int field);
+    void RunLinkExchange(LinkOperation operation);
 
     // The pen index for each position of the trigger pen list.
     const std::vector<int>& triggerPenMap() const { return m_triggerPenMap; }

@@ -134,7 +134,7 @@ TEST_F(StandardWindow, ThePdfReportIsWrittenAndAnExistingFileReplacedOnlyAfterOk
 TEST_F(StandardWindow, ThePdfReportIsNamedForTheSettingFileInAFolderOfItsOwn) {
     QTemporaryDir settings;
     QTemporaryDir reports;
-    ASSERT_EQ(m_dlg->StoreSettings(true), 0);
+    ASSERT_TRUE(m_dlg->StoreSettings(true));
     const QString plant = settings.filePath(u"plant.QDP70"_s);
     ASSERT_TRUE(writeSettingFile(plant, m_images.setting).ok());
     ASSERT_TRUE(m_dlg->OpenSettingFile(plant));
@@ -167,7 +167,7 @@ TEST_F(StandardWindow, ThePdfReportIsNamedForTheSettingFileInAFolderOfItsOwn) {
 }
 
 TEST_F(StandardWindow, CompareSaysWhenTheRecorderHoldsTheSameSettings) {
-    ASSERT_EQ(m_dlg->StoreSettings(true), 0);
+    ASSERT_TRUE(m_dlg->StoreSettings(true));
     m_sim->setImage(m_images.setting);
     click(MainWindow::IdOnlineCompare);
     ASSERT_NE(m_prompter.lastMessage(), nullptr);
@@ -179,7 +179,7 @@ TEST_F(StandardWindow, AWriteIsReadBackAndAFailedVerificationShowsTheDifferences
     RecorderFaults faults;
     faults.dropWrites = true;
     m_sim->setFaults(faults);
-    ASSERT_EQ(m_dlg->StoreSettings(true), 0);
+    ASSERT_TRUE(m_dlg->StoreSettings(true));
     SettingImage onRecorder = m_images.setting;
     onRecorder.penColor[0] ^= 0x00FFFFFFu;
     m_sim->setImage(onRecorder);

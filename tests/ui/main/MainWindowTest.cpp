@@ -224,7 +224,7 @@ TEST_F(MainWindowTest, UnselectedListsStoreMinusOneOrItsLowByte) {
     s.sysOperationMode = 200;
     w.reload();
     EXPECT_EQ(w.list(MainWindow::IdErrEnable)->currentIndex(), -1);
-    ASSERT_EQ(w.dlg().StoreSettings(true), 0);
+    ASSERT_TRUE(w.dlg().StoreSettings(true));
     EXPECT_EQ(s.dispGraphDirection, -1);
     EXPECT_EQ(s.errOutputEnable, 0xFF);
     EXPECT_EQ(s.sysOperationMode, 0xFF);
@@ -256,7 +256,7 @@ TEST_F(MainWindowTest, TriggerPenListHoldsOnlyNumericPensInUse) {
     s.trigPenIndex = 2;
     w.reload();
     EXPECT_EQ(w.list(MainWindow::IdTrigPen)->currentIndex(), 0);
-    ASSERT_EQ(w.dlg().StoreSettings(true), 0);
+    ASSERT_TRUE(w.dlg().StoreSettings(true));
     EXPECT_EQ(s.trigPenIndex, 0);
 
     // With no pen to list, the stored trigger pen is 0.
@@ -266,7 +266,7 @@ TEST_F(MainWindowTest, TriggerPenListHoldsOnlyNumericPensInUse) {
     s.trigPenIndex = 30;
     w.reload();
     EXPECT_EQ(w.list(MainWindow::IdTrigPen)->count(), 0);
-    ASSERT_EQ(w.dlg().StoreSettings(true), 0);
+    ASSERT_TRUE(w.dlg().StoreSettings(true));
     EXPECT_EQ(s.trigPenIndex, 0);
 }
 
@@ -641,7 +641,7 @@ TEST_F(MainWindowTest, LoadedTextLongerThanItsLimitIsShownWhole) {
     w.reload();
     EXPECT_EQ(w.edit(MainWindow::IdPretrigger)->text(), u"12345"_s);
     EXPECT_EQ(w.edit(MainWindow::IdThreshold)->text(), u"-1.5e+03"_s);
-    ASSERT_EQ(w.dlg().StoreSettings(true), 0);
+    ASSERT_TRUE(w.dlg().StoreSettings(true));
     EXPECT_EQ(w.image().trigPretrigger, 12345);
     EXPECT_EQ(std::memcmp(w.image().trigThresholdText, "-1.5e+03", 8), 0);
     EXPECT_EQ(w.image().trigThreshold, -1500.0);
@@ -722,7 +722,7 @@ TEST_F(MainWindowTest, ChecksReportTheFirstFaultAndStoreNothing) {
         const SettingImage before = w.image();
         w.ctl(MainWindow::IdInputChannel)->setFocus();
 
-        EXPECT_EQ(w.dlg().StoreSettings(false), 1);
+        EXPECT_FALSE(w.dlg().StoreSettings(false));
         ASSERT_EQ(prompter.messages.size(), 1u);
         EXPECT_EQ(prompter.messages[0].text, q(c.english));
         EXPECT_EQ(prompter.messages[0].buttons, MessageButtons::Ok);
@@ -739,11 +739,11 @@ TEST_F(MainWindowTest, ValuesInsideTheirRangesPass) {
     w.type(MainWindow::IdThreshold, QString()); // a discrete trigger needs no threshold
     w.type(MainWindow::IdPretrigger, u"0"_s);
     w.type(MainWindow::IdPosttrigger, u"1200"_s);
-    EXPECT_EQ(w.dlg().StoreSettings(false), 0);
+    EXPECT_TRUE(w.dlg().StoreSettings(false));
     w.choose(MainWindow::IdStoreMode, 4);
     w.type(MainWindow::IdHours, u"23"_s);
     w.type(MainWindow::IdMinutes, u"59"_s);
-    EXPECT_EQ(w.dlg().StoreSettings(false), 0);
+    EXPECT_TRUE(w.dlg().StoreSettings(false));
     EXPECT_TRUE(prompter.messages.empty());
     EXPECT_EQ(w.image().timedDurationHours, 23);
     EXPECT_EQ(w.image().timedDurationMinutes, 59);
@@ -757,14 +757,14 @@ TEST_F(MainWindowTest, GreyedPretriggerIsStillChecked) {
     ASSERT_TRUE(w.shown(MainWindow::IdPretrigger));
     // Every reload writes a number into it, so only code can leave it empty while greyed.
     w.edit(MainWindow::IdPretrigger)->clear();
-    EXPECT_EQ(w.dlg().StoreSettings(false), 1);
+    EXPECT_FALSE(w.dlg().StoreSettings(false));
     EXPECT_EQ(prompter.messageTexts(), QStringList{u"The Pretrigger is not set."_s});
 }
 
 TEST_F(MainWindowTest, ChecksSpeakJapanese) {
     Window w(Japanese);
     w.type(MainWindow::IdScreenSaver, QString());
-    EXPECT_EQ(w.dlg().StoreSettings(false), 1);
+    EXPECT_FALSE(w.dlg().StoreSettings(false));
     EXPECT_EQ(prompter.messageTexts(), QStringList{q("ｽｸﾘｰﾝｾｰﾊﾞｰが設定されていません。")});
 }
 
@@ -815,7 +815,7 @@ TEST_F(MainWindowTest, EveryFieldMakesTheRoundTrip) {
 
     // The subnet mask and gateway are shown only, never stored.
     const SettingImage shownOnly = w.image();
-    ASSERT_EQ(w.dlg().StoreSettings(false), 0);
+    ASSERT_TRUE(w.dlg().StoreSettings(false));
     const SettingImage& s = w.image();
     EXPECT_EQ(s.sysInputChannels, 6);
     EXPECT_EQ(s.sysOperationMode, 1);
@@ -870,7 +870,7 @@ TEST_F(MainWindowTest, EveryFieldMakesTheRoundTrip) {
     Window other;
     other.image() = stored;
     other.reload();
-    ASSERT_EQ(other.dlg().StoreSettings(false), 0);
+    ASSERT_TRUE(other.dlg().StoreSettings(false));
     EXPECT_TRUE(sameBytes(stored, other.image()));
     EXPECT_EQ(other.list(MainWindow::IdTrigPen)->currentText(), u"INPUT04"_s);
 }
@@ -880,7 +880,7 @@ TEST_F(MainWindowTest, EmptyNumbersStoreAsZero) {
     w.type(MainWindow::IdScreenSaver, QString());
     w.choose(MainWindow::IdStoreMode, 3);
     w.type(MainWindow::IdThreshold, QString());
-    ASSERT_EQ(w.dlg().StoreSettings(true), 0);
+    ASSERT_TRUE(w.dlg().StoreSettings(true));
     EXPECT_EQ(w.image().dispScreenSaverMin, 0);
     EXPECT_EQ(w.image().trigThreshold, 0.0);
     EXPECT_EQ(std::memcmp(w.image().trigThresholdText, "\0\0\0\0\0\0\0\0", 8), 0);
@@ -1448,7 +1448,7 @@ TEST_F(MainWindowFileTest, ChangedSettingsAreReplacedOnlyAfterTheQuestion) {
         for (const Answer answer : {Answer::Cancel, Answer::Discard, Answer::Save}) {
             SCOPED_TRACE(std::string(t.name) + ", answer " + std::to_string(int(answer)));
             Window w;
-            ASSERT_EQ(w.dlg().StoreSettings(true), 0);
+            ASSERT_TRUE(w.dlg().StoreSettings(true));
             put(path("plant.QDP70"), bytesOf(w.image()));
             ASSERT_TRUE(w.dlg().OpenSettingFile(path("plant.QDP70")));
             other = w.image();
@@ -1534,7 +1534,7 @@ TEST_F(MainWindowFileTest, AHandedOverFileBehindAnEditorAsksAboutTheEditorsChang
             return true;
         };
         Window w(English, hooks);
-        ASSERT_EQ(w.dlg().StoreSettings(true), 0);
+        ASSERT_TRUE(w.dlg().StoreSettings(true));
         put(path("plant.QDP70"), bytesOf(w.image()));
         ASSERT_TRUE(w.dlg().OpenSettingFile(path("plant.QDP70")));
         SettingImage other = w.image();
@@ -1564,7 +1564,7 @@ TEST_F(MainWindowFileTest, ClosingWithChangesAsksWhetherToSaveThem) {
     for (const Answer answer : {Answer::Cancel, Answer::Discard, Answer::Save}) {
         SCOPED_TRACE(int(answer));
         Window w;
-        ASSERT_EQ(w.dlg().StoreSettings(true), 0);
+        ASSERT_TRUE(w.dlg().StoreSettings(true));
         put(path("plant.QDP70"), bytesOf(w.image()));
         ASSERT_TRUE(w.dlg().OpenSettingFile(path("plant.QDP70")));
         w.type(MainWindow::IdScreenSaver, u"42"_s);
@@ -1648,7 +1648,7 @@ TEST_F(MainWindowFileTest, TheSaveQuestionIsTheToolkitsBoxInTheUiLanguage) {
             QCoreApplication::installTranslator(&toolkit);
         }
         Window w(lang);
-        ASSERT_EQ(w.dlg().StoreSettings(true), 0);
+        ASSERT_TRUE(w.dlg().StoreSettings(true));
         put(path("plant.QDP70"), bytesOf(w.image()));
         ASSERT_TRUE(w.dlg().OpenSettingFile(path("plant.QDP70")));
         w.type(MainWindow::IdScreenSaver, u"42"_s);

@@ -438,7 +438,7 @@ void AlarmEditor::LoadPen() {
     m_normalState->setCurrentIndex(state >= 0 && state < m_normalState->count() ? state : -1);
 }
 
-int AlarmEditor::StorePen(bool) {
+bool AlarmEditor::StorePen(bool) {
     PenAlarm& alarm = m_image.penAlarm[m_pen];
     for (int k = 0; k < kSetpoints; ++k) {
         setNumberText(alarm.setpointText[k], localText(m_setpoints[k]));
@@ -476,7 +476,7 @@ int AlarmEditor::StorePen(bool) {
     if (m_normalState->currentIndex() >= 0) {
         alarm.discNormalState = m_normalState->currentIndex();
     }
-    return 0;
+    return true;
 }
 
 void AlarmEditor::UpdateLayout() {

@@ -96,18 +96,18 @@ public:
     Colour colour(int i) const { return m_colours[static_cast<std::size_t>(i)]; }
 
     // Role operations.
-    virtual void LoadPen();
-    // Checks nothing and always stores: 0.
-    virtual int StorePen(bool skipChecks);
-    virtual void UpdateLayout();
+    void LoadPen();
+    // Checks nothing and always stores: true.
+    bool StorePen(bool skipChecks);
+    void UpdateLayout();
     // Field 1 delay at OFF, 2 delay at ON.
-    virtual void FilterIntegerField(int field);
+    void FilterIntegerField(int field);
     // Fields 1..4 setpoints 1..4, 5..8 deadbands 1..4.
-    virtual void FilterNumberField(int field);
+    void FilterNumberField(int field);
     // Fields 1..8 messages 0..7, 9 message at OFF, 10 message at ON.
-    virtual void LimitTextField(int field);
+    void LimitTextField(int field);
     // Colour 0..4 zones, 5 at OFF, 6 at ON.
-    virtual void PickColor(int i);
+    void PickColor(int i);
 
 public slots:
     void OnPrev();

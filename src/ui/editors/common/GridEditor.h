@@ -149,10 +149,10 @@ protected:
     virtual void computeDoubles() = 0;
 
     // --- Grid events ---------------------------------------------------------------------------
-    virtual void OnGridClick();
-    virtual void OnGridMouseDown(int button, int shift, float x, float y);
+    void OnGridClick();
+    void OnGridMouseDown(int button, int shift, float x, float y);
     virtual void OnCellEdited(int row, int col) = 0;
-    virtual void OnEditKey(int row, int col, QChar& key);
+    void OnEditKey(int row, int col, QChar& key);
 
     // Shows the context menu (at the mouse cursor, or at the current cell when the keyboard
     // asked for it) and answers the chosen command, 0 for none.

@@ -249,7 +249,7 @@ void CommentDialog::LoadComment() {
     m_thresholdLength = static_cast<int>(m_threshold->text().size());
 }
 
-int CommentDialog::StoreComment(bool skipChecks) {
+bool CommentDialog::StoreComment(bool skipChecks) {
     CommentGroup& grp = group();
     const int j = commentIndex();
     const std::string threshold = localText(m_threshold);
@@ -261,7 +261,7 @@ int CommentDialog::StoreComment(bool skipChecks) {
         Prompter::instance().message(this, text(kThresholdNotSet), MessageButtons::Ok,
                                      MessageIcon::None);
         m_threshold->setFocus(Qt::OtherFocusReason);
-        return 1;
+        return false;
     }
 
     m_image.commentDirectInput = positionOr(m_directInput, m_image.commentDirectInput);
@@ -287,7 +287,7 @@ int CommentDialog::StoreComment(bool skipChecks) {
         grp.discreteCondition[j] = positionOr(m_condition, grp.discreteCondition[j]);
     }
     grp.penIndex[j] = m_triggerPen;
-    return 0;
+    return true;
 }
 
 void CommentDialog::UpdateCommentLayout() {
@@ -314,7 +314,7 @@ void CommentDialog::UpdateCommentLayout() {
 // --- Steps ------------------------------------------------------------------------------------
 
 void CommentDialog::stepTo(int groupNumber, int comment) {
-    if (StoreComment(false) != 0) {
+    if (!StoreComment(false)) {
         return;
     }
     m_group = groupNumber;
@@ -432,7 +432,7 @@ void CommentDialog::OnColorChange() {
 }
 
 void CommentDialog::OnOK() {
-    if (StoreComment(false) != 0) {
+    if (!StoreComment(false)) {
         return;
     }
     m_okPressed = true;

@@ -77,10 +77,10 @@ public:
     bool okPressed() const { return m_okPressed; }
 
     // Role operations.
-    virtual void LoadComment();
-    // 0 when stored; 1 when the threshold check failed (message shown, focus on the threshold).
-    virtual int StoreComment(bool skipChecks);
-    virtual void UpdateCommentLayout();
+    void LoadComment();
+    // True when stored; false when the threshold check failed (message shown, focus on it).
+    bool StoreComment(bool skipChecks);
+    void UpdateCommentLayout();
 
 public slots:
     void OnPrevGroup();

@@ -1077,19 +1077,19 @@ void PenEditor::storeNumber(char (&text)[N], double& value, const QLineEdit* edi
     value = decimalValue(numberText(text));
 }
 
-int PenEditor::StorePen(bool skipChecks) {
+bool PenEditor::StorePen(bool skipChecks) {
     if (skipChecks) {
         storePenInto(m_image);
-        return 0;
+        return true;
     }
     // The pen goes into a copy first: a failed check stores nothing.
     SettingImage stored = m_image;
     storePenInto(stored);
     if (!checkStoredPen(stored)) {
-        return 1;
+        return false;
     }
     m_image = stored;
-    return 0;
+    return true;
 }
 
 void PenEditor::storePenInto(SettingImage& im) {
@@ -1196,7 +1196,7 @@ void PenEditor::storePenInto(SettingImage& im) {
 // --- Actions ----------------------------------------------------------------------------------
 
 void PenEditor::moveTo(int pen) {
-    if (pen < 0 || StorePen(false) != 0) {
+    if (pen < 0 || !StorePen(false)) {
         return;
     }
     m_pen = pen;
@@ -1217,7 +1217,7 @@ void PenEditor::OnSwitch() {
 }
 
 void PenEditor::OnOK() {
-    if (StorePen(false) == 0) {
+    if (StorePen(false)) {
         QDialog::accept();
     }
 }

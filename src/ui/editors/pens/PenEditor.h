@@ -183,18 +183,18 @@ public:
     int guidePictureNumber() const;
 
     // Role operations.
-    virtual void LoadPen();
-    // 0 when stored, 1 when a check failed (its message is shown, the focus is on the field).
-    virtual int StorePen(bool skipChecks);
-    virtual void UpdateLayout();
-    virtual void FillDecimalPlaces();
-    virtual void FillInputLists();
+    void LoadPen();
+    // True when stored; false when a check failed (its message is shown, the focus is on the field).
+    bool StorePen(bool skipChecks);
+    void UpdateLayout();
+    void FillDecimalPlaces();
+    void FillInputLists();
     // field: an IntegerField.
-    virtual void FilterIntegerField(int field);
+    void FilterIntegerField(int field);
     // field: a NumberField.
-    virtual void FilterNumberField(int field);
+    void FilterNumberField(int field);
     // field: a TextField.
-    virtual void LimitTextField(int field, int maxChars);
+    void LimitTextField(int field, int maxChars);
 
 public slots:
     void OnPrev();
