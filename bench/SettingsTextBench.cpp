@@ -30,11 +30,9 @@ std::unique_ptr<SettingImage> record() {
 
 void BM_CsvRows(benchmark::State& state) {
     const auto image = record();
-    CsvSections all;
-    all.fill(true);
     const Locale locale = localeFromLanguageId(kLangEnglishUs);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(csvRows(*image, all, locale));
+        benchmark::DoNotOptimize(csvRows(*image, kAllCsvSections, locale));
     }
 }
 BENCHMARK(BM_CsvRows);

@@ -18,10 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Input input(data, size);
     const Locale locale = fuzz::localeAt(input.byte());
     const unsigned mask = input.word();
-    CsvSections sections{};
-    for (int s = 0; s < kCsvSectionCount; ++s) {
-        sections[std::size_t(s)] = (mask >> s) & 1u;
-    }
+    const CsvSections sections = CsvSections::fromInt(mask) & kAllCsvSections;
 
     auto image = std::make_unique<SettingImage>();
     std::memset(image.get(), 0, sizeof(SettingImage));

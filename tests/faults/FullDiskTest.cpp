@@ -182,9 +182,7 @@ TEST(FullDisk, ASettingFileThatDoesNotFitKeepsThePreviousFile) {
 
 TEST(FullDisk, ACsvReportThatDoesNotFitKeepsThePreviousReport) {
     const Locale english = localeFromLanguageId(kLangEnglishUs);
-    CsvSections all{};
-    all.fill(true);
-    const std::string report = buildCsvReport(*factory(kLangEnglishUs), all, english);
+    const std::string report = buildCsvReport(*factory(kLangEnglishUs), kAllCsvSections, english);
     ASSERT_GT(report.size(), std::size_t(2 * kPage));
     const QByteArray previous = "the previous report\n";
     for (const Room& room : {Room{"none", 0}, Room{"one page", kPage},

@@ -20,10 +20,7 @@ TEST(FuzzFindings, CsvDisplayGroupSlotOfTheLowestNumberHasNoTag) {
     image->dispPenCount = 0; // two slots per group
     image->dispGroupPen[0][0] = std::numeric_limits<std::int32_t>::min();
     image->dispGroupPen[0][1] = -1;
-    CsvSections sections{};
-    sections[CsvDisplayPenGroups] = true;
-
-    const std::string report = buildCsvReport(*image, sections, english);
+    const std::string report = buildCsvReport(*image, CsvDisplayPenGroups, english);
 
     EXPECT_NE(report.find("Group 1\n01:[-2147483648]\n02:[-01]\n"), std::string::npos) << report;
 }

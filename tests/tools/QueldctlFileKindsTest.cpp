@@ -144,10 +144,8 @@ TEST_F(QueldctlFileKinds, StandardInputIsASettingFileWhereTheCommandTakesOne) {
 TEST_F(QueldctlFileKinds, AnOutputIsWrittenIntoOrRefusedNeverReplaced) {
     const auto recorder = testsupport::startStandIn({}, m_image);
     const std::string port = std::to_string(recorder->port());
-    CsvSections all;
-    all.fill(true);
     const QByteArray report = QByteArray::fromStdString(
-        buildCsvReport(m_image, all, localeFromLanguageId(kLangEnglishUs)));
+        buildCsvReport(m_image, kAllCsvSections, localeFromLanguageId(kLangEnglishUs)));
     SettingImage factory;
     factoryReset(factory, DeviceText(localeFromLanguageId(kLangEnglishUs)));
     const struct {

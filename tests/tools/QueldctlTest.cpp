@@ -210,10 +210,8 @@ TEST(Queldctl, CsvWritesTheReportOfTheChosenSections) {
     writeBytes(in, bytesOf(image));
     const Locale english = localeFromLanguageId(kLangEnglishUs);
 
-    CsvSections all;
-    all.fill(true);
-    CsvSections some{};
-    some[0] = some[6] = some[8] = true;
+    const CsvSections all = kAllCsvSections;
+    const CsvSections some = CsvBasic | CsvPens | CsvComments;
     const struct {
         std::vector<std::string> options;
         CsvSections sections;
@@ -267,9 +265,7 @@ TEST(Queldctl, BatchWritesOneOutputPerInputIntoTheFolder) {
          [](const SettingImage& image, const Locale&) { return bytesOf(image); }},
         {"csv", ".csv",
          [](const SettingImage& image, const Locale& locale) {
-             CsvSections sections;
-             sections.fill(true);
-             return QByteArray::fromStdString(buildCsvReport(image, sections, locale));
+             return QByteArray::fromStdString(buildCsvReport(image, kAllCsvSections, locale));
          }},
     };
     for (const auto& c : cases) {
@@ -379,7 +375,7 @@ TEST(Queldctl, CsvAsUtf8ShowsDeviceTextAsItsCharactersAndTheLocalReportKeepsItsB
         QFile f(QString::fromStdString(file));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     };
-    const CsvSections all = {true, true, true, true, true, true, true, true, true};
+    const CsvSections all = kAllCsvSections;
     const std::string localReport = buildCsvReport(image, all, english);
     EXPECT_EQ(read(local).toStdString(), localReport);
 

@@ -27,11 +27,10 @@ static_assert(kCsvSectionCount <= 9);
 } // namespace
 
 std::optional<CsvSections> parseSections(const std::string& list) {
-    CsvSections sections{};
     if (list == "all") {
-        sections.fill(true);
-        return sections;
+        return kAllCsvSections;
     }
+    CsvSections sections;
     std::size_t start = 0;
     while (start <= list.size()) {
         const std::size_t comma = std::min(list.find(',', start), list.size());
@@ -39,7 +38,7 @@ std::optional<CsvSections> parseSections(const std::string& list) {
         if (item.size() != 1 || item[0] < kFirstSection || item[0] > kLastSection) {
             return std::nullopt;
         }
-        sections[item[0] - kFirstSection] = true;
+        sections |= csvSectionAt(item[0] - kFirstSection);
         start = comma + 1;
     }
     return sections;

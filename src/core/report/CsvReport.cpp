@@ -545,12 +545,7 @@ void ReportWriter::comments() {
 } // namespace
 
 bool anyCsvSection(const CsvSections& sections) {
-    for (const bool chosen : sections) {
-        if (chosen) {
-            return true;
-        }
-    }
-    return false;
+    return sections.toInt() != 0;
 }
 
 std::string_view csvOverwriteQuestion(int uiLang) {
@@ -583,11 +578,11 @@ std::vector<CsvRow> csvRows(const SettingImage& image, const CsvSections& sectio
         &ReportWriter::pens,    &ReportWriter::displayPenGroups, &ReportWriter::comments,
     };
     for (int s = 0; s < kCsvSectionCount; ++s) {
-        if (sections[s]) {
+        if (sections.testFlag(csvSectionAt(s))) {
             // Through a local: GCC 12's bounds sanitizer misreads an index into an array of
             // member function pointers used in the call itself.
             const Section section = kSections[s];
-            writer.begin(static_cast<CsvSection>(s));
+            writer.begin(csvSectionAt(s));
             (writer.*section)();
         }
     }

@@ -8,9 +8,11 @@
 #include "core/platform/WholeFile.h"
 #include "core/record/SettingImage.h"
 
+#include <QFlags>
 #include <QString>
 
 #include <array>
+#include <bit>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,20 +21,30 @@ class QIODevice;
 
 constexpr int kCsvSectionCount = 9;
 
-// Sections in report order; the value is the position in CsvSections.
-enum CsvSection : int {
-    CsvBasic = 0,
-    CsvSystem,
-    CsvDataStoring,
-    CsvDisplay,
-    CsvErrorOutput,
-    CsvHardware,
-    CsvPens,
-    CsvDisplayPenGroups,
-    CsvComments,
+// Sections in report order, one bit each, so that a choice of them is a CsvSections.
+enum CsvSection : unsigned {
+    CsvBasic = 1u << 0,
+    CsvSystem = 1u << 1,
+    CsvDataStoring = 1u << 2,
+    CsvDisplay = 1u << 3,
+    CsvErrorOutput = 1u << 4,
+    CsvHardware = 1u << 5,
+    CsvPens = 1u << 6,
+    CsvDisplayPenGroups = 1u << 7,
+    CsvComments = 1u << 8,
 };
+Q_DECLARE_FLAGS(CsvSections, CsvSection)
+Q_DECLARE_OPERATORS_FOR_FLAGS(CsvSections)
 
-using CsvSections = std::array<bool, kCsvSectionCount>;
+inline constexpr CsvSections kAllCsvSections = CsvSections::fromInt((1u << kCsvSectionCount) - 1);
+
+// The section at a position in report order (0 to kCsvSectionCount - 1), and back.
+constexpr CsvSection csvSectionAt(int position) {
+    return CsvSection(1u << position);
+}
+constexpr int csvSectionPosition(CsvSection section) {
+    return std::countr_zero(unsigned(section));
+}
 
 // True when at least one section is chosen; with none the export does nothing.
 bool anyCsvSection(const CsvSections& sections);

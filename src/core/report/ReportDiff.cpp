@@ -111,11 +111,9 @@ SettingsComparison compareSettings(const SettingImage& a, const SettingImage& b,
     // Records are large: kept off the stack.
     const auto part = std::make_unique<SettingImage>(b);
     std::memcpy(imageBytes(*part).data(), imageBytes(a).data(), length);
-    CsvSections all;
-    all.fill(true);
     SettingsComparison comparison;
-    comparison.differences =
-        diffReports(csvReportLines(*part, all, locale), csvReportLines(b, all, locale));
+    comparison.differences = diffReports(csvReportLines(*part, kAllCsvSections, locale),
+                                         csvReportLines(b, kAllCsvSections, locale));
     comparison.bytes = differingBytes(a, b, length);
     return comparison;
 }

@@ -432,8 +432,7 @@ void ReportBuilder::cover() {
     add(vertical(16), -1);
     add(row(text(kContents), {text(kPageHeading)}, RowKind::ColumnHeading, kContentsShare), -1);
     // The contents list the sections the report holds; a report without some says so.
-    const bool partial = std::find(m_options.sections.begin(), m_options.sections.end(), false) !=
-                         m_options.sections.end();
+    const bool partial = m_options.sections != kAllCsvSections;
     add(row(text(kScopeLabel), {text(partial ? kPartialReport : kCompleteReport)}, RowKind::Info,
             1 - kContentsShare),
         -1);
@@ -462,9 +461,9 @@ void ReportBuilder::cover() {
     }
     for (int s = 0; s < kCsvSectionCount; ++s) {
         const auto heading = std::find_if(m_allRows.begin(), m_allRows.end(), [&](const CsvRow& r) {
-            return r.section == s && r.level == CsvLevel::Section;
+            return r.section == csvSectionAt(s) && r.level == CsvLevel::Section;
         });
-        if (!m_options.sections[std::size_t(s)] || heading == m_allRows.end()) {
+        if (!m_options.sections.testFlag(csvSectionAt(s)) || heading == m_allRows.end()) {
             continue;
         }
         const auto pages = m_sectionPage;
@@ -487,12 +486,10 @@ void ReportBuilder::changes() {
     title.pageBreakBefore = true;
     m_changesPiece = int(m_flow.pieces.size());
     add(std::move(title), -1);
-    CsvSections all;
-    all.fill(true);
     // Both sides as the report shows them, device text as its characters.
-    const std::vector<SettingDifference> differences =
-        diffReports(csvReportLines(*m_options.asFound, all, m_locale, CsvEncoding::Utf8),
-                    csvReportLines(m_image, all, m_locale, CsvEncoding::Utf8));
+    const std::vector<SettingDifference> differences = diffReports(
+        csvReportLines(*m_options.asFound, kAllCsvSections, m_locale, CsvEncoding::Utf8),
+        csvReportLines(m_image, kAllCsvSections, m_locale, CsvEncoding::Utf8));
     if (differences.empty()) {
         const std::size_t bytes = differingBytes(*m_options.asFound, m_image);
         const QString verdict =
@@ -593,12 +590,12 @@ void ReportBuilder::build() {
     for (int s = 0; s < kCsvSectionCount; ++s) {
         std::vector<const CsvRow*> sectionRows;
         for (const CsvRow& r : m_rows) {
-            if (r.section == s) {
+            if (r.section == csvSectionAt(s)) {
                 sectionRows.push_back(&r);
             }
         }
         if (!sectionRows.empty()) {
-            section(CsvSection(s), sectionRows, firstSection);
+            section(csvSectionAt(s), sectionRows, firstSection);
             firstSection = false;
         }
     }
@@ -625,7 +622,7 @@ void ReportBuilder::section(CsvSection s, const std::vector<const CsvRow*>& rows
     const int sectionContinuation = m_flow.addContinuation({continued});
     ReportPiece heading = sectionHeading(headingRow, false);
     heading.pageBreakBefore = first;
-    m_headingPiece[std::size_t(s)] = int(m_flow.pieces.size());
+    m_headingPiece[std::size_t(csvSectionPosition(s))] = int(m_flow.pieces.size());
     add(std::move(heading), -1);
     const std::vector<const CsvRow*> body(rows.begin() + 1, rows.end());
     if (s == CsvPens) {

@@ -30,9 +30,6 @@ using GuidePictureSource = std::function<QImage(int calcType, int uiLang)>;
 // The pen editor's own pictures.
 QImage calculationGuidePicture(int calcType, int uiLang);
 
-inline constexpr CsvSections kAllCsvSections = {true, true, true, true, true,
-                                                true, true, true, true};
-
 struct PdfReportOptions {
     CsvSections sections = kAllCsvSections;
     // The name of the settings' file, on the first page and in every page's header.

@@ -78,7 +78,7 @@ void CsvExportDialog::buildDialog() {
 CsvSections CsvExportDialog::checkedSections() const {
     CsvSections sections{};
     for (int s = 0; s < kCsvSectionCount; ++s) {
-        sections[s] = m_boxes[s]->isChecked();
+        sections.setFlag(csvSectionAt(s), m_boxes[s]->isChecked());
     }
     return sections;
 }

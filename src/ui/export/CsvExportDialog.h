@@ -32,7 +32,7 @@ public:
         // The report as UTF-8 with a byte-order mark instead of the local code page's bytes.
         IdUtf8 = 1386,
     };
-    // The check boxes in report order (index = CsvSection).
+    // The check boxes in report order (index: the position of a CsvSection).
     static constexpr std::array<int, kCsvSectionCount> kSectionIds = {
         IdBasic,    IdSystem, IdDataStoring,      IdDisplay,  IdErrorOutput,
         IdHardware, IdPens,   IdDisplayPenGroups, IdComments,

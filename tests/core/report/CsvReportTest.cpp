@@ -38,17 +38,15 @@ SettingImage factory(const Locale& locale) {
 }
 
 CsvSections only(std::initializer_list<CsvSection> chosen) {
-    CsvSections sections{};
+    CsvSections sections;
     for (const CsvSection s : chosen) {
-        sections[s] = true;
+        sections |= s;
     }
     return sections;
 }
 
 CsvSections all() {
-    CsvSections sections;
-    sections.fill(true);
-    return sections;
+    return kAllCsvSections;
 }
 
 // Splits a report into its lines; every line must end with a single line feed.

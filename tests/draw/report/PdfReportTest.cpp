@@ -271,14 +271,12 @@ TEST(PdfReport, EveryCalculationTypeWithItsPictureInputsAndCoefficients) {
 
 TEST(PdfReport, OnlyTheChosenSections) {
     const SettingImage image = factory(kEnglish);
-    CsvSections chosen{};
-    chosen[CsvSystem] = true;
-    chosen[CsvDisplayPenGroups] = true;
+    const CsvSections chosen = CsvSystem | CsvDisplayPenGroups;
     const QByteArray pdf = buildPdfReport(image, kEnglish, options(chosen));
     QUELD_PDF_TEXT_OR_SKIP(text, pdf);
     const std::vector<QString> all = sectionHeadings(image, kEnglish);
     for (std::size_t s = 0; s < all.size(); ++s) {
-        EXPECT_EQ(text.contains(all[s]), chosen[s]) << all[s].toStdString();
+        EXPECT_EQ(text.contains(all[s]), chosen.testFlag(csvSectionAt(int(s)))) << all[s].toStdString();
     }
     // The first page tells the address and channel count whatever the sections.
     EXPECT_TRUE(pagesOf(text).front().contains(QStringLiteral("12 ch")));
@@ -415,9 +413,7 @@ TEST(PdfReport, EveryPageCarriesTheFingerprintAndTheLastOneTheEnd) {
     EXPECT_TRUE(pages.back().contains(end)) << pages.back().toStdString();
     EXPECT_EQ(text.count(QStringLiteral("End of report")), 1);
 
-    CsvSections some{};
-    some[CsvSystem] = true;
-    QUELD_PDF_TEXT_OR_SKIP(partial, buildPdfReport(image, kEnglish, options(some)));
+    QUELD_PDF_TEXT_OR_SKIP(partial, buildPdfReport(image, kEnglish, options(CsvSystem)));
     EXPECT_TRUE(pagesOf(partial).front().contains(QStringLiteral("Partial report")));
 }
 

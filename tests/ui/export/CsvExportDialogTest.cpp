@@ -61,7 +61,7 @@ protected:
 
     void check(CsvExportDialog& dlg, std::initializer_list<CsvSection> sections) {
         for (const CsvSection s : sections) {
-            dlg.control<QCheckBox>(CsvExportDialog::kSectionIds[s])->setChecked(true);
+            dlg.control<QCheckBox>(CsvExportDialog::kSectionIds[std::size_t(csvSectionPosition(s))])->setChecked(true);
         }
     }
 
@@ -72,9 +72,9 @@ protected:
     }
 
     QByteArray expected(std::initializer_list<CsvSection> chosen) const {
-        CsvSections sections{};
+        CsvSections sections;
         for (const CsvSection s : chosen) {
-            sections[s] = true;
+            sections |= s;
         }
         return bytesOf(buildCsvReport(m_image, sections, m_locale));
     }
@@ -349,10 +349,8 @@ TEST_F(CsvExportDialogTest, TheUtf8ChoiceWritesTheSameReportAsUtf8AndIsRemembere
         check(dlg, {CsvPens});
         m_prompter.answer(Answer::Ok); // the overwrite question
         output(dlg, file);
-        CsvSections pens{};
-        pens[CsvPens] = true;
         EXPECT_EQ(fileBytes(file),
-                  bytesOf(buildCsvReport(m_image, pens, m_locale, CsvEncoding::Utf8)));
+                  bytesOf(buildCsvReport(m_image, CsvPens, m_locale, CsvEncoding::Utf8)));
         EXPECT_TRUE(fileBytes(file).startsWith("\xEF\xBB\xBF"));
     }
     {
