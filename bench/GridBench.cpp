@@ -128,7 +128,7 @@ void alarmGridRefills(benchmark::State& state, bool paint) {
     std::size_t pass = 0;
     for (auto _ : state) {
         *env.image = env.variants[++pass % 2];
-        dialog.FillCells(-1, -1);
+        dialog.fillCells(-1, -1);
         if (paint) {
             QCoreApplication::processEvents();
         }
@@ -210,7 +210,7 @@ GridCopy copyOfAlarmGrid(Environment& env) {
     std::array<std::vector<std::optional<std::uint32_t>>, 2> colour;
     for (int v : {1, 0}) {
         *env.image = env.variants[static_cast<std::size_t>(v)];
-        dialog.FillCells(-1, -1);
+        dialog.fillCells(-1, -1);
         colour[static_cast<std::size_t>(v)] = colours();
         std::vector<CellContent>& cells = copy.contents[static_cast<std::size_t>(v)];
         for (int r = grid.fixedRows(); r < grid.rows(); ++r) {

@@ -52,8 +52,8 @@ void BM_LoadSettingsUpdateLayout(benchmark::State& state) {
     }
     context.images->setting.storeMode = 3;
     for (auto _ : state) {
-        dlg.LoadSettings();
-        dlg.UpdateLayout();
+        dlg.loadSettings();
+        dlg.updateLayout();
     }
 }
 BENCHMARK(BM_LoadSettingsUpdateLayout)

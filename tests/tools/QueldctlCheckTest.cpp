@@ -69,8 +69,7 @@ TEST_F(QueldctlCheck, EachFailureIsALineNamingFileAndSetting) {
          },
          "# Data storing method information # / Storing min.: "
          "Minute are available to use from 0 to 59."},
-        {"input pen",
-         [](SettingImage& s) { setNumberText(s.inEngLowText[3], ""); },
+        {"input pen", [](SettingImage& s) { setNumberText(s.inEngLowText[3], ""); },
          "# Pen setting information # / Input 4 / Eng. range: The Eng. range (L) is not set."},
         {"function pen",
          [](SettingImage& s) {
@@ -80,8 +79,7 @@ TEST_F(QueldctlCheck, EachFailureIsALineNamingFileAndSetting) {
          },
          "# Pen setting information # / Function 2 / Constant1(A1): "
          "A1 is available to use from -99.99 to 99.99."},
-        {"pen grid",
-         [](SettingImage& s) { setNumberText(s.penPlotHighText[0], "-5"); },
+        {"pen grid", [](SettingImage& s) { setNumberText(s.penPlotHighText[0], "-5"); },
          "# Pen setting information # / Input 1 / Plot range: "
          "Incorrect setting. Set high > low."},
     };
@@ -105,15 +103,18 @@ TEST_F(QueldctlCheck, EveryFileIsCheckedAndAnyFailureFails) {
     const std::string missing = m_dir.filePath(QStringLiteral("missing.QDP70")).toStdString();
     const CheckRun r = check({bad, missing, good});
     EXPECT_EQ(r.status, queldctl::kExitFailed);
-    EXPECT_EQ(r.out, bad + ": # Data storing method information # / Pretrigger: "
-                           "available to use from 0 to 1200.\n" +
-                         bad + ": # Data storing method information # / Posttrigger: "
-                               "available to use from 0 to 1200.\n");
+    EXPECT_EQ(r.out, bad +
+                         ": # Data storing method information # / Pretrigger: "
+                         "available to use from 0 to 1200.\n" +
+                         bad +
+                         ": # Data storing method information # / Posttrigger: "
+                         "available to use from 0 to 1200.\n");
     EXPECT_NE(r.err.find(missing), std::string::npos) << r.err;
 }
 
 TEST_F(QueldctlCheck, JapaneseNamesAndMessages) {
-    const std::string in = settings("broken.QDP70", [](SettingImage& s) { s.penScaleShift[1] = -101; });
+    const std::string in =
+        settings("broken.QDP70", [](SettingImage& s) { s.penScaleShift[1] = -101; });
     const CheckRun r = check({in}, kLangJapanese);
     EXPECT_EQ(r.status, queldctl::kExitFailed);
     EXPECT_EQ(r.out, in + ": ★ペン設定情報★ / 入力 2 / バイアス: "

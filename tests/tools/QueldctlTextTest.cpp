@@ -65,12 +65,12 @@ TEST_F(QueldctlText, ExportThenImportGivesTheSameBytesForManyFilesInOneCall) {
     ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("text")));
     ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("back")));
 
-    CtlResult r = queldctl({"export", path("damaged.QDP70"), path("plain.QDP70"), "-o",
-                            path("text")});
+    CtlResult r =
+        queldctl({"export", path("damaged.QDP70"), path("plain.QDP70"), "-o", path("text")});
     ASSERT_EQ(r.status, queldctl::kExitOk) << r.err;
     // The damaged record fails the checks: only --no-check keeps it.
-    r = queldctl({"import", path("text/damaged.yaml"), path("text/plain.yaml"), "-o",
-                  path("back"), "--no-check"});
+    r = queldctl({"import", path("text/damaged.yaml"), path("text/plain.yaml"), "-o", path("back"),
+                  "--no-check"});
     ASSERT_EQ(r.status, queldctl::kExitOk) << r.err;
     EXPECT_EQ(contents(path("back/damaged.QDP70")), bytesOf(damaged));
     EXPECT_EQ(contents(path("back/plain.QDP70")), contents(path("plain.QDP70")));
@@ -108,15 +108,16 @@ TEST_F(QueldctlText, ApplyChangesWhatTheDocumentsNameInTheirOrder) {
 TEST_F(QueldctlText, ImportAndApplyRefuseSettingsThatFailTheChecksUnlessNoCheck) {
     ASSERT_EQ(queldctl({"factory", "-o", path("base.QDP70")}).status, queldctl::kExitOk);
     put(path("shift.yaml"), "queld-settings: 1\npens:\n  - pen: 2\n    scale_shift: -101\n");
-    CtlResult r = queldctl({"apply", path("base.QDP70"), path("shift.yaml"), "-o", path("a.QDP70")});
+    CtlResult r =
+        queldctl({"apply", path("base.QDP70"), path("shift.yaml"), "-o", path("a.QDP70")});
     EXPECT_EQ(r.status, queldctl::kExitFailed);
     EXPECT_NE(r.err.find("Input 2 / Scale shift: Scale shift is -100-100!"), std::string::npos)
         << r.err;
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(path("a.QDP70"))));
 
     // The same settings as a whole document, then kept on purpose.
-    r = queldctl({"apply", path("base.QDP70"), path("shift.yaml"), "-o", path("a.yaml"),
-                  "--no-check"});
+    r = queldctl(
+        {"apply", path("base.QDP70"), path("shift.yaml"), "-o", path("a.yaml"), "--no-check"});
     ASSERT_EQ(r.status, queldctl::kExitOk) << r.err;
     EXPECT_NE(r.err.find("--no-check"), std::string::npos) << r.err;
     r = queldctl({"import", path("a.yaml"), "-o", path("b.QDP70")});
@@ -137,17 +138,20 @@ TEST_F(QueldctlText, ProblemsAreToldWithTheirPlaceAndNothingIsWritten) {
         int languageId;
         std::string err;
     } cases[] = {
-        {{"import", path("bad.yaml"), "-o", path("out.QDP70")}, kLangEnglishUs,
+        {{"import", path("bad.yaml"), "-o", path("out.QDP70")},
+         kLangEnglishUs,
          path("bad.yaml") + ":3:15: storing.pretrigger: Out of range; allowed: 0 .. 1200\n" +
              path("bad.yaml") +
              ":5:16: display.chart_color: Not a word of its list; allowed: gradation-1, "
              "gradation-2, plain(light), plain(dark), plain(white)\n"},
-        {{"apply", path("base.QDP70"), path("bad.yaml"), "-o", path("out.QDP70")}, kLangJapanese,
+        {{"apply", path("base.QDP70"), path("bad.yaml"), "-o", path("out.QDP70")},
+         kLangJapanese,
          path("bad.yaml") + ":3:15: storing.pretrigger: 範囲外です。範囲: 0 .. 1200\n" +
              path("bad.yaml") +
              ":5:16: display.chart_color: リストにない語です。使える語: gradation-1, "
              "gradation-2, plain(light), plain(dark), plain(white)\n"},
-        {{"import", path("base.QDP70"), "-o", path("out.QDP70")}, kLangEnglishUs,
+        {{"import", path("base.QDP70"), "-o", path("out.QDP70")},
+         kLangEnglishUs,
          "Not a settings text (its first key must be queld-settings: 1): " + path("base.QDP70") +
              "\n"},
     };
@@ -199,14 +203,14 @@ TEST_F(QueldctlText, ExportedDocumentsMatchTheSchema) {
         const std::string doc = path("doc.yaml");
         put(doc, QByteArray::fromStdString(documents[i]));
         QProcess check;
-        check.start(python, {QStringLiteral("-c"),
-                             QStringLiteral("import json, sys, yaml, jsonschema\n"
-                                            "schema = json.load(open(sys.argv[1]))\n"
-                                            "jsonschema.Draft202012Validator.check_schema(schema)\n"
-                                            "jsonschema.validate(yaml.safe_load(open(sys.argv[2],"
-                                            " encoding='utf-8')), schema)\n"),
-                             QString::fromStdString(path("schema.json")),
-                             QString::fromStdString(doc)});
+        check.start(python,
+                    {QStringLiteral("-c"),
+                     QStringLiteral("import json, sys, yaml, jsonschema\n"
+                                    "schema = json.load(open(sys.argv[1]))\n"
+                                    "jsonschema.Draft202012Validator.check_schema(schema)\n"
+                                    "jsonschema.validate(yaml.safe_load(open(sys.argv[2],"
+                                    " encoding='utf-8')), schema)\n"),
+                     QString::fromStdString(path("schema.json")), QString::fromStdString(doc)});
         ASSERT_TRUE(check.waitForFinished(60000));
         EXPECT_EQ(check.exitCode(), 0) << i << ": " << check.readAllStandardError().toStdString();
     }

@@ -233,7 +233,8 @@ TEST(RecorderSimTest, TheRequestLogKeepsTheLastRequestsOnly) {
     const QList<QByteArray> log = recorder.requests();
     EXPECT_EQ(log.size(), kRequestLogSize);
     EXPECT_EQ(log.back(), QByteArray("58QK:PE:"));
-    EXPECT_EQ(log.front(), linkBlockHeader(kLinkReadPrefix, 101 % linkBlockCount(kSettingImageSize)));
+    EXPECT_EQ(log.front(),
+              linkBlockHeader(kLinkReadPrefix, 101 % linkBlockCount(kSettingImageSize)));
 }
 
 // A client that sends nothing, stops half-way through a request or takes none of its replies is

@@ -4,12 +4,12 @@
 #include "core/record/DeviceText.h"
 #include "core/record/FactoryDefaults.h"
 #include "support/CodePage.h"
+#include "ui/cfcard/CfCardDialog.h"
 #include "ui/editors/alarms/AlarmEditor.h"
 #include "ui/editors/groups/CommentDialog.h"
 #include "ui/editors/groups/DisplayGroupsDialog.h"
 #include "ui/editors/pens/InputPenGrid.h"
 #include "ui/editors/pens/PenEditor.h"
-#include "ui/cfcard/CfCardDialog.h"
 #include "ui/export/CsvExportDialog.h"
 #include "ui/main/EditorHooks.h"
 #include "ui/main/MainWindow.h"
@@ -69,8 +69,8 @@ std::unique_ptr<Dialog> mainWindow(Env& env, std::int32_t storeMode, std::int32_
     s.storeMode = storeMode;
     s.trigSignalKind = variant;
     s.timedRepeat = variant;
-    window->LoadSettings();
-    window->UpdateLayout();
+    window->loadSettings();
+    window->updateLayout();
     return window;
 }
 

@@ -3,8 +3,8 @@
 #include "CommandSupport.h"
 
 #include "core/record/FactoryDefaults.h"
-#include "core/record/RuleFailure.h"
 #include "core/record/Fingerprint.h"
+#include "core/record/RuleFailure.h"
 #include "core/report/CsvReport.h"
 #include "core/report/FailureText.h"
 
@@ -159,8 +159,7 @@ int cmdConvert(const Context& ctx, const Parsed& parsed) {
 bool settingsPass(const Context& ctx, const std::string& path, const SettingImage& image,
                   std::ostream& out) {
     const std::vector<RuleFailure> failures = checkSettings(image);
-    const std::string name =
-        isStandardStream(path) ? ctx.pick("標準入力", "standard input") : path;
+    const std::string name = isStandardStream(path) ? ctx.pick("標準入力", "standard input") : path;
     for (const RuleFailure& failure : failures) {
         out << name << ": " << failureLine(failure, ctx.locale.uiLang) << '\n';
     }

@@ -146,7 +146,8 @@ std::string verdict(const Context& ctx, const WriteJob& job, LinkOperation opera
             break;
         case VerifyVerdict::Verified:
             status = kExitOk;
-            text = outcomeText(ctx, job.write) + ' ' + verifiedText(operation, uiLang).toStdString();
+            text =
+                outcomeText(ctx, job.write) + ' ' + verifiedText(operation, uiLang).toStdString();
             break;
         case VerifyVerdict::Differ:
             status = kExitVerifyFailed;
@@ -334,9 +335,8 @@ bool readAddressList(const Context& ctx, const std::string& path, std::vector<Ta
         }
         const auto address = whole ? parseAddress(line.toStdString()) : std::nullopt;
         if (!address) {
-            const std::string where =
-                shownPath(path) + ctx.pick(" ", ", line ") + std::to_string(number) +
-                ctx.pick(" 行目", "");
+            const std::string where = shownPath(path) + ctx.pick(" ", ", line ") +
+                                      std::to_string(number) + ctx.pick(" 行目", "");
             status = usageError(ctx, addressFormat(ctx) + where + ": " + shownLine(line));
             return false;
         }

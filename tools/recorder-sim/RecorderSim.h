@@ -22,8 +22,8 @@
 // (or takes no reply) for the receive limit is dropped so that it cannot hold the others up. It
 // needs no event loop or application object, so a test's synchronous client can talk to it from the
 // test's own thread. Its accessors are thread-safe. It never prints or reports the password; only
-// the request log, kept for tests, holds the bytes. The log keeps the last kRequestLogSize requests,
-// so that a stand-in that serves for days stays the size it started at.
+// the request log, kept for tests, holds the bytes. The log keeps the last kRequestLogSize
+// requests, so that a stand-in that serves for days stays the size it started at.
 
 #include "core/link/LinkExchange.h"
 #include "core/record/SettingImage.h"

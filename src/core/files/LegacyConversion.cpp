@@ -287,7 +287,7 @@ void finish(SettingImage& image) {
 
 } // namespace
 
-void ConvertVersion1(std::span<const std::byte, kSettingFileV1Size> file, SettingImage& image,
+void convertVersion1(std::span<const std::byte, kSettingFileV1Size> file, SettingImage& image,
                      const DeviceText& codec) {
     factoryReset(image, codec);
     copyBlocks(file, image, kVersion1);
@@ -301,7 +301,7 @@ void ConvertVersion1(std::span<const std::byte, kSettingFileV1Size> file, Settin
     }
 }
 
-void ConvertVersion2(std::span<const std::byte, kSettingFileV2Size> file, SettingImage& image,
+void convertVersion2(std::span<const std::byte, kSettingFileV2Size> file, SettingImage& image,
                      const DeviceText& codec) {
     factoryReset(image, codec);
     copyBlocks(file, image, kVersion2);

@@ -20,7 +20,7 @@ constexpr int currentPenIndex(int q) {
 
 // Rebuild the whole image from a complete file; the factory reset depends on the codec's locale
 // (the tags of the pens an old file lacks), so the same file and language give the same bytes.
-void ConvertVersion1(std::span<const std::byte, kSettingFileV1Size> file, SettingImage& image,
+void convertVersion1(std::span<const std::byte, kSettingFileV1Size> file, SettingImage& image,
                      const DeviceText& codec);
-void ConvertVersion2(std::span<const std::byte, kSettingFileV2Size> file, SettingImage& image,
+void convertVersion2(std::span<const std::byte, kSettingFileV2Size> file, SettingImage& image,
                      const DeviceText& codec);

@@ -129,8 +129,8 @@ SettingFileResult readSettingFile(QByteArrayView bytes, SettingImage& image,
         result.version = 3;
         result.fromText = true;
         auto scratch = std::make_unique<SettingImage>();
-        if (!importSettingsText(std::string_view(bytes.data(), std::size_t(bytes.size())),
-                                *scratch, codec.locale().uiLang, result.textProblems)) {
+        if (!importSettingsText(std::string_view(bytes.data(), std::size_t(bytes.size())), *scratch,
+                                codec.locale().uiLang, result.textProblems)) {
             result.message = SettingFileMessage::TextProblems;
             result.version = 0;
             return result;
@@ -154,11 +154,11 @@ SettingFileResult readSettingFile(QByteArrayView bytes, SettingImage& image,
     const auto* data = reinterpret_cast<const std::byte*>(bytes.data());
     switch (version) {
     case 1:
-        ConvertVersion1(std::span<const std::byte, kSettingFileV1Size>(data, kSettingFileV1Size),
+        convertVersion1(std::span<const std::byte, kSettingFileV1Size>(data, kSettingFileV1Size),
                         *scratch, codec);
         break;
     case 2:
-        ConvertVersion2(std::span<const std::byte, kSettingFileV2Size>(data, kSettingFileV2Size),
+        convertVersion2(std::span<const std::byte, kSettingFileV2Size>(data, kSettingFileV2Size),
                         *scratch, codec);
         break;
     default:
@@ -260,7 +260,7 @@ SettingFileResult writeSettingFile(const QString& path, const SettingImage& imag
                : failure(SettingFileMessage::UnableToWrite, problem);
 }
 
-QString EnsureSettingExtension(const QString& path) {
+QString ensureSettingExtension(const QString& path) {
     return withExtension(path, QString::fromLatin1(kSettingFileExtension));
 }
 

@@ -96,8 +96,7 @@ SettingFileResult readSettingFile(QIODevice& device, SettingImage& image, const 
 // Opens the path for reading; a file that cannot be opened gives UnableToRead, and so does
 // anything but a regular file, at once (a FIFO would otherwise wait for a writer for ever).
 SettingFileResult readSettingFilePath(const QString& path, SettingImage& image,
-                                      const DeviceText& codec,
-                                      SettingRead how = SettingRead::Load);
+                                      const DeviceText& codec, SettingRead how = SettingRead::Load);
 
 // Writes the 40760 bytes of the image in one piece to an open device; a short write gives
 // UnableToWrite.
@@ -110,7 +109,7 @@ SettingFileResult writeSettingFile(const QString& path, const SettingImage& imag
 
 // The path with ".QDP70" appended unless its last six characters already are ".QDP70" in any
 // letter case.
-QString EnsureSettingExtension(const QString& path);
+QString ensureSettingExtension(const QString& path);
 
 // Whether a file of that path can be opened for reading: the condition for the overwrite question,
 // asked about the final name (after EnsureSettingExtension) only.

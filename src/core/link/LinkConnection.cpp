@@ -277,7 +277,8 @@ LinkOutcome LinkExchange::run(LinkOperation operation, const SettingImage& image
     // again.
     KeptPassword kept;
     const bool asks = operation == LinkOperation::WriteAll;
-    const LinkResult passwordResult = provePassword(*connection, m_callbacks, asks ? &kept : nullptr);
+    const LinkResult passwordResult =
+        provePassword(*connection, m_callbacks, asks ? &kept : nullptr);
     if (passwordResult != LinkResult::Success) {
         return finish(passwordResult);
     }

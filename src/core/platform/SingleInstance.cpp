@@ -16,7 +16,8 @@ namespace {
 
 #ifdef Q_OS_UNIX
 // A folder only this user can enter: made 0700 when missing; an existing one must be a real
-// folder (not a symbolic link) of this user. Another user who made it first cannot stand in our way.
+// folder (not a symbolic link) of this user. Another user who made it first cannot stand in our
+// way.
 bool privateFolder(const QString& path) {
     const QByteArray native = QFile::encodeName(path);
     if (::mkdir(native.constData(), S_IRWXU) != 0 && errno != EEXIST) {

@@ -72,10 +72,11 @@ void appendEscaped(std::string& shown, char32_t c, std::string_view utf8) {
 // The length and code point of the UTF-8 sequence at the start of bytes; 0 when it is none.
 std::size_t utf8Sequence(std::string_view bytes, char32_t& c) {
     const auto lead = static_cast<unsigned char>(bytes[0]);
-    std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead < 0xE0 ? 2
-                                       : lead >= 0xE0 && lead < 0xF0  ? 3
-                                       : lead >= 0xF0 && lead < 0xF5  ? 4
-                                                                      : 0;
+    std::size_t length = lead < 0x80                   ? 1
+                         : lead >= 0xC2 && lead < 0xE0 ? 2
+                         : lead >= 0xE0 && lead < 0xF0 ? 3
+                         : lead >= 0xF0 && lead < 0xF5 ? 4
+                                                       : 0;
     if (length == 0 || length > bytes.size()) {
         return 0;
     }

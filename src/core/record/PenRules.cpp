@@ -295,7 +295,8 @@ std::vector<RuleFailure> checkFunctionPenGrid(const SettingImage& image) {
             fail(RuleField::PlotHigh, PenMessages::kHighAboveLow);
         }
         const std::int32_t type = image.fnCalcType[f];
-        if ((type == CalcMovingAverage || type == CalcFirstOrderLag) && image.fnInput1Prev[f] != 0) {
+        if ((type == CalcMovingAverage || type == CalcFirstOrderLag) &&
+            image.fnInput1Prev[f] != 0) {
             fail(RuleField::Input1, PenMessages::kNoPreviousValue);
         }
         if (type == CalcAnalogSum && textValue(image.fnA3Text[f]) < 0.0) {

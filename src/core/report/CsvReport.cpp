@@ -332,8 +332,7 @@ void ReportWriter::analogInputLines(int p) {
         const AnalogTypes::Range usable = AnalogTypes::usableRange(row, im.sysTempUnit);
         line(kUsableRange, {local(usable.low), local(usable.high)});
     } else {
-        line(kInputRange,
-             {numberText(im.inInputLowText[p]), numberText(im.inInputHighText[p])});
+        line(kInputRange, {numberText(im.inInputLowText[p]), numberText(im.inInputHighText[p])});
         line(kEngRange, {numberText(im.inEngLowText[p]), numberText(im.inEngHighText[p])});
     }
     plotScaleLines(p);
@@ -647,6 +646,6 @@ bool csvTargetExists(const QString& path) {
     return canOpenForReading(path);
 }
 
-QString EnsureCsvExtension(const QString& path) {
+QString ensureCsvExtension(const QString& path) {
     return withExtension(path, QStringLiteral(".CSV"));
 }

@@ -185,4 +185,4 @@ bool writeCsvReport(const QString& path, std::string_view bytes, FileProblem* pr
 bool csvTargetExists(const QString& path);
 
 // The path with ".CSV" appended unless it already ends with a full stop and C, S, V in either case.
-QString EnsureCsvExtension(const QString& path);
+QString ensureCsvExtension(const QString& path);

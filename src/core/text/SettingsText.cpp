@@ -208,8 +208,8 @@ std::string numberTextAt(const SettingImage& image, std::size_t at) {
 
 // Words a YAML 1.1 reader would take for something else than a text.
 bool needsQuotes(const std::string& word) {
-    static const char* const kSpecial[] = {"y",   "n",     "yes",  "no", "on", "off",
-                                           "true", "false", "null", "~"};
+    static const char* const kSpecial[] = {"y",   "n",    "yes",   "no",   "on",
+                                           "off", "true", "false", "null", "~"};
     for (const char* s : kSpecial) {
         if (word == s) {
             return true;
@@ -243,8 +243,7 @@ constexpr Label kAddress{"アドレスは 0 から 255 の数 4 つを a.b.c.d �
 constexpr Label kNumberText{
     "数値は 6 文字以内の数字、符号、小数点、指数で指定してください。",
     "Expected a number text of at most 6 characters (digits, sign, point, exponent)."};
-constexpr Label kNumberValue{"value には数値を指定してください。",
-                             "Expected a number for value."};
+constexpr Label kNumberValue{"value には数値を指定してください。", "Expected a number for value."};
 constexpr Label kNumberKeys{"数値は text と value で指定します。",
                             "A number with its value takes the keys text and value."};
 constexpr Label kText{"文字列が必要です。", "Expected a text."};
@@ -519,8 +518,8 @@ void Writer::pen(int p, bool inUse) {
     }
     const bool input = p < kInputPenSlots;
     std::string note = (input ? "input " : "function ") + std::to_string(p % 24 + 1);
-    const std::string tag = deviceText(m_image, offsetof(SettingImage, penTag) + 18 * std::size_t(p),
-                                       kTagChars);
+    const std::string tag =
+        deviceText(m_image, offsetof(SettingImage, penTag) + 18 * std::size_t(p), kTagChars);
     if (!tag.empty()) {
         note += ", " + tag;
     }
@@ -548,8 +547,8 @@ void Writer::pens() {
     const bool valid = channels == 2 || channels == 6 || channels == 12;
     m_out << YAML::Key << "pens" << YAML::Value << YAML::BeginSeq;
     for (int p = 0; p < kPenCount; ++p) {
-        const bool inUse = p < kInputPenSlots ? valid && p <= channels
-                                              : p < kInputPenSlots + kFunctionPensInUse;
+        const bool inUse =
+            p < kInputPenSlots ? valid && p <= channels : p < kInputPenSlots + kFunctionPensInUse;
         pen(p, inUse);
     }
     m_out << YAML::EndSeq;
@@ -746,8 +745,7 @@ private:
     std::vector<TextProblem>& m_problems;
 };
 
-void Reader::element(const Key& key, const YAML::Node& n, const std::string& path,
-                     std::size_t at) {
+void Reader::element(const Key& key, const YAML::Node& n, const std::string& path, std::size_t at) {
     SettingImage& im = m_image;
     switch (key.kind) {
     case Kind::Int:
@@ -814,8 +812,7 @@ void Reader::element(const Key& key, const YAML::Node& n, const std::string& pat
         }
         const auto rgb = static_cast<Colour>(*v);
         // "#rrggbb" to 0x00BBGGRR
-        writeAt<Colour>(im, at,
-                        ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16));
+        writeAt<Colour>(im, at, ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16));
         break;
     }
     case Kind::Address: {
@@ -1203,8 +1200,8 @@ void Reader::raw(const YAML::Node& n) {
             continue;
         }
         const std::string hex = bytes.IsScalar() ? bytes.Scalar() : std::string("?");
-        if (hex.size() % 2 != 0 || hex.find_first_not_of("0123456789abcdefABCDEF") !=
-                                       std::string::npos ||
+        if (hex.size() % 2 != 0 ||
+            hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos ||
             std::size_t(*at) + hex.size() / 2 > kSettingImageSize) {
             problem(bytes, path + ".bytes", msg::kRawBytes);
             continue;
@@ -1340,14 +1337,14 @@ QJsonObject elementSchema(const Key& key) {
         s[u"pattern"] = QStringLiteral("^[0-9]{1,3}(\\.[0-9]{1,3}){3}$");
         break;
     case Kind::Number: {
-        const QJsonObject text = obj({{"type", QJsonArray{QStringLiteral("string"),
-                                                    QStringLiteral("number"),
-                                                    QStringLiteral("null")}}});
-        const QJsonObject pair = obj({
-            {"type", QStringLiteral("object")},
-            {"properties", obj({{"text", text},
-                                        {"value", obj({{"type", QStringLiteral("number")}})}})},
-            {"additionalProperties", false}});
+        const QJsonObject text =
+            obj({{"type", QJsonArray{QStringLiteral("string"), QStringLiteral("number"),
+                                     QStringLiteral("null")}}});
+        const QJsonObject pair =
+            obj({{"type", QStringLiteral("object")},
+                 {"properties",
+                  obj({{"text", text}, {"value", obj({{"type", QStringLiteral("number")}})}})},
+                 {"additionalProperties", false}});
         s[u"anyOf"] = QJsonArray{text, pair};
         break;
     }
@@ -1369,8 +1366,7 @@ QJsonObject elementSchema(const Key& key) {
         break;
     case Kind::ZoneMask:
         s[u"type"] = QStringLiteral("array");
-        s[u"items"] = obj({{"type", QStringLiteral("integer")}, {"minimum", 0},
-                                  {"maximum", 4}});
+        s[u"items"] = obj({{"type", QStringLiteral("integer")}, {"minimum", 0}, {"maximum", 4}});
         s[u"uniqueItems"] = true;
         break;
     }
@@ -1384,13 +1380,11 @@ QJsonObject keySchema(const Key& key) {
     if (key.count == 1) {
         return elementSchema(key);
     }
-    return obj({
-        {"type", QStringLiteral("array")},
-        {"minItems", key.count},
-        {"maxItems", key.count},
-        {"items", obj({{"anyOf", QJsonArray{elementSchema(key),
-                                                     obj({{"type",
-                                                                  QStringLiteral("null")}})}}})}});
+    return obj({{"type", QStringLiteral("array")},
+                {"minItems", key.count},
+                {"maxItems", key.count},
+                {"items", obj({{"anyOf", QJsonArray{elementSchema(key),
+                                                    obj({{"type", QStringLiteral("null")}})}}})}});
 }
 
 QJsonObject objectOf(const std::vector<Key>& keys, QJsonObject extra = {},
@@ -1400,8 +1394,8 @@ QJsonObject objectOf(const std::vector<Key>& keys, QJsonObject extra = {},
         properties[QString::fromLatin1(k.name)] = keySchema(k);
     }
     QJsonObject o = obj({{"type", QStringLiteral("object")},
-                  {"properties", properties},
-                  {"additionalProperties", false}});
+                         {"properties", properties},
+                         {"additionalProperties", false}});
     if (!required.isEmpty()) {
         o[u"required"] = QJsonArray::fromStringList(required);
     }
@@ -1463,8 +1457,8 @@ bool isSettingsText(QByteArrayView bytes) {
         std::string_view line = s.substr(0, end);
         const std::size_t first = line.find_first_not_of(" \t\r");
         line = first == std::string_view::npos ? std::string_view() : line.substr(first);
-        if (line.empty() || line.front() == '#' || line.substr(0, 5) == "%YAML" ||
-            line == "---" || line.substr(0, 4) == "--- ") {
+        if (line.empty() || line.front() == '#' || line.substr(0, 5) == "%YAML" || line == "---" ||
+            line.substr(0, 4) == "--- ") {
             s.remove_prefix(std::min(end + 1, s.size()));
             continue;
         }
@@ -1476,55 +1470,51 @@ bool isSettingsText(QByteArrayView bytes) {
 
 QByteArray settingsTextSchema() {
     QJsonObject top;
-    top[QString::fromLatin1(kSettingsTextVersionKey)] =
-        obj({{"const", kSettingsTextVersion}});
+    top[QString::fromLatin1(kSettingsTextVersionKey)] = obj({{"const", kSettingsTextVersion}});
     for (const Section& s : topSections()) {
         top[QString::fromLatin1(s.name)] = objectOf(s.keys);
     }
-    QJsonObject pen = objectOf(penKeys(),
-                               obj({{"pen", numberFrom1(kPenCount)},
-                                           {"alarm", objectOf(alarmKeys())}}),
-                               {QStringLiteral("pen")});
+    QJsonObject pen = objectOf(
+        penKeys(), obj({{"pen", numberFrom1(kPenCount)}, {"alarm", objectOf(alarmKeys())}}),
+        {QStringLiteral("pen")});
     pen[u"description"] = QStringLiteral(
         "pen number 1..24: input pens 1..24, 25..48: function pens 1..24; input keys apply to "
         "input pens, function keys to function pens");
     top[u"pens"] = obj({{"type", QStringLiteral("array")}, {"items", pen}});
-    top[u"display_groups"] = obj({
-        {"type", QStringLiteral("array")},
-        {"items", objectOf({groupSlotsKey()}, obj({{"group", numberFrom1(kDisplayGroups)}}),
-                            {QStringLiteral("group")})}});
-    const QJsonObject comment = objectOf(
-        commentKeys(), obj({{"comment", numberFrom1(kCommentsPerGroup)}}),
-        {QStringLiteral("comment")});
-    const QJsonObject group = objectOf(
-        commentGroupKeys(),
-        obj({{"group", numberFrom1(kCommentGroups)},
-                    {"comments", obj({{"type", QStringLiteral("array")},
-                                              {"items", comment}})}}),
-        {QStringLiteral("group")});
-    top[u"comments"] = objectOf(
-        {directInputKey()},
-        obj({{"groups", obj({{"type", QStringLiteral("array")},
-                                            {"items", group}})}}));
-    const QJsonObject rawItem = obj({
-        {"type", QStringLiteral("object")},
-        {"properties",
-         obj({{"offset", obj({{"type", QStringLiteral("integer")},
-                                             {"minimum", 0},
-                                             {"maximum", int(kSettingImageSize) - 1}})},
-                     {"bytes", obj({{"type", QStringLiteral("string")},
-                                            {"pattern", QStringLiteral("^([0-9a-fA-F]{2})*$")}})}})},
-        {"required", QJsonArray{QStringLiteral("offset"), QStringLiteral("bytes")}},
-        {"additionalProperties", false}});
+    top[u"display_groups"] =
+        obj({{"type", QStringLiteral("array")},
+             {"items", objectOf({groupSlotsKey()}, obj({{"group", numberFrom1(kDisplayGroups)}}),
+                                {QStringLiteral("group")})}});
+    const QJsonObject comment =
+        objectOf(commentKeys(), obj({{"comment", numberFrom1(kCommentsPerGroup)}}),
+                 {QStringLiteral("comment")});
+    const QJsonObject group =
+        objectOf(commentGroupKeys(),
+                 obj({{"group", numberFrom1(kCommentGroups)},
+                      {"comments", obj({{"type", QStringLiteral("array")}, {"items", comment}})}}),
+                 {QStringLiteral("group")});
+    top[u"comments"] =
+        objectOf({directInputKey()},
+                 obj({{"groups", obj({{"type", QStringLiteral("array")}, {"items", group}})}}));
+    const QJsonObject rawItem =
+        obj({{"type", QStringLiteral("object")},
+             {"properties",
+              obj({{"offset", obj({{"type", QStringLiteral("integer")},
+                                   {"minimum", 0},
+                                   {"maximum", int(kSettingImageSize) - 1}})},
+                   {"bytes", obj({{"type", QStringLiteral("string")},
+                                  {"pattern", QStringLiteral("^([0-9a-fA-F]{2})*$")}})}})},
+             {"required", QJsonArray{QStringLiteral("offset"), QStringLiteral("bytes")}},
+             {"additionalProperties", false}});
     top[u"raw"] = obj({{"type", QStringLiteral("array")}, {"items", rawItem}});
 
-    const QJsonObject schema = obj({
-        {"$schema", QStringLiteral("https://json-schema.org/draft/2020-12/schema")},
-        {"$id", QStringLiteral("queld-settings.schema.json")},
-        {"title", QStringLiteral("QUELD recorder settings as text")},
-        {"type", QStringLiteral("object")},
-        {"required", QJsonArray{QString::fromLatin1(kSettingsTextVersionKey)}},
-        {"properties", top},
-        {"additionalProperties", false}});
+    const QJsonObject schema =
+        obj({{"$schema", QStringLiteral("https://json-schema.org/draft/2020-12/schema")},
+             {"$id", QStringLiteral("queld-settings.schema.json")},
+             {"title", QStringLiteral("QUELD recorder settings as text")},
+             {"type", QStringLiteral("object")},
+             {"required", QJsonArray{QString::fromLatin1(kSettingsTextVersionKey)}},
+             {"properties", top},
+             {"additionalProperties", false}});
     return QJsonDocument(schema).toJson(QJsonDocument::Indented);
 }

@@ -934,7 +934,7 @@ QByteArray buildPdfReport(const SettingImage& image, const Locale& locale,
     return pdf;
 }
 
-QString EnsurePdfExtension(const QString& path) {
+QString ensurePdfExtension(const QString& path) {
     return withExtension(path, QStringLiteral(".pdf"));
 }
 
@@ -947,7 +947,8 @@ bool writePdfReport(const QString& path, const QByteArray& pdf, FileProblem* pro
 }
 
 std::string_view pdfOutputFileError(int uiLang) {
-    constexpr Label kText{"PDFファイルを書き込めませんでした。", "The PDF report could not be written."};
+    constexpr Label kText{"PDFファイルを書き込めませんでした。",
+                          "The PDF report could not be written."};
     return kText.pick(uiLang);
 }
 

@@ -57,7 +57,7 @@ QByteArray buildPdfReport(const SettingImage& image, const Locale& locale,
 inline constexpr std::string_view kPdfInitialFileName = "temp.pdf";
 
 // The path with ".pdf" appended unless it already ends so, in either case.
-QString EnsurePdfExtension(const QString& path);
+QString ensurePdfExtension(const QString& path);
 
 // Writes all bytes to an open device; false when any byte is refused.
 bool writePdfReport(QIODevice& device, const QByteArray& pdf);

@@ -122,7 +122,7 @@ CfCardDialog::CfCardDialog(const SettingImage& image, int uiLang, QWidget* paren
       m_volume(volume ? *volume : static_cast<const Volume&>(m_systemVolume)),
       m_worker(m_state, std::move(files)), m_row(g_cardRow), m_mounts(&systemMountedVolumes) {
     buildDialog();
-    OnInitDialog();
+    onInitDialog();
 }
 
 CfCardDialog::~CfCardDialog() = default;
@@ -158,9 +158,9 @@ void CfCardDialog::buildDialog() {
     m_timer = new QTimer(this);
     m_timer->setInterval(kTimerMs);
 
-    connect(m_create, &QPushButton::clicked, this, &CfCardDialog::OnCreate);
+    connect(m_create, &QPushButton::clicked, this, &CfCardDialog::onCreate);
     connect(m_close, &QPushButton::clicked, this, &QDialog::accept);
-    connect(m_timer, &QTimer::timeout, this, &CfCardDialog::OnTimer);
+    connect(m_timer, &QTimer::timeout, this, &CfCardDialog::onTimer);
 }
 
 void CfCardDialog::buildDriveRow(QVBoxLayout* top) {
@@ -207,7 +207,7 @@ void CfCardDialog::buildFolderRow(QVBoxLayout* top) {
     grid->setColumnStretch(1, 1);
     top->addLayout(grid);
 
-    connect(m_browse, &QPushButton::clicked, this, &CfCardDialog::OnBrowse);
+    connect(m_browse, &QPushButton::clicked, this, &CfCardDialog::onBrowse);
     connect(m_folder, &QComboBox::editTextChanged, this, &CfCardDialog::showFolderInfo);
     // The progress of an earlier run belongs to the folder it ran in.
     connect(m_folder, &QComboBox::editTextChanged, this, &CfCardDialog::clearIdleProgress);
@@ -215,7 +215,7 @@ void CfCardDialog::buildFolderRow(QVBoxLayout* top) {
     connect(m_folder, &QComboBox::activated, this, [this](int) { rememberFolder(cardFolder()); });
 }
 
-void CfCardDialog::OnInitDialog() {
+void CfCardDialog::onInitDialog() {
     m_state.CfCreating = 0;
     m_state.CfStatus = kCfStatusRunning;
     m_progress->clear();
@@ -321,7 +321,7 @@ void CfCardDialog::rememberFolder(const QString& folder) {
     }
 }
 
-void CfCardDialog::OnBrowse() {
+void CfCardDialog::onBrowse() {
     QString start = cardFolder();
     if (!isFolder(start)) {
         // Where desktops mount removable media, else the home folder.
@@ -355,15 +355,15 @@ void CfCardDialog::storeDrive(const QString& text) {
     Profile().writeString(kDriveEntry, text);
 }
 
-void CfCardDialog::OnCreate() {
+void CfCardDialog::onCreate() {
     if (m_state.CfCreating == 0) {
-        Start();
+        start();
     } else {
-        Cancel();
+        cancel();
     }
 }
 
-void CfCardDialog::Start() {
+void CfCardDialog::start() {
     // A cancelled run may still be writing its last files; two workers must never share them.
     if (m_worker.isRunning()) {
         const WaitCursor busy;
@@ -441,7 +441,7 @@ QString CfCardDialog::cardRootFromRow() {
     return folder;
 }
 
-void CfCardDialog::Cancel() {
+void CfCardDialog::cancel() {
     // The worker notices before its next MiB and completes the other files in the background.
     resetToIdle();
 }
@@ -452,7 +452,7 @@ void CfCardDialog::resetToIdle() {
     m_state.CfCreating = 0;
 }
 
-void CfCardDialog::OnTimer() {
+void CfCardDialog::onTimer() {
     if (m_state.CfCreating != 1) {
         m_timer->stop();
         return;

@@ -79,19 +79,19 @@ public:
 
 public slots:
     // "Create" / "Cancel": starts or cancels, depending on CfCreating.
-    void OnCreate();
-    void Start();
-    void Cancel();
+    void onCreate();
+    void start();
+    void cancel();
     // The progress display and the end of a run.
-    void OnTimer();
+    void onTimer();
     // "Browse...": a folder dialog; the folder picked becomes the card folder.
-    void OnBrowse();
+    void onBrowse();
 
 private:
     void buildDialog();
     void buildDriveRow(QVBoxLayout* top);
     void buildFolderRow(QVBoxLayout* top);
-    void OnInitDialog();
+    void onInitDialog();
     // The card root from the row; empty after its message when the row names no usable card.
     QString cardRootFromRow();
     // Fills the folder list: the remembered folder first (while it exists), then the volumes;

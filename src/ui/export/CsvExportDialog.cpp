@@ -71,7 +71,7 @@ void CsvExportDialog::buildDialog() {
     buttons->addStretch();
     top->addLayout(buttons);
 
-    connect(m_output, &QPushButton::clicked, this, &CsvExportDialog::WriteCsvReport);
+    connect(m_output, &QPushButton::clicked, this, &CsvExportDialog::writeReport);
     connect(m_close, &QPushButton::clicked, this, &QDialog::accept);
 }
 
@@ -87,7 +87,7 @@ CsvEncoding CsvExportDialog::chosenEncoding() const {
     return m_utf8->isChecked() ? CsvEncoding::Utf8 : CsvEncoding::Local;
 }
 
-void CsvExportDialog::WriteCsvReport() {
+void CsvExportDialog::writeReport() {
     const CsvSections sections = checkedSections();
     if (!anyCsvSection(sections)) {
         return;
@@ -101,7 +101,7 @@ void CsvExportDialog::WriteCsvReport() {
         return;
     }
     // The question is about the name that will really be written.
-    const QString path = EnsureCsvExtension(*chosen);
+    const QString path = ensureCsvExtension(*chosen);
     if (csvTargetExists(path) &&
         prompter.message(this, utf8(csvOverwriteQuestion(uiLang())), MessageButtons::OkCancel,
                          MessageIcon::Exclamation) != Answer::Ok) {

@@ -47,7 +47,7 @@ public:
 
 public slots:
     // "Output": ask for the file, confirm an overwrite, write the report.
-    void WriteCsvReport();
+    void writeReport();
 
 private:
     void buildDialog();

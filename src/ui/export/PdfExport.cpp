@@ -12,12 +12,6 @@
 
 #include <QFileInfo>
 
-QString ensurePdfExtension(const QString& path) {
-    return path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)
-               ? path
-               : path + QStringLiteral(".pdf");
-}
-
 QString pdfReportFileLabel(const QString& settingFile, bool changed, const QString& reportPath,
                            int uiLang) {
     if (settingFile.isEmpty()) {

@@ -12,10 +12,6 @@
 class QWidget;
 struct SettingImage;
 
-// The name with ".pdf" appended unless it already ends with ".pdf" in either case.
-QString ensurePdfExtension(const QString& path);
-
-
 // What the report's pages name as the settings' file: the setting file, marked when the
 // settings were changed since it was read or written; the report's own name when there is none.
 QString pdfReportFileLabel(const QString& settingFile, bool changed, const QString& reportPath,

@@ -168,7 +168,9 @@ LinkOutcome compareWithRecorder(QWidget* parent, const SettingImage& image, cons
     LinkOutcome outcome;
     const ProgressEnd end = runBehindProgress(
         parent, uiLang, codePage, LinkOperation::Read, octets,
-        [&](LinkCallbacks& callbacks) { outcome = readAsHeld(callbacks, uiLang, options, *source); },
+        [&](LinkCallbacks& callbacks) {
+            outcome = readAsHeld(callbacks, uiLang, options, *source);
+        },
         kCompareTitle);
     if (end == ProgressEnd::NoAddress) {
         outcome.result = LinkResult::NoAddress;
@@ -247,8 +249,8 @@ VerifiedWrite writeAndVerify(QWidget* parent, LinkOperation operation, const Set
     }
     case VerifyVerdict::Differ: {
         result.verify = VerifyResult::Differ;
-        CompareDialog window(uiLang, codePage, verification.comparison,
-                             CompareDialog::Kind::Verify, address, parent);
+        CompareDialog window(uiLang, codePage, verification.comparison, CompareDialog::Kind::Verify,
+                             address, parent);
         window.runModal();
         break;
     }

@@ -119,7 +119,7 @@ public:
         // settled here.
         m_handshake.begin();
         const bool asked = ask(false, [](OnlineProgressDlg& window) {
-            window.OnCommand(PasswordCommand);
+            window.onCommand(PasswordCommand);
             return true;
         });
         if (!asked) {
@@ -322,7 +322,7 @@ OnlineProgressDlg::OnlineProgressDlg(int uiLang, const LocalCodePage& codePage,
     // The note's room is there from the start, so the window does not grow when it appears.
     m_note->setMinimumHeight(m_note->fontMetrics().lineSpacing() * 2);
 
-    connect(m_cancelButton, &QPushButton::clicked, this, &OnlineProgressDlg::OnCancel);
+    connect(m_cancelButton, &QPushButton::clicked, this, &OnlineProgressDlg::onCancel);
 }
 
 void OnlineProgressDlg::setTitle(Label title) {
@@ -330,7 +330,7 @@ void OnlineProgressDlg::setTitle(Label title) {
     setJapaneseTitle(utf8(title.ja));
 }
 
-void OnlineProgressDlg::OnCancel() {
+void OnlineProgressDlg::onCancel() {
     if (!m_running || !m_cancel.request()) {
         return;
     }
@@ -343,13 +343,13 @@ void OnlineProgressDlg::showCommitted() {
     m_note->setText(text(kWriteBegun));
 }
 
-void OnlineProgressDlg::OnCommand(int id) {
+void OnlineProgressDlg::onCommand(int id) {
     if (id == PasswordCommand) {
-        OnPasswordCommand();
+        onPasswordCommand();
     }
 }
 
-void OnlineProgressDlg::OnPasswordCommand() {
+void OnlineProgressDlg::onPasswordCommand() {
     if (m_cancel.requested()) {
         m_handshake.cancel();
         return;
@@ -408,7 +408,7 @@ void OnlineProgressDlg::finish() {
 
 void OnlineProgressDlg::reject() {
     if (m_running) {
-        OnCancel();
+        onCancel();
     } else {
         Dialog::reject();
     }

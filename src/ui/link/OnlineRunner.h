@@ -107,15 +107,15 @@ public:
     void setTitle(Label title);
 
     // Commands from the exchange; PasswordCommand runs the prompt and settles the handshake.
-    void OnCommand(int id);
-    void OnPasswordCommand();
+    void onCommand(int id);
+    void onPasswordCommand();
     // The WriteAll question, with the recorder's address on a second line: true on OK.
     bool askWriteAll(const QString& question);
     void showProgress(int done, int count);
     // The exchange is over: the window closes.
     void finish();
     // Cancel: the exchange is asked to end without changing anything, unless a write has begun.
-    void OnCancel();
+    void onCancel();
 
     QString blockText() const;
     void setProgressObserver(std::function<void(OnlineProgressDlg&, int, int)> observer) {

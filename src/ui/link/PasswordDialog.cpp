@@ -18,7 +18,7 @@ PasswordDialog::PasswordDialog(int uiLang, const LocalCodePage& codePage, QWidge
     m_edit = reg(IdPassword, new QLineEdit(this));
     m_edit->setEchoMode(QLineEdit::Password);
     m_edit->setMaxLength(kPasswordBytes);
-    connect(m_edit, &QLineEdit::textEdited, this, &PasswordDialog::OnEditPassword);
+    connect(m_edit, &QLineEdit::textEdited, this, &PasswordDialog::onEditPassword);
 
     m_ok = makeButton(IdOk, {"", "OK"});
     m_cancel = makeButton(IdCancel, {"ｷｬﾝｾﾙ", "Cancel"});
@@ -59,7 +59,7 @@ void PasswordDialog::showEvent(QShowEvent* event) {
     m_edit->setFocus(Qt::OtherFocusReason);
 }
 
-void PasswordDialog::OnEditPassword() {
+void PasswordDialog::onEditPassword() {
     // A two-byte character can make six characters more than six bytes.
     EditFilters::limitLocalBytes(m_edit, m_codePage, kPasswordBytes);
 }

@@ -29,7 +29,7 @@ protected:
 
 private:
     // Refuses what was just typed or pasted once the text no longer fits in six bytes.
-    void OnEditPassword();
+    void onEditPassword();
 
     const LocalCodePage& m_codePage;
     QLineEdit* m_edit = nullptr;

@@ -98,7 +98,7 @@ Application::~Application() {
     }
 }
 
-bool Application::InitInstance() {
+bool Application::initInstance() {
     // The toolkit's application object stands for the common controls, COM, the framework, the
     // sockets and control hosting: each of them needs nothing more here.
     if (!acquireSingleInstance() && m_instance->failure() == SingleInstance::Failure::Unusable) {
@@ -131,7 +131,7 @@ bool Application::InitInstance() {
     return false;
 }
 
-int Application::ExitInstance() {
+int Application::exitInstance() {
     return m_exitCode;
 }
 
@@ -182,7 +182,7 @@ int Application::runMainWindow() {
     if (!m_options.openPath.isEmpty()) {
         // Once the window is up, so that a refusal is shown over it.
         QTimer::singleShot(0, &dlg,
-                           [&dlg, path = m_options.openPath] { dlg.OpenSettingFile(path); });
+                           [&dlg, path = m_options.openPath] { dlg.openSettingFile(path); });
     }
     if (!m_options.grabPath.isEmpty()) {
         // Once the window is shown: a picture needs no paint on screen, which a system without a

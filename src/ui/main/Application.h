@@ -45,9 +45,9 @@ public:
     Application& operator=(const Application&) = delete;
 
     // The start-up sequence, then the main window modally. Returns false: nothing runs after it.
-    bool InitInstance();
+    bool initInstance();
     // The process exit status: 0, or 1 when another copy was running (and took no file).
-    int ExitInstance();
+    int exitInstance();
 
     const Locale& locale() const { return m_locale; }
     int uiLang() const { return m_locale.uiLang; }

@@ -23,6 +23,6 @@ int main(int argc, char** argv) {
     }
 
     Application app(*options);
-    app.InitInstance();
-    return app.ExitInstance();
+    app.initInstance();
+    return app.exitInstance();
 }

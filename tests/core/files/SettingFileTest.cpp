@@ -127,11 +127,11 @@ TEST_F(SettingFileRead, LoadsEveryVersionAndIgnoresExtraBytes) {
                 SettingImage direct{};
                 const auto* data = reinterpret_cast<const std::byte*>(file.constData());
                 if (version == 1) {
-                    ConvertVersion1(
+                    convertVersion1(
                         std::span<const std::byte, kSettingFileV1Size>(data, kSettingFileV1Size),
                         direct, kCodec);
                 } else {
-                    ConvertVersion2(
+                    convertVersion2(
                         std::span<const std::byte, kSettingFileV2Size>(data, kSettingFileV2Size),
                         direct, kCodec);
                 }
@@ -315,7 +315,7 @@ TEST(SettingFileExtension, AppendedUnlessTheNameEndsInItInAnyCase) {
         {longName, longName + u".QDP70"_s},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(EnsureSettingExtension(c.path), c.want) << c.path.left(40).toStdString();
+        EXPECT_EQ(ensureSettingExtension(c.path), c.want) << c.path.left(40).toStdString();
     }
 }
 
@@ -397,7 +397,7 @@ TEST_F(SettingFileWriteTo, LongPathsWork) {
         folder += u'/' + QString(200, u'd');
     }
     ASSERT_TRUE(QDir().mkpath(folder));
-    const QString path = EnsureSettingExtension(folder + u'/' + QString(240, u'n'));
+    const QString path = ensureSettingExtension(folder + u'/' + QString(240, u'n'));
     EXPECT_FALSE(settingFileExists(path));
     ASSERT_TRUE(writeSettingFile(path, image).ok());
     EXPECT_TRUE(settingFileExists(path));
@@ -411,8 +411,8 @@ TEST_F(SettingFileWriteTo, ExistenceIsAskedOfTheFinalName) {
     const QString bare = dir.filePath(u"plant"_s);
     ASSERT_TRUE(writeAll(bare, old));
     EXPECT_TRUE(settingFileExists(bare));
-    EXPECT_FALSE(settingFileExists(EnsureSettingExtension(bare)));
-    ASSERT_TRUE(writeSettingFile(EnsureSettingExtension(bare), image).ok());
+    EXPECT_FALSE(settingFileExists(ensureSettingExtension(bare)));
+    ASSERT_TRUE(writeSettingFile(ensureSettingExtension(bare), image).ok());
     EXPECT_TRUE(settingFileExists(dir.filePath(u"plant.QDP70"_s)));
     EXPECT_EQ(readAll(bare), old);
     EXPECT_FALSE(settingFileExists(dir.path())); // a folder is no file

@@ -40,7 +40,7 @@ public:
     int passwordCalls = 0;
     QStringList questions;
     std::vector<std::pair<int, int>> progressCalls;
-    int dumpableAtPrompt = -1; // the process's core dump switch while the password is asked
+    int dumpableAtPrompt = -1;        // the process's core dump switch while the password is asked
     std::function<void()> whileAsked; // runs while the WriteAll question is open
 
     std::optional<QByteArray> password() override {
@@ -590,8 +590,8 @@ TEST_F(LinkExchangeTest, AnAddressThatWasNeverSetIsRefusedBeforeConnecting) {
             setAddress(local.netIpAddress, {127, 0, 0, 1});
             address = std::array<std::int32_t, 4>{0, 0, 0, 0};
         }
-        for (const LinkOperation operation : {LinkOperation::Read, LinkOperation::WriteAll,
-                                              LinkOperation::RemoteStart}) {
+        for (const LinkOperation operation :
+             {LinkOperation::Read, LinkOperation::WriteAll, LinkOperation::RemoteStart}) {
             const LinkOutcome outcome = run(operation);
             EXPECT_EQ(outcome.result, LinkResult::NoAddress);
             expectMessage(outcome, "No IP address is set.", LinkMessageKind::Exclamation);

@@ -236,9 +236,9 @@ protected:
         const QString program = QString::fromUtf8(QUELD_LOCK_HOLDER);
         if (otherUser) {
             const QString id = QString::number(kOtherUid);
-            process->start(m_setpriv, {QStringLiteral("--reuid=") + id,
-                                       QStringLiteral("--regid=") + id,
-                                       QStringLiteral("--clear-groups"), program, kName, folder});
+            process->start(m_setpriv,
+                           {QStringLiteral("--reuid=") + id, QStringLiteral("--regid=") + id,
+                            QStringLiteral("--clear-groups"), program, kName, folder});
         } else {
             process->start(program, {kName, folder});
         }
@@ -312,15 +312,17 @@ TEST_F(TwoUsers, AnotherUsersCopyOrPlantedFilesNeverBlockAStart) {
             QFile::remove(m_tmp.path() + u'/' + name);
         }
         const auto other = holder(true);
-        ASSERT_EQ(firstLine(*other), QStringLiteral("locked")) << other->readAllStandardError().toStdString();
+        ASSERT_EQ(firstLine(*other), QStringLiteral("locked"))
+            << other->readAllStandardError().toStdString();
         c.plant();
 
         // This user's copy starts, in a folder of its own.
         const auto mine = holder(false);
-        ASSERT_EQ(firstLine(*mine), QStringLiteral("locked")) << mine->readAllStandardError().toStdString();
-        const QString expected = c.inTemp ? own
-                                          : m_cache.path() + QStringLiteral("/queldbld-") +
-                                                QString::number(::geteuid());
+        ASSERT_EQ(firstLine(*mine), QStringLiteral("locked"))
+            << mine->readAllStandardError().toStdString();
+        const QString expected =
+            c.inTemp ? own
+                     : m_cache.path() + QStringLiteral("/queldbld-") + QString::number(::geteuid());
         const QFileInfo folder(expected);
         EXPECT_TRUE(QFile::exists(expected + u'/' + kName + QStringLiteral(".lock")));
         EXPECT_TRUE(QFile::exists(expected + u'/' + kName + QStringLiteral(".socket")));

@@ -11,12 +11,12 @@ constexpr int kJapanese = 0;
 constexpr int kEnglish = 1;
 
 // The lists by number, as the stored values refer to them.
-ChoiceList L(int number) {
+ChoiceList listNumbered(int number) {
     return static_cast<ChoiceList>(number);
 }
 
 TEST(ChoiceListsTest, SamplingListInEnglishFillsEightEntries) {
-    const std::vector<std::string_view> entries = ChoiceLists::entries(L(2), kEnglish);
+    const std::vector<std::string_view> entries = ChoiceLists::entries(listNumbered(2), kEnglish);
     ASSERT_EQ(entries.size(), 8U);
     EXPECT_EQ(entries.front(), "100msec.");
     EXPECT_EQ(entries[1], "500msec");
@@ -26,8 +26,8 @@ TEST(ChoiceListsTest, SamplingListInEnglishFillsEightEntries) {
 TEST(ChoiceListsTest, EmptyListsFillNothingInEitherLanguage) {
     for (const int list : {0, 16, 20, 27, 56}) {
         for (const int lang : {kJapanese, kEnglish}) {
-            EXPECT_TRUE(ChoiceLists::entries(L(list), lang).empty()) << "list " << list;
-            EXPECT_TRUE(ChoiceLists::text(L(list), 0, lang).empty()) << "list " << list;
+            EXPECT_TRUE(ChoiceLists::entries(listNumbered(list), lang).empty()) << "list " << list;
+            EXPECT_TRUE(ChoiceLists::text(listNumbered(list), 0, lang).empty()) << "list " << list;
         }
     }
 }
@@ -49,12 +49,12 @@ TEST(ChoiceListsTest, OutsideValuesListsAndLanguagesGiveEmptyText) {
         {1, 0, -1},
     };
     for (const Case& c : cases) {
-        EXPECT_TRUE(ChoiceLists::text(L(c.list), c.value, c.lang).empty())
+        EXPECT_TRUE(ChoiceLists::text(listNumbered(c.list), c.value, c.lang).empty())
             << "list " << c.list << " value " << c.value << " lang " << c.lang;
     }
-    EXPECT_TRUE(ChoiceLists::entries(L(-1), kEnglish).empty());
-    EXPECT_TRUE(ChoiceLists::entries(L(ChoiceLists::kListCount), kEnglish).empty());
-    EXPECT_TRUE(ChoiceLists::entries(L(1), 2).empty());
+    EXPECT_TRUE(ChoiceLists::entries(listNumbered(-1), kEnglish).empty());
+    EXPECT_TRUE(ChoiceLists::entries(listNumbered(ChoiceLists::kListCount), kEnglish).empty());
+    EXPECT_TRUE(ChoiceLists::entries(listNumbered(1), 2).empty());
 }
 
 // The source holds these as literals; checking bytes catches a half-width or wrongly spaced copy.
@@ -80,7 +80,7 @@ TEST(ChoiceListsTest, JapaneseTextsAreExactUtf8) {
         {2, 0, "100\xe3\x83\x9f\xe3\x83\xaa\xe7\xa7\x92"},                       // 100ミリ秒
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ChoiceLists::text(L(c.list), c.value, kJapanese), c.bytes)
+        EXPECT_EQ(ChoiceLists::text(listNumbered(c.list), c.value, kJapanese), c.bytes)
             << "list " << c.list << " value " << c.value;
     }
 }
@@ -97,7 +97,7 @@ TEST(ChoiceListsTest, EnglishTextsKeepTheirOwnSpelling) {
         {57, 1, "Jpn"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ChoiceLists::text(L(c.list), c.value, kEnglish), c.text)
+        EXPECT_EQ(ChoiceLists::text(listNumbered(c.list), c.value, kEnglish), c.text)
             << "list " << c.list << " value " << c.value;
     }
 }
@@ -106,13 +106,13 @@ TEST(ChoiceListsTest, EnglishTextsKeepTheirOwnSpelling) {
 // values, or a setting would read differently in the two languages.
 TEST(ChoiceListsTest, EveryListIsContiguousAndAlikeInBothLanguages) {
     for (int list = 0; list < ChoiceLists::kListCount; ++list) {
-        const auto japanese = ChoiceLists::entries(L(list), kJapanese);
-        const auto english = ChoiceLists::entries(L(list), kEnglish);
+        const auto japanese = ChoiceLists::entries(listNumbered(list), kJapanese);
+        const auto english = ChoiceLists::entries(listNumbered(list), kEnglish);
         EXPECT_EQ(japanese.size(), english.size()) << "list " << list;
         for (const int lang : {kJapanese, kEnglish}) {
-            const auto entries = ChoiceLists::entries(L(list), lang);
+            const auto entries = ChoiceLists::entries(listNumbered(list), lang);
             for (int value = 0; value < ChoiceLists::kMaxEntries; ++value) {
-                const std::string_view text = ChoiceLists::text(L(list), value, lang);
+                const std::string_view text = ChoiceLists::text(listNumbered(list), value, lang);
                 if (value < static_cast<int>(entries.size())) {
                     EXPECT_EQ(text, entries[static_cast<std::size_t>(value)]);
                 } else {

@@ -96,9 +96,8 @@ TEST(RuleChecks, EachBrokenRuleIsReportedAtItsSetting) {
         {"empty input range of an analog input",
          [](SettingImage& s) { setNumberText(s.inInputLowText[1], ""); }, RuleSection::Pens, 1,
          RuleField::InputLow, "The Input range (L) is not set."},
-        {"scale shift beyond 100",
-         [](SettingImage& s) { s.penScaleShift[0] = 101; }, RuleSection::Pens, 0,
-         RuleField::ScaleShift, "Scale shift is -100-100!"},
+        {"scale shift beyond 100", [](SettingImage& s) { s.penScaleShift[0] = 101; },
+         RuleSection::Pens, 0, RuleField::ScaleShift, "Scale shift is -100-100!"},
         {"moving average of one sample",
          [](SettingImage& s) {
              enableFunctionPen(s, kFirstFunctionPen, CalcMovingAverage);
@@ -125,8 +124,7 @@ TEST(RuleChecks, EachBrokenRuleIsReportedAtItsSetting) {
              enableFunctionPen(s, kFirstFunctionPen + 3, CalcFValue);
              setNumberText(s.fnRefTempText[3], "");
          },
-         RuleSection::Pens, kFirstFunctionPen + 3, RuleField::RefTemp,
-         "The Ref temp is not set."},
+         RuleSection::Pens, kFirstFunctionPen + 3, RuleField::RefTemp, "The Ref temp is not set."},
         {"power constant beyond 99.99",
          [](SettingImage& s) {
              enableFunctionPen(s, kFirstFunctionPen + 4, CalcPower);
@@ -142,8 +140,8 @@ TEST(RuleChecks, EachBrokenRuleIsReportedAtItsSetting) {
          RuleSection::Pens, kFirstFunctionPen + 5, RuleField::A3,
          "Low-end cutout is available to use from 0.0 to 999999."},
         {"input range the wrong way round, found by the grid",
-         [](SettingImage& s) { setNumberText(s.inInputHighText[2], "-1.0"); }, RuleSection::Pens,
-         2, RuleField::InputHigh, "Incorrect setting. Set high > low."},
+         [](SettingImage& s) { setNumberText(s.inInputHighText[2], "-1.0"); }, RuleSection::Pens, 2,
+         RuleField::InputHigh, "Incorrect setting. Set high > low."},
         {"moving average of a previous value, found by the grid",
          [](SettingImage& s) {
              enableFunctionPen(s, kFirstFunctionPen + 6, CalcMovingAverage);

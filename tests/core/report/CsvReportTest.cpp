@@ -867,7 +867,7 @@ TEST(CsvReport, EnsureCsvExtension) {
     };
     for (const Case& c : cases) {
         const QString chosen = QString::fromUtf16(c.chosen);
-        EXPECT_EQ(EnsureCsvExtension(chosen), QString::fromUtf16(c.result)) << chosen.toStdString();
+        EXPECT_EQ(ensureCsvExtension(chosen), QString::fromUtf16(c.result)) << chosen.toStdString();
     }
     EXPECT_EQ(kCsvInitialFileName, "temp.CSV");
 }

@@ -1,8 +1,8 @@
+#include "core/text/SettingsText.h"
 #include "core/files/SettingFile.h"
 #include "core/platform/Locale.h"
 #include "core/record/FactoryDefaults.h"
 #include "core/text/SettingsKeys.h"
-#include "core/text/SettingsText.h"
 
 #include "support/ImagePatterns.h"
 
@@ -177,9 +177,9 @@ TEST(SettingsTextDocument, DeviceTextsAsCharactersWithEscapes) {
 
 TEST(SettingsTextDocument, ValuesNoKeyCanSayGoToRaw) {
     auto image = factory(kLangEnglishUs);
-    image->dispChartColor = 9;           // past its list
-    image->penPlotLow[0] = 123.0;        // disagrees with its text
-    image->pad76E6[1] = 0x42;            // padding
+    image->dispChartColor = 9;    // past its list
+    image->penPlotLow[0] = 123.0; // disagrees with its text
+    image->pad76E6[1] = 0x42;     // padding
     const std::string text = exportSettingsText(*image);
     EXPECT_EQ(text.find("chart_color:"), std::string::npos);
     EXPECT_NE(text.find("plot_low: {text: \"0.0\", value: 123}"), std::string::npos);
@@ -193,8 +193,8 @@ TEST(SettingsTextDocument, ChoiceWordsAreUniqueInEachList) {
     for (const auto& s : settingstext::topSections()) {
         all.insert(all.end(), s.keys.begin(), s.keys.end());
     }
-    for (const auto* keys : {&settingstext::penKeys(), &settingstext::alarmKeys(),
-                             &settingstext::commentKeys()}) {
+    for (const auto* keys :
+         {&settingstext::penKeys(), &settingstext::alarmKeys(), &settingstext::commentKeys()}) {
         all.insert(all.end(), keys->begin(), keys->end());
     }
     for (const settingstext::Key& key : all) {
@@ -274,11 +274,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "構文エラー"},
         ProblemCase{"notDocument", "system: {}\n", 1, 1, "", "first key must be queld-settings",
                     "最初のキー"},
-        ProblemCase{"version", "queld-settings: 2\n", 1, 17, "queld-settings",
-                    "allowed: 1", "使える値: 1"},
+        ProblemCase{"version", "queld-settings: 2\n", 1, 17, "queld-settings", "allowed: 1",
+                    "使える値: 1"},
         ProblemCase{"unknownKey", "queld-settings: 1\nsystem:\n  ip_adress: 1.2.3.4\n", 3, 3,
-                    "system", "Unknown key; allowed: input_channels, operation_mode",
-                    "不明なキー"},
+                    "system", "Unknown key; allowed: input_channels, operation_mode", "不明なキー"},
         ProblemCase{"unknownSection", "queld-settings: 1\nsytem: {}\n", 2, 1, "",
                     "allowed: queld-settings, system", "使えるキー"},
         ProblemCase{"wrongKind", "queld-settings: 1\nstoring:\n  pretrigger: many\n", 3, 15,
@@ -293,26 +292,25 @@ INSTANTIATE_TEST_SUITE_P(
                     "queld-settings: 1\npens:\n  - pen: 1\n  - pen: 4\n    alarm:\n"
                     "      setpoints: [\"1\", \"2\", \"x\", \"\"]\n",
                     6, 29, "pens[1].alarm.setpoints[2]", "at most 6 characters", "6 文字以内"},
-        ProblemCase{"tooLong", "queld-settings: 1\npens:\n  - pen: 1\n    tag: ABCDEFGHI\n", 4,
-                    10, "pens[0].tag", "at most: 8", "最大文字数: 8"},
-        ProblemCase{"cannotStore", "queld-settings: 1\npens:\n  - pen: 1\n    unit: \"é\"\n", 4,
-                    11, "pens[0].unit", "cannot store", "保存できない"},
-        ProblemCase{"badEscape", "queld-settings: 1\npens:\n  - pen: 1\n    unit: 'a\\u00'\n",
-                    4, 11, "pens[0].unit", "Bad escape", "エスケープ"},
-        ProblemCase{"penKind", "queld-settings: 1\npens:\n  - pen: 2\n    calculation: and\n", 4,
-                    5, "pens[0]", "Not a key of an input pen", "入力ペンにない"},
+        ProblemCase{"tooLong", "queld-settings: 1\npens:\n  - pen: 1\n    tag: ABCDEFGHI\n", 4, 10,
+                    "pens[0].tag", "at most: 8", "最大文字数: 8"},
+        ProblemCase{"cannotStore", "queld-settings: 1\npens:\n  - pen: 1\n    unit: \"é\"\n", 4, 11,
+                    "pens[0].unit", "cannot store", "保存できない"},
+        ProblemCase{"badEscape", "queld-settings: 1\npens:\n  - pen: 1\n    unit: 'a\\u00'\n", 4,
+                    11, "pens[0].unit", "Bad escape", "エスケープ"},
+        ProblemCase{"penKind", "queld-settings: 1\npens:\n  - pen: 2\n    calculation: and\n", 4, 5,
+                    "pens[0]", "Not a key of an input pen", "入力ペンにない"},
         ProblemCase{"penNumber", "queld-settings: 1\npens:\n  - pen: 49\n", 3, 10, "pens[0].pen",
                     "allowed: 1 to 48", "1 から 48"},
-        ProblemCase{"address", "queld-settings: 1\nsystem:\n  ip_address: 192.168.0.256\n", 3,
-                    15, "system.ip_address", "each part 0 to 255", "0 から 255"},
+        ProblemCase{"address", "queld-settings: 1\nsystem:\n  ip_address: 192.168.0.256\n", 3, 15,
+                    "system.ip_address", "each part 0 to 255", "0 から 255"},
         ProblemCase{"colour", "queld-settings: 1\npens:\n  - pen: 1\n    color: red\n", 4, 12,
                     "pens[0].color", "#rrggbb", "#rrggbb"},
         ProblemCase{"listLength",
-                    "queld-settings: 1\ndisplay_groups:\n  - group: 1\n    pens: [1, 2]\n", 4,
-                    11, "display_groups[0].pens", "required: 8", "必要な数: 8"},
-        ProblemCase{"rawPastEnd",
-                    "queld-settings: 1\nraw:\n  - {offset: 40759, bytes: \"0102\"}\n", 3, 28,
-                    "raw[0].bytes", "not past the record's end", "末尾"}),
+                    "queld-settings: 1\ndisplay_groups:\n  - group: 1\n    pens: [1, 2]\n", 4, 11,
+                    "display_groups[0].pens", "required: 8", "必要な数: 8"},
+        ProblemCase{"rawPastEnd", "queld-settings: 1\nraw:\n  - {offset: 40759, bytes: \"0102\"}\n",
+                    3, 28, "raw[0].bytes", "not past the record's end", "末尾"}),
     [](const ::testing::TestParamInfo<ProblemCase>& info) { return info.param.name; });
 
 TEST(SettingsTextProblemsAll, EveryProblemOfADocumentIsListed) {

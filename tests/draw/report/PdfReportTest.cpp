@@ -276,7 +276,8 @@ TEST(PdfReport, OnlyTheChosenSections) {
     QUELD_PDF_TEXT_OR_SKIP(text, pdf);
     const std::vector<QString> all = sectionHeadings(image, kEnglish);
     for (std::size_t s = 0; s < all.size(); ++s) {
-        EXPECT_EQ(text.contains(all[s]), chosen.testFlag(csvSectionAt(int(s)))) << all[s].toStdString();
+        EXPECT_EQ(text.contains(all[s]), chosen.testFlag(csvSectionAt(int(s))))
+            << all[s].toStdString();
     }
     // The first page tells the address and channel count whatever the sections.
     EXPECT_TRUE(pagesOf(text).front().contains(QStringLiteral("12 ch")));
@@ -307,7 +308,7 @@ TEST(PdfReport, EnsurePdfExtension) {
                  {"a.Pdf", "a.Pdf"},       {"report.csv", "report.csv.pdf"},
                  {"pdf", "pdf.pdf"},       {"dir.pdf/x", "dir.pdf/x.pdf"}};
     for (const auto& c : cases) {
-        EXPECT_EQ(EnsurePdfExtension(QString::fromLatin1(c.in)), QString::fromLatin1(c.out))
+        EXPECT_EQ(ensurePdfExtension(QString::fromLatin1(c.in)), QString::fromLatin1(c.out))
             << c.in;
     }
 }

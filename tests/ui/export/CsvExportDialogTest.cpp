@@ -61,7 +61,8 @@ protected:
 
     void check(CsvExportDialog& dlg, std::initializer_list<CsvSection> sections) {
         for (const CsvSection s : sections) {
-            dlg.control<QCheckBox>(CsvExportDialog::kSectionIds[std::size_t(csvSectionPosition(s))])->setChecked(true);
+            dlg.control<QCheckBox>(CsvExportDialog::kSectionIds[std::size_t(csvSectionPosition(s))])
+                ->setChecked(true);
         }
     }
 

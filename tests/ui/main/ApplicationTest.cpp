@@ -109,8 +109,8 @@ TEST(Application, SecondInstanceIsTurnedAwayFirstIsUnaffected) {
     ASSERT_TRUE(first->acquireSingleInstance());
 
     Application second(optionsFor(1033, locks.path()));
-    EXPECT_FALSE(second.InitInstance());
-    EXPECT_EQ(second.ExitInstance(), 1);
+    EXPECT_FALSE(second.initInstance());
+    EXPECT_EQ(second.exitInstance(), 1);
     ASSERT_EQ(prompter.messages.size(), 1u);
     EXPECT_EQ(prompter.messages[0].text, u"Already it is triggered!!"_s);
     EXPECT_EQ(prompter.messages[0].buttons, MessageButtons::Ok);
@@ -133,8 +133,8 @@ TEST(Application, NoLockIsToldApartFromASecondStart) {
     for (const int languageId : {1041, 1033}) {
         prompter.messages.clear();
         Application app(optionsFor(languageId, file.fileName()));
-        EXPECT_FALSE(app.InitInstance());
-        EXPECT_EQ(app.ExitInstance(), 1);
+        EXPECT_FALSE(app.initInstance());
+        EXPECT_EQ(app.exitInstance(), 1);
         ASSERT_EQ(prompter.messages.size(), 1u);
         EXPECT_THAT(prompter.messages[0].text.toStdString(),
                     ::testing::HasSubstr(languageId == 1041 ? "ロックファイルを作れません"
@@ -155,9 +155,9 @@ TEST(Application, RunsTheMainWindowUntilItIsClosed) {
         EXPECT_EQ(dlg->uiLang(), Japanese);
         dlg->control<QPushButton>(MainWindow::IdClose)->click(); // the question is answered OK
     });
-    EXPECT_FALSE(app.InitInstance());
+    EXPECT_FALSE(app.initInstance());
     EXPECT_TRUE(sawWindow);
-    EXPECT_EQ(app.ExitInstance(), 0);
+    EXPECT_EQ(app.exitInstance(), 0);
     EXPECT_EQ(prompter.messageTexts(), QStringList{QString::fromUtf8("終了してよろしいですか？")});
     EXPECT_EQ(MainWindow::mainWindow(), nullptr);
     // The window put the factory values into the program's record.
@@ -190,7 +190,7 @@ TEST(Application, ASettingFileGivenAtStartIsReadAsTheWindowOpens) {
         QTimer::singleShot(100, [] {
             MainWindow::mainWindow()->control<QPushButton>(MainWindow::IdClose)->click();
         });
-        app.InitInstance();
+        app.initInstance();
         EXPECT_EQ(app.images().setting.sysInputChannels, channels) << path.toStdString();
         const QStringList shown = prompter.messageTexts();
         EXPECT_EQ(shown.size(), message.isEmpty() ? 1 : 2);
@@ -221,10 +221,10 @@ TEST(Application, ASecondStartHandsItsFileToTheRunningCopy) {
             Application::Options options = optionsFor(1033, dir.path());
             options.openPath = relativePath;
             Application second(options);
-            const bool ran = second.InitInstance();
+            const bool ran = second.initInstance();
             QDir::setCurrent(home);
             EXPECT_FALSE(ran);
-            EXPECT_EQ(second.ExitInstance(), 0) << "it handed its file over";
+            EXPECT_EQ(second.exitInstance(), 0) << "it handed its file over";
             ended = true;
         });
         EXPECT_TRUE(QTest::qWaitFor([&] { return ended.load(); }, 10000));
@@ -257,8 +257,8 @@ TEST(Application, ASecondStartHandsItsFileToTheRunningCopy) {
         EXPECT_EQ(first.images().setting.sysInputChannels, 6);
         dlg->control<QPushButton>(MainWindow::IdClose)->click();
     });
-    EXPECT_FALSE(first.InitInstance());
-    EXPECT_EQ(first.ExitInstance(), 0);
+    EXPECT_FALSE(first.initInstance());
+    EXPECT_EQ(first.exitInstance(), 0);
 }
 
 TEST(Application, MeasuresAndPicturesTheWindow) {
@@ -267,15 +267,15 @@ TEST(Application, MeasuresAndPicturesTheWindow) {
     options.measureStartup = true;
     {
         Application app(options);
-        app.InitInstance();
+        app.initInstance();
         ASSERT_TRUE(app.startupMs().has_value());
         EXPECT_GT(*app.startupMs(), 0.0);
     }
     options.measureStartup = false;
     options.grabPath = dir.filePath(u"window.png"_s);
     Application app(options);
-    app.InitInstance();
-    EXPECT_EQ(app.ExitInstance(), 0);
+    app.initInstance();
+    EXPECT_EQ(app.exitInstance(), 0);
     const QImage picture(options.grabPath);
     EXPECT_GT(picture.width(), 400);
     EXPECT_GT(picture.height(), 300);

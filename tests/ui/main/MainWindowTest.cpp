@@ -130,8 +130,8 @@ public:
     bool enabled(int id) { return ctl(id)->isEnabled(); }
     bool focused(int id) { return QApplication::focusWidget() == ctl(id); }
     void reload() {
-        m_dlg->LoadSettings();
-        m_dlg->UpdateLayout();
+        m_dlg->loadSettings();
+        m_dlg->updateLayout();
     }
     // The title as the window system shows it, once pending checks have run.
     QString shownTitle() {
@@ -224,7 +224,7 @@ TEST_F(MainWindowTest, UnselectedListsStoreMinusOneOrItsLowByte) {
     s.sysOperationMode = 200;
     w.reload();
     EXPECT_EQ(w.list(MainWindow::IdErrEnable)->currentIndex(), -1);
-    ASSERT_TRUE(w.dlg().StoreSettings(true));
+    ASSERT_TRUE(w.dlg().storeSettings(true));
     EXPECT_EQ(s.dispGraphDirection, -1);
     EXPECT_EQ(s.errOutputEnable, 0xFF);
     EXPECT_EQ(s.sysOperationMode, 0xFF);
@@ -256,7 +256,7 @@ TEST_F(MainWindowTest, TriggerPenListHoldsOnlyNumericPensInUse) {
     s.trigPenIndex = 2;
     w.reload();
     EXPECT_EQ(w.list(MainWindow::IdTrigPen)->currentIndex(), 0);
-    ASSERT_TRUE(w.dlg().StoreSettings(true));
+    ASSERT_TRUE(w.dlg().storeSettings(true));
     EXPECT_EQ(s.trigPenIndex, 0);
 
     // With no pen to list, the stored trigger pen is 0.
@@ -266,7 +266,7 @@ TEST_F(MainWindowTest, TriggerPenListHoldsOnlyNumericPensInUse) {
     s.trigPenIndex = 30;
     w.reload();
     EXPECT_EQ(w.list(MainWindow::IdTrigPen)->count(), 0);
-    ASSERT_TRUE(w.dlg().StoreSettings(true));
+    ASSERT_TRUE(w.dlg().storeSettings(true));
     EXPECT_EQ(s.trigPenIndex, 0);
 }
 
@@ -520,7 +520,7 @@ TEST_F(MainWindowTest, APassingWheelChangesNoSettingAndScrollsTheWindow) {
     s.storeMode = 4;       // time specified, one time only: the date and time edits show
     s.timedRepeat = 0;
     w.reload();
-    w.dlg().StoreSettings(true);
+    w.dlg().storeSettings(true);
     const SettingImage before = s;
     QScrollArea* scroll = w.dlg().contentScroller();
     ASSERT_NE(scroll, nullptr);
@@ -548,7 +548,7 @@ TEST_F(MainWindowTest, APassingWheelChangesNoSettingAndScrollsTheWindow) {
         EXPECT_GT(bar->value(), scrolled) << "the window scrolls down";
         bar->setValue(0);
     }
-    w.dlg().StoreSettings(true);
+    w.dlg().storeSettings(true);
     EXPECT_TRUE(sameBytes(before, s));
 
     // A list that has the focus takes the wheel, with its handler.
@@ -641,7 +641,7 @@ TEST_F(MainWindowTest, LoadedTextLongerThanItsLimitIsShownWhole) {
     w.reload();
     EXPECT_EQ(w.edit(MainWindow::IdPretrigger)->text(), u"12345"_s);
     EXPECT_EQ(w.edit(MainWindow::IdThreshold)->text(), u"-1.5e+03"_s);
-    ASSERT_TRUE(w.dlg().StoreSettings(true));
+    ASSERT_TRUE(w.dlg().storeSettings(true));
     EXPECT_EQ(w.image().trigPretrigger, 12345);
     EXPECT_EQ(std::memcmp(w.image().trigThresholdText, "-1.5e+03", 8), 0);
     EXPECT_EQ(w.image().trigThreshold, -1500.0);
@@ -722,7 +722,7 @@ TEST_F(MainWindowTest, ChecksReportTheFirstFaultAndStoreNothing) {
         const SettingImage before = w.image();
         w.ctl(MainWindow::IdInputChannel)->setFocus();
 
-        EXPECT_FALSE(w.dlg().StoreSettings(false));
+        EXPECT_FALSE(w.dlg().storeSettings(false));
         ASSERT_EQ(prompter.messages.size(), 1u);
         EXPECT_EQ(prompter.messages[0].text, q(c.english));
         EXPECT_EQ(prompter.messages[0].buttons, MessageButtons::Ok);
@@ -739,11 +739,11 @@ TEST_F(MainWindowTest, ValuesInsideTheirRangesPass) {
     w.type(MainWindow::IdThreshold, QString()); // a discrete trigger needs no threshold
     w.type(MainWindow::IdPretrigger, u"0"_s);
     w.type(MainWindow::IdPosttrigger, u"1200"_s);
-    EXPECT_TRUE(w.dlg().StoreSettings(false));
+    EXPECT_TRUE(w.dlg().storeSettings(false));
     w.choose(MainWindow::IdStoreMode, 4);
     w.type(MainWindow::IdHours, u"23"_s);
     w.type(MainWindow::IdMinutes, u"59"_s);
-    EXPECT_TRUE(w.dlg().StoreSettings(false));
+    EXPECT_TRUE(w.dlg().storeSettings(false));
     EXPECT_TRUE(prompter.messages.empty());
     EXPECT_EQ(w.image().timedDurationHours, 23);
     EXPECT_EQ(w.image().timedDurationMinutes, 59);
@@ -757,14 +757,14 @@ TEST_F(MainWindowTest, GreyedPretriggerIsStillChecked) {
     ASSERT_TRUE(w.shown(MainWindow::IdPretrigger));
     // Every reload writes a number into it, so only code can leave it empty while greyed.
     w.edit(MainWindow::IdPretrigger)->clear();
-    EXPECT_FALSE(w.dlg().StoreSettings(false));
+    EXPECT_FALSE(w.dlg().storeSettings(false));
     EXPECT_EQ(prompter.messageTexts(), QStringList{u"The Pretrigger is not set."_s});
 }
 
 TEST_F(MainWindowTest, ChecksSpeakJapanese) {
     Window w(Japanese);
     w.type(MainWindow::IdScreenSaver, QString());
-    EXPECT_FALSE(w.dlg().StoreSettings(false));
+    EXPECT_FALSE(w.dlg().storeSettings(false));
     EXPECT_EQ(prompter.messageTexts(), QStringList{q("ｽｸﾘｰﾝｾｰﾊﾞｰが設定されていません。")});
 }
 
@@ -802,7 +802,7 @@ TEST_F(MainWindowTest, EveryFieldMakesTheRoundTrip) {
     w.ctl<QTimeEdit>(MainWindow::IdTime)->setTime(QTime(13, 45, 30));
     w.list(MainWindow::IdStoreMode)
         ->setCurrentIndex(4); // show the duration edits without reloading
-    w.dlg().UpdateLayout();
+    w.dlg().updateLayout();
     auto* ip = w.ctl<IpAddressEdit>(MainWindow::IdIpAddress);
     const char* octets[] = {"10", "1", "2", "3"};
     for (int i = 0; i < 4; ++i) {
@@ -815,7 +815,7 @@ TEST_F(MainWindowTest, EveryFieldMakesTheRoundTrip) {
 
     // The subnet mask and gateway are shown only, never stored.
     const SettingImage shownOnly = w.image();
-    ASSERT_TRUE(w.dlg().StoreSettings(false));
+    ASSERT_TRUE(w.dlg().storeSettings(false));
     const SettingImage& s = w.image();
     EXPECT_EQ(s.sysInputChannels, 6);
     EXPECT_EQ(s.sysOperationMode, 1);
@@ -870,7 +870,7 @@ TEST_F(MainWindowTest, EveryFieldMakesTheRoundTrip) {
     Window other;
     other.image() = stored;
     other.reload();
-    ASSERT_TRUE(other.dlg().StoreSettings(false));
+    ASSERT_TRUE(other.dlg().storeSettings(false));
     EXPECT_TRUE(sameBytes(stored, other.image()));
     EXPECT_EQ(other.list(MainWindow::IdTrigPen)->currentText(), u"INPUT04"_s);
 }
@@ -880,7 +880,7 @@ TEST_F(MainWindowTest, EmptyNumbersStoreAsZero) {
     w.type(MainWindow::IdScreenSaver, QString());
     w.choose(MainWindow::IdStoreMode, 3);
     w.type(MainWindow::IdThreshold, QString());
-    ASSERT_TRUE(w.dlg().StoreSettings(true));
+    ASSERT_TRUE(w.dlg().storeSettings(true));
     EXPECT_EQ(w.image().dispScreenSaverMin, 0);
     EXPECT_EQ(w.image().trigThreshold, 0.0);
     EXPECT_EQ(std::memcmp(w.image().trigThresholdText, "\0\0\0\0\0\0\0\0", 8), 0);
@@ -1254,8 +1254,7 @@ TEST_F(MainWindowFileTest, TitleNamesTheFileAndMarksChangesToTheRecord) {
     EXPECT_EQ(prompter.messageTexts(), QStringList{u"Save changes to copy [1].QDP70?"_s});
 #else
     // The file last read is the one named with a newline: the question shows it escaped too.
-    EXPECT_EQ(prompter.messageTexts(),
-              QStringList{u"Save changes to two\\nlines\\033.QDP70?"_s});
+    EXPECT_EQ(prompter.messageTexts(), QStringList{u"Save changes to two\\nlines\\033.QDP70?"_s});
 #endif
     EXPECT_TRUE(w.dlg().isVisible());
 }
@@ -1268,7 +1267,7 @@ TEST_F(MainWindowFileTest, AFileWithValuesTheWindowCannotShowLoadsUnmarked) {
     file.dispGraphDirection = 1;
     file.dispDigitalMode = 0; // a store makes it Continuous
     put(path("fast.QDP70"), bytesOf(file));
-    ASSERT_TRUE(w.dlg().OpenSettingFile(path("fast.QDP70")));
+    ASSERT_TRUE(w.dlg().openSettingFile(path("fast.QDP70")));
     EXPECT_EQ(w.shownTitle(), u"QUELDBLD V1.00.03 - fast.QDP70"_s);
     // Comparing changes nothing the window shows.
     EXPECT_EQ(w.list(MainWindow::IdDigitalMode)->currentIndex(), 0);
@@ -1448,9 +1447,9 @@ TEST_F(MainWindowFileTest, ChangedSettingsAreReplacedOnlyAfterTheQuestion) {
         for (const Answer answer : {Answer::Cancel, Answer::Discard, Answer::Save}) {
             SCOPED_TRACE(std::string(t.name) + ", answer " + std::to_string(int(answer)));
             Window w;
-            ASSERT_TRUE(w.dlg().StoreSettings(true));
+            ASSERT_TRUE(w.dlg().storeSettings(true));
             put(path("plant.QDP70"), bytesOf(w.image()));
-            ASSERT_TRUE(w.dlg().OpenSettingFile(path("plant.QDP70")));
+            ASSERT_TRUE(w.dlg().openSettingFile(path("plant.QDP70")));
             other = w.image();
             other.sysInputChannels = 6;
             put(path("other.QDP70"), bytesOf(other));
@@ -1534,9 +1533,9 @@ TEST_F(MainWindowFileTest, AHandedOverFileBehindAnEditorAsksAboutTheEditorsChang
             return true;
         };
         Window w(English, hooks);
-        ASSERT_TRUE(w.dlg().StoreSettings(true));
+        ASSERT_TRUE(w.dlg().storeSettings(true));
         put(path("plant.QDP70"), bytesOf(w.image()));
-        ASSERT_TRUE(w.dlg().OpenSettingFile(path("plant.QDP70")));
+        ASSERT_TRUE(w.dlg().openSettingFile(path("plant.QDP70")));
         SettingImage other = w.image();
         other.sysInputChannels = 2;
         handed = path("handed.QDP70");
@@ -1564,9 +1563,9 @@ TEST_F(MainWindowFileTest, ClosingWithChangesAsksWhetherToSaveThem) {
     for (const Answer answer : {Answer::Cancel, Answer::Discard, Answer::Save}) {
         SCOPED_TRACE(int(answer));
         Window w;
-        ASSERT_TRUE(w.dlg().StoreSettings(true));
+        ASSERT_TRUE(w.dlg().storeSettings(true));
         put(path("plant.QDP70"), bytesOf(w.image()));
-        ASSERT_TRUE(w.dlg().OpenSettingFile(path("plant.QDP70")));
+        ASSERT_TRUE(w.dlg().openSettingFile(path("plant.QDP70")));
         w.type(MainWindow::IdScreenSaver, u"42"_s);
         prompter.reset();
         prompter.answer(answer);
@@ -1648,9 +1647,9 @@ TEST_F(MainWindowFileTest, TheSaveQuestionIsTheToolkitsBoxInTheUiLanguage) {
             QCoreApplication::installTranslator(&toolkit);
         }
         Window w(lang);
-        ASSERT_TRUE(w.dlg().StoreSettings(true));
+        ASSERT_TRUE(w.dlg().storeSettings(true));
         put(path("plant.QDP70"), bytesOf(w.image()));
-        ASSERT_TRUE(w.dlg().OpenSettingFile(path("plant.QDP70")));
+        ASSERT_TRUE(w.dlg().openSettingFile(path("plant.QDP70")));
         w.type(MainWindow::IdScreenSaver, u"42"_s);
 
         QtPrompter real;

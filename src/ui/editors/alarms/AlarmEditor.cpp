@@ -69,8 +69,8 @@ AlarmEditor::AlarmEditor(EditImage& image, int firstPen, const DeviceText& codec
     : Dialog(codec.locale().uiLang, parent), m_image(image), m_codec(codec), m_codePage(codePage),
       m_channels(usableChannels(image)), m_pen(startingPen(firstPen, m_channels)) {
     buildDialog();
-    LoadPen();
-    UpdateLayout();
+    loadPen();
+    updateLayout();
 }
 
 AlarmEditor::~AlarmEditor() = default;
@@ -148,7 +148,7 @@ void AlarmEditor::buildDialog() {
         m_zoneSwatches[i] = reg(IdZoneSwatch + i, new ColourSwatch(a));
         m_zoneSwatches[i]->setFixedSize(kChangeWidth, 16);
         QPushButton* change = makeChangeButton(IdZoneChange + i, a);
-        connect(change, &QPushButton::clicked, this, [this, i] { PickColor(i); });
+        connect(change, &QPushButton::clicked, this, [this, i] { pickColor(i); });
         const int column = zoneColumn(i);
         zones->addWidget(m_zones[i], 1, column, Qt::AlignCenter);
         zones->addWidget(m_relayOn[i], 3, column, Qt::AlignCenter);
@@ -198,7 +198,7 @@ void AlarmEditor::buildDialog() {
         m_discSwatches[r] = reg(IdDiscSwatch + r, new ColourSwatch(o));
         m_discSwatches[r]->setFixedSize(35, 20);
         QPushButton* change = makeChangeButton(IdDiscChange + r, o);
-        connect(change, &QPushButton::clicked, this, [this, r] { PickColor(kZones + r); });
+        connect(change, &QPushButton::clicked, this, [this, r] { pickColor(kZones + r); });
         m_discMessageOutput[r] = reg(IdDiscMessageOutput + r, new QCheckBox(o));
         m_discMessages[r] = reg(IdDiscMessage + r, new QLineEdit(o));
         m_discMessages[r]->setFixedWidth(140);
@@ -259,27 +259,27 @@ void AlarmEditor::buildDialog() {
         w->setSizePolicy(policy);
     }
 
-    connect(m_prev, &QPushButton::clicked, this, &AlarmEditor::OnPrev);
-    connect(m_next, &QPushButton::clicked, this, &AlarmEditor::OnNext);
-    connect(m_switch, &QPushButton::clicked, this, &AlarmEditor::OnSwitch);
-    connect(m_ok, &QPushButton::clicked, this, &AlarmEditor::OnOK);
-    connect(m_cancel, &QPushButton::clicked, this, &AlarmEditor::OnCancel);
+    connect(m_prev, &QPushButton::clicked, this, &AlarmEditor::onPrev);
+    connect(m_next, &QPushButton::clicked, this, &AlarmEditor::onNext);
+    connect(m_switch, &QPushButton::clicked, this, &AlarmEditor::onSwitch);
+    connect(m_ok, &QPushButton::clicked, this, &AlarmEditor::onOk);
+    connect(m_cancel, &QPushButton::clicked, this, &AlarmEditor::onCancel);
     for (int field = 1; field <= kIntegerFields; ++field) {
         connect(integerField(field), &QLineEdit::textEdited, this, [this, field] {
-            FilterIntegerField(field);
+            filterIntegerField(field);
             EditFilters::limitChars(integerField(field), kDelayChars);
         });
     }
     for (int field = 1; field <= kNumberFields; ++field) {
         connect(numberField(field), &QLineEdit::textEdited, this, [this, field] {
-            FilterNumberField(field);
+            filterNumberField(field);
             EditFilters::limitChars(numberField(field), kNumberChars);
         });
     }
     for (int field = 1; field <= kTextFields; ++field) {
         connect(textField(field), &QLineEdit::textEdited, this, [this, field] {
             EditFilters::limitLocalBytes(textField(field), m_codePage, kMessageBytes);
-            LimitTextField(field);
+            limitTextField(field);
         });
     }
 }
@@ -387,7 +387,7 @@ QLineEdit* AlarmEditor::textField(int field) const {
 
 // --- Role operations --------------------------------------------------------------------------
 
-void AlarmEditor::LoadPen() {
+void AlarmEditor::loadPen() {
     const SettingImage& im = m_image;
     const int p = m_pen;
     const PenAlarm& alarm = im.penAlarm[p];
@@ -438,7 +438,7 @@ void AlarmEditor::LoadPen() {
     m_normalState->setCurrentIndex(state >= 0 && state < m_normalState->count() ? state : -1);
 }
 
-bool AlarmEditor::StorePen(bool) {
+bool AlarmEditor::storePen(bool) {
     PenAlarm& alarm = m_image.penAlarm[m_pen];
     for (int k = 0; k < kSetpoints; ++k) {
         setNumberText(alarm.setpointText[k], localText(m_setpoints[k]));
@@ -479,7 +479,7 @@ bool AlarmEditor::StorePen(bool) {
     return true;
 }
 
-void AlarmEditor::UpdateLayout() {
+void AlarmEditor::updateLayout() {
     const bool enabled = m_image.penEnable[m_pen] != 0;
     const bool onOff = isOnOffPen(m_image, m_pen);
     m_analogGroup->setVisible(enabled && !onOff);
@@ -488,25 +488,25 @@ void AlarmEditor::UpdateLayout() {
     update();
 }
 
-void AlarmEditor::FilterIntegerField(int field) {
+void AlarmEditor::filterIntegerField(int field) {
     if (QLineEdit* edit = integerField(field)) {
         EditFilters::keepIntegerChars(edit, false);
     }
 }
 
-void AlarmEditor::FilterNumberField(int field) {
+void AlarmEditor::filterNumberField(int field) {
     if (QLineEdit* edit = numberField(field)) {
         EditFilters::keepChars(edit, &EditFilters::isNumberChar);
     }
 }
 
-void AlarmEditor::LimitTextField(int field) {
+void AlarmEditor::limitTextField(int field) {
     if (QLineEdit* edit = textField(field)) {
         EditFilters::limitDeviceChars(edit, m_codec, m_codePage, kMessageChars);
     }
 }
 
-void AlarmEditor::PickColor(int i) {
+void AlarmEditor::pickColor(int i) {
     if (i < 0 || i >= kColourCount) {
         return;
     }
@@ -525,29 +525,29 @@ void AlarmEditor::moveTo(int pen) {
     if (pen < 0) {
         return;
     }
-    StorePen(false);
+    storePen(false);
     m_pen = pen;
-    LoadPen();
-    UpdateLayout();
+    loadPen();
+    updateLayout();
 }
 
-void AlarmEditor::OnPrev() {
+void AlarmEditor::onPrev() {
     moveTo(previousPen(m_pen));
 }
 
-void AlarmEditor::OnNext() {
+void AlarmEditor::onNext() {
     moveTo(nextPen(m_pen, m_channels));
 }
 
-void AlarmEditor::OnSwitch() {
+void AlarmEditor::onSwitch() {
     moveTo(switchedPen(m_pen, m_channels));
 }
 
-void AlarmEditor::OnOK() {
-    StorePen(false);
+void AlarmEditor::onOk() {
+    storePen(false);
     QDialog::accept();
 }
 
-void AlarmEditor::OnCancel() {
+void AlarmEditor::onCancel() {
     QDialog::reject();
 }

@@ -96,25 +96,25 @@ public:
     Colour colour(int i) const { return m_colours[static_cast<std::size_t>(i)]; }
 
     // Role operations.
-    void LoadPen();
+    void loadPen();
     // Checks nothing and always stores: true.
-    bool StorePen(bool skipChecks);
-    void UpdateLayout();
+    bool storePen(bool skipChecks);
+    void updateLayout();
     // Field 1 delay at OFF, 2 delay at ON.
-    void FilterIntegerField(int field);
+    void filterIntegerField(int field);
     // Fields 1..4 setpoints 1..4, 5..8 deadbands 1..4.
-    void FilterNumberField(int field);
+    void filterNumberField(int field);
     // Fields 1..8 messages 0..7, 9 message at OFF, 10 message at ON.
-    void LimitTextField(int field);
+    void limitTextField(int field);
     // Colour 0..4 zones, 5 at OFF, 6 at ON.
-    void PickColor(int i);
+    void pickColor(int i);
 
 public slots:
-    void OnPrev();
-    void OnNext();
-    void OnSwitch();
-    void OnOK();
-    void OnCancel();
+    void onPrev();
+    void onNext();
+    void onSwitch();
+    void onOk();
+    void onCancel();
 
 private:
     void buildDialog();

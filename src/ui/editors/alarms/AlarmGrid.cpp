@@ -267,7 +267,7 @@ bool AlarmGrid::dropsWideChars(int col) const {
 
 // --- Filling -----------------------------------------------------------------------------------
 
-void AlarmGrid::FillCells(int row, int col) {
+void AlarmGrid::fillCells(int row, int col) {
     forEachCell(row, col, [this](int r, int c) { fillCell(r, c); });
 }
 
@@ -309,7 +309,7 @@ void AlarmGrid::fillCell(int row, int col) {
 
 // --- Editing -----------------------------------------------------------------------------------
 
-void AlarmGrid::OnCellEdited(int row, int col) {
+void AlarmGrid::onCellEdited(int row, int col) {
     if (!takesText(row, col) || row < headingRows() || row >= headingRows() + penRowCount()) {
         return;
     }

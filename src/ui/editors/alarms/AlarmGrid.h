@@ -53,7 +53,7 @@ public:
     // The pen a pen row shows: the input pens 0..N, then function pens 24..35.
     int penOfPenRow(int penRow) const;
 
-    void FillCells(int row, int col) override;
+    void fillCells(int row, int col) override;
 
 protected:
     QString rowLabel(int penRow) const override;
@@ -67,7 +67,7 @@ protected:
     void copyPenRow(int fromPenRow, int toPenRow) override;
     bool checkPens() override;
     void computeDoubles() override;
-    void OnCellEdited(int row, int col) override;
+    void onCellEdited(int row, int col) override;
 
 private:
     void fillCell(int row, int col);

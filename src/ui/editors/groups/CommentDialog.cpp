@@ -60,8 +60,8 @@ CommentDialog::CommentDialog(EditImage& image, const DeviceText& codec,
     fillOptionList(m_signalKind, ChoiceList::CommentSignalKind, uiLang());
     fillOptionList(m_directInput, ChoiceList::DirectInput, uiLang());
     fillPenList();
-    LoadComment();
-    UpdateCommentLayout();
+    loadComment();
+    updateCommentLayout();
 }
 
 CommentDialog::~CommentDialog() = default;
@@ -168,20 +168,20 @@ void CommentDialog::buildDialog() {
     m_prevGroup->setEnabled(false);
     m_prevComment->setEnabled(false);
 
-    connect(m_prevGroup, &QPushButton::clicked, this, &CommentDialog::OnPrevGroup);
-    connect(m_nextGroup, &QPushButton::clicked, this, &CommentDialog::OnNextGroup);
-    connect(m_prevComment, &QPushButton::clicked, this, &CommentDialog::OnPrevComment);
-    connect(m_nextComment, &QPushButton::clicked, this, &CommentDialog::OnNextComment);
-    connect(m_colorChange, &QPushButton::clicked, this, &CommentDialog::OnColorChange);
-    connect(m_ok, &QPushButton::clicked, this, &CommentDialog::OnOK);
+    connect(m_prevGroup, &QPushButton::clicked, this, &CommentDialog::onPrevGroup);
+    connect(m_nextGroup, &QPushButton::clicked, this, &CommentDialog::onNextGroup);
+    connect(m_prevComment, &QPushButton::clicked, this, &CommentDialog::onPrevComment);
+    connect(m_nextComment, &QPushButton::clicked, this, &CommentDialog::onNextComment);
+    connect(m_colorChange, &QPushButton::clicked, this, &CommentDialog::onColorChange);
+    connect(m_ok, &QPushButton::clicked, this, &CommentDialog::onOk);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_name, &QLineEdit::textEdited, this, &CommentDialog::OnChangeName);
-    connect(m_commentEdit, &QLineEdit::textEdited, this, &CommentDialog::OnChangeComment);
-    connect(m_threshold, &QLineEdit::textEdited, this, &CommentDialog::OnChangeThreshold);
+    connect(m_name, &QLineEdit::textEdited, this, &CommentDialog::onNameChanged);
+    connect(m_commentEdit, &QLineEdit::textEdited, this, &CommentDialog::onCommentChanged);
+    connect(m_threshold, &QLineEdit::textEdited, this, &CommentDialog::onThresholdChanged);
     // A pick of the entry shown changes nothing: it would store and reload the comment.
-    onNewChoice(m_autoWrite, this, [this] { OnSelchangeAutoWrite(); });
-    onNewChoice(m_signalKind, this, [this] { OnSelchangeSignalKind(); });
-    onNewChoice(m_pen, this, [this] { OnSelchangePen(); });
+    onNewChoice(m_autoWrite, this, [this] { onAutoWriteChanged(); });
+    onNewChoice(m_signalKind, this, [this] { onSignalKindChanged(); });
+    onNewChoice(m_pen, this, [this] { onPenChanged(); });
 }
 
 void CommentDialog::fillPenList() {
@@ -209,7 +209,7 @@ QString CommentDialog::shownName(const CommentGroup& grp) const {
     return m_codec.toUi(grp.name, kCommentGroupNameChars);
 }
 
-void CommentDialog::LoadComment() {
+void CommentDialog::loadComment() {
     const CommentGroup& grp = group();
     const int j = commentIndex();
 
@@ -249,7 +249,7 @@ void CommentDialog::LoadComment() {
     m_thresholdLength = static_cast<int>(m_threshold->text().size());
 }
 
-bool CommentDialog::StoreComment(bool skipChecks) {
+bool CommentDialog::storeComment(bool skipChecks) {
     CommentGroup& grp = group();
     const int j = commentIndex();
     const std::string threshold = localText(m_threshold);
@@ -290,7 +290,7 @@ bool CommentDialog::StoreComment(bool skipChecks) {
     return true;
 }
 
-void CommentDialog::UpdateCommentLayout() {
+void CommentDialog::updateCommentLayout() {
     m_prevComment->setEnabled(m_comment > 1);
     m_nextComment->setEnabled(m_comment < kCommentsPerGroup);
 
@@ -314,37 +314,37 @@ void CommentDialog::UpdateCommentLayout() {
 // --- Steps ------------------------------------------------------------------------------------
 
 void CommentDialog::stepTo(int groupNumber, int comment) {
-    if (!StoreComment(false)) {
+    if (!storeComment(false)) {
         return;
     }
     m_group = groupNumber;
     m_comment = comment;
-    LoadComment();
-    UpdateCommentLayout();
+    loadComment();
+    updateCommentLayout();
     m_prevGroup->setEnabled(m_group > 1);
     m_nextGroup->setEnabled(m_group < kCommentGroups);
     update();
 }
 
-void CommentDialog::OnPrevGroup() {
+void CommentDialog::onPrevGroup() {
     if (m_group > 1) {
         stepTo(m_group - 1, 1);
     }
 }
 
-void CommentDialog::OnNextGroup() {
+void CommentDialog::onNextGroup() {
     if (m_group < kCommentGroups) {
         stepTo(m_group + 1, 1);
     }
 }
 
-void CommentDialog::OnPrevComment() {
+void CommentDialog::onPrevComment() {
     if (m_comment > 1) {
         stepTo(m_group, m_comment - 1);
     }
 }
 
-void CommentDialog::OnNextComment() {
+void CommentDialog::onNextComment() {
     if (m_comment < kCommentsPerGroup) {
         stepTo(m_group, m_comment + 1);
     }
@@ -375,13 +375,13 @@ void CommentDialog::cutToDevice(QLineEdit* edit, std::size_t n) {
     rewrite(edit, kept, static_cast<int>(cut(text.left(edit->cursorPosition())).size()));
 }
 
-void CommentDialog::OnChangeName() {
+void CommentDialog::onNameChanged() {
     limitTyped(m_name, m_nameLength, kNameBytes);
     cutToDevice(m_name, kCommentGroupNameChars);
     m_nameLength = static_cast<int>(m_name->text().size());
 }
 
-void CommentDialog::OnChangeComment() {
+void CommentDialog::onCommentChanged() {
     limitTyped(m_commentEdit, m_commentLength, kCommentBytes);
     cutToDevice(m_commentEdit, kCommentChars);
     m_commentLength = static_cast<int>(m_commentEdit->text().size());
@@ -389,10 +389,10 @@ void CommentDialog::OnChangeComment() {
         m_autoWrite->setCurrentIndex(kDisable);
     }
     // Also when text appears: the write-in list becomes usable for a new comment at once.
-    UpdateCommentLayout();
+    updateCommentLayout();
 }
 
-void CommentDialog::OnChangeThreshold() {
+void CommentDialog::onThresholdChanged() {
     EditFilters::keepChars(m_threshold, &EditFilters::isNumberChar);
     limitTyped(m_threshold, m_thresholdLength, kThresholdBytes);
     m_thresholdLength = static_cast<int>(m_threshold->text().size());
@@ -401,28 +401,28 @@ void CommentDialog::OnChangeThreshold() {
 // --- Lists, colour, OK ------------------------------------------------------------------------
 
 void CommentDialog::storeReloadLayout() {
-    StoreComment(true);
-    LoadComment();
-    UpdateCommentLayout();
+    storeComment(true);
+    loadComment();
+    updateCommentLayout();
     update();
 }
 
-void CommentDialog::OnSelchangeAutoWrite() {
+void CommentDialog::onAutoWriteChanged() {
     storeReloadLayout();
 }
 
-void CommentDialog::OnSelchangeSignalKind() {
+void CommentDialog::onSignalKindChanged() {
     storeReloadLayout();
 }
 
-void CommentDialog::OnSelchangePen() {
+void CommentDialog::onPenChanged() {
     const int position = m_pen->currentIndex();
     if (position >= 0) {
         m_triggerPen = m_pen->itemData(position).toInt();
     }
 }
 
-void CommentDialog::OnColorChange() {
+void CommentDialog::onColorChange() {
     const std::optional<std::uint32_t> chosen = Prompter::instance().colour(this, m_color);
     if (chosen) {
         m_color = *chosen;
@@ -431,8 +431,8 @@ void CommentDialog::OnColorChange() {
     }
 }
 
-void CommentDialog::OnOK() {
-    if (!StoreComment(false)) {
+void CommentDialog::onOk() {
+    if (!storeComment(false)) {
         return;
     }
     m_okPressed = true;
@@ -440,5 +440,5 @@ void CommentDialog::OnOK() {
 }
 
 void CommentDialog::accept() {
-    OnOK();
+    onOk();
 }

@@ -77,24 +77,24 @@ public:
     bool okPressed() const { return m_okPressed; }
 
     // Role operations.
-    void LoadComment();
+    void loadComment();
     // True when stored; false when the threshold check failed (message shown, focus on it).
-    bool StoreComment(bool skipChecks);
-    void UpdateCommentLayout();
+    bool storeComment(bool skipChecks);
+    void updateCommentLayout();
 
 public slots:
-    void OnPrevGroup();
-    void OnNextGroup();
-    void OnPrevComment();
-    void OnNextComment();
-    void OnChangeName();
-    void OnChangeComment();
-    void OnChangeThreshold();
-    void OnSelchangeAutoWrite();
-    void OnSelchangeSignalKind();
-    void OnSelchangePen();
-    void OnColorChange();
-    void OnOK();
+    void onPrevGroup();
+    void onNextGroup();
+    void onPrevComment();
+    void onNextComment();
+    void onNameChanged();
+    void onCommentChanged();
+    void onThresholdChanged();
+    void onAutoWriteChanged();
+    void onSignalKindChanged();
+    void onPenChanged();
+    void onColorChange();
+    void onOk();
     void accept() override;
 
 private:

@@ -115,7 +115,7 @@ void DisplayGroupsDialog::buildDialog() {
     buttons->addWidget(m_cancel);
     top->addLayout(buttons);
 
-    connect(m_ok, &QPushButton::clicked, this, &DisplayGroupsDialog::OnOK);
+    connect(m_ok, &QPushButton::clicked, this, &DisplayGroupsDialog::onOk);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -161,7 +161,7 @@ void DisplayGroupsDialog::showPlaces() {
     }
 }
 
-void DisplayGroupsDialog::OnOK() {
+void DisplayGroupsDialog::onOk() {
     // Hidden places are written too, as their lists show them.
     for (int s = 0; s < kPlaces; ++s) {
         const int position = m_lists[s]->currentIndex();
@@ -173,5 +173,5 @@ void DisplayGroupsDialog::OnOK() {
 }
 
 void DisplayGroupsDialog::accept() {
-    OnOK();
+    onOk();
 }

@@ -142,7 +142,7 @@ public:
     const std::vector<std::int32_t>& listValues() const { return m_values; }
 
 public slots:
-    void OnOK();
+    void onOk();
     void accept() override;
 
 private:

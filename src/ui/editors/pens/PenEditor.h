@@ -183,33 +183,34 @@ public:
     int guidePictureNumber() const;
 
     // Role operations.
-    void LoadPen();
-    // True when stored; false when a check failed (its message is shown, the focus is on the field).
-    bool StorePen(bool skipChecks);
-    void UpdateLayout();
-    void FillDecimalPlaces();
-    void FillInputLists();
+    void loadPen();
+    // True when stored; false when a check failed (its message is shown, the focus is on the
+    // field).
+    bool storePen(bool skipChecks);
+    void updateLayout();
+    void fillDecimalPlaces();
+    void fillInputLists();
     // field: an IntegerField.
-    void FilterIntegerField(int field);
+    void filterIntegerField(int field);
     // field: a NumberField.
-    void FilterNumberField(int field);
+    void filterNumberField(int field);
     // field: a TextField.
-    void LimitTextField(int field, int maxChars);
+    void limitTextField(int field, int maxChars);
 
 public slots:
-    void OnPrev();
-    void OnNext();
-    void OnSwitch();
-    void OnOK();
-    void OnCancel();
-    void OnAlarm();
-    void OnColorChange();
-    void OnOverviewColorChange();
+    void onPrev();
+    void onNext();
+    void onSwitch();
+    void onOk();
+    void onCancel();
+    void onAlarm();
+    void onColorChange();
+    void onOverviewColorChange();
     // Enable/Disable, Normal/Logarithmic and the calculation type.
-    void OnSelchangeRelayout();
-    void OnSelchangeAnalogType();
+    void onRelayoutChanged();
+    void onAnalogTypeChanged();
     // Reset (by time), Reset(Trigger), Reset(Analog).
-    void OnSelchangeReset();
+    void onResetChanged();
 
 private:
     void buildDialog();

@@ -282,7 +282,7 @@ TEST_F(AlarmGridTest, OkComputesSetpointsAndDeadbandsFromTheirTexts) {
     ASSERT_TRUE(typeInCell(grid(), 2, A::ColSetpoint, q("12.5")));
     ASSERT_TRUE(typeInCell(grid(), 14, A::ColDeadband + 2, q("-3")));
     EXPECT_EQ(alarm(0).setpoint[0], kNotSetValue) << "nothing is computed before OK";
-    dialog->OnOK();
+    dialog->onOk();
     ASSERT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_EQ(alarm(0).setpoint[0], 12.5);
     EXPECT_EQ(alarm(0).setpoint[1], 0.0) << "a never-set setpoint";
