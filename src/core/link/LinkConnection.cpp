@@ -204,16 +204,17 @@ LinkResult provePassword(Connection& connection, LinkCallbacks& callbacks,
         return LinkResult::Success;
     }
 
+    // The recorder's verdict on the password sent.
+    const auto verdict = [&connection] {
+        const auto answer = connection.receiveHeader(kLinkMaxMessage);
+        if (!answer) {
+            return LinkResult::CommunicationError;
+        }
+        return linkStatusWord(*answer) == kLinkStatusOk ? LinkResult::Success
+                                                        : LinkResult::PasswordFailed;
+    };
     if (kept != nullptr && kept->held()) {
-        if (!connection.send(kept->request())) {
-            return LinkResult::CommunicationError;
-        }
-        reply = connection.receiveHeader(kLinkMaxMessage);
-        if (!reply) {
-            return LinkResult::CommunicationError;
-        }
-        return linkStatusWord(*reply) == kLinkStatusOk ? LinkResult::Success
-                                                       : LinkResult::PasswordFailed;
+        return connection.send(kept->request()) ? verdict() : LinkResult::CommunicationError;
     }
 
     // From the prompt until the request is cleared the password is in memory.
@@ -238,15 +239,7 @@ LinkResult provePassword(Connection& connection, LinkCallbacks& callbacks,
         kept->keep(request);
     }
     wipe(request);
-    if (!sent) {
-        return LinkResult::CommunicationError;
-    }
-    reply = connection.receiveHeader(kLinkMaxMessage);
-    if (!reply) {
-        return LinkResult::CommunicationError;
-    }
-    return linkStatusWord(*reply) == kLinkStatusOk ? LinkResult::Success
-                                                   : LinkResult::PasswordFailed;
+    return sent ? verdict() : LinkResult::CommunicationError;
 }
 
 } // namespace
