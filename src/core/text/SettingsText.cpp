@@ -852,7 +852,7 @@ void Reader::element(const Key& key, const YAML::Node& n, const std::string& pat
             for (const auto& kv : n) {
                 const std::string name = kv.first.IsScalar() ? kv.first.Scalar() : std::string();
                 if (name == "text") {
-                    textNode = kv.second;
+                    textNode.reset(kv.second); // rebinds; assigning would overwrite n itself
                 } else if (name == "value") {
                     value = kv.second.IsScalar() ? parseDouble(kv.second.Scalar()) : std::nullopt;
                     if (!value) {
