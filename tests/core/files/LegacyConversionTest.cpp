@@ -427,7 +427,10 @@ TEST_P(LegacyFile, TheResultDependsOnlyOnTheFileAndLanguage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, LegacyFile, testing::ValuesIn(kFixtures),
-                         [](const auto& info) { return "V" + std::to_string(info.param.version); });
+                         // Through QString: GCC 12 at -O3 sees a false overlap in "V" + to_string.
+                         [](const auto& info) {
+                             return QStringLiteral("V%1").arg(info.param.version).toStdString();
+                         });
 
 SettingImage read(const QByteArray& file) {
     SettingImage image{};
