@@ -944,6 +944,83 @@ TEST(GridEditorTest, ARefusedEditEndedByOkOrCancelKeepsTheDialogOpenAtTheCell) {
     }
 }
 
+TEST(GridEditorTest, ARefusedOkNamesThePenAndGoesToItsCell) {
+    struct Case {
+        const char* name;
+        Open open;
+        int uiLang;
+        std::function<void(EditImage&)> setup;
+        int row, col;
+        QStringList messages;
+    };
+    constexpr int kFn = kInputPenSlots;
+    const Case cases[] = {
+        {"function pen plot range", opener<FunctionPenGrid>(), English,
+         [](EditImage& im) {
+             im.penEnable[kFn + 6] = 1;
+             setNumberText(im.penPlotHighText[kFn + 6], "-1");
+         },
+         7, Fn::ColPlotHigh, {q("Incorrect setting. Set high > low.\nFunction pen 7")}},
+        {"previous value, Japanese", opener<FunctionPenGrid>(), Japanese,
+         [](EditImage& im) {
+             im.penEnable[kFn + 10] = 1;
+             im.fnCalcType[10] = CalcFirstOrderLag;
+             im.fnInput1Prev[10] = 1;
+         },
+         11, Fn::ColInput1, {q("前回値は選択できません！\n演算ﾍﾟﾝ 11")}},
+        {"two failures of one pen, the cursor at the first", opener<FunctionPenGrid>(), English,
+         [](EditImage& im) {
+             im.penEnable[kFn + 11] = 1;
+             im.fnCalcType[11] = CalcAnalogSum;
+             setNumberText(im.fnA3Text[11], "-1");
+             setNumberText(im.penPlotLowText[kFn + 11], "500");
+         },
+         12, Fn::ColPlotHigh,
+         {q("Incorrect setting. Set high > low.\nFunction pen 12"),
+          q("Low-end cutout is is available to use from 0 to 999999.\nFunction pen 12")}},
+        {"low-end cutout alone", opener<FunctionPenGrid>(), English,
+         [](EditImage& im) {
+             im.penEnable[kFn + 9] = 1;
+             im.fnCalcType[9] = CalcAnalogSum;
+             setNumberText(im.fnA3Text[9], "-1");
+         },
+         10, Fn::ColA3, {q("Low-end cutout is is available to use from 0 to 999999.\nFunction pen 10")}},
+        {"input pen engineering range", opener<InputPenGrid>(), English,
+         [](EditImage& im) { setNumberText(im.inEngHighText[8], "-200"); }, 9, In::ColEngHigh,
+         {q("Incorrect setting. Set high > low.\nInput pen 9")}},
+        {"input pen, Japanese", opener<InputPenGrid>(), Japanese,
+         [](EditImage& im) { setNumberText(im.inInputLowText[11], "99999"); }, 12,
+         In::ColInputHigh, {q("下限値が上限値を越えています！\n入力ﾍﾟﾝ 12")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Environment env(c.uiLang);
+        c.setup(*env.image);
+        const auto dialog = c.open(env);
+        SettingsGrid& grid = dialog->grid();
+        activate(*dialog);
+        RealMessageBoxes boxes;
+        QTest::mouseClick(dialog->control<QPushButton>(GridEditor::IdOk), Qt::LeftButton);
+        settle();
+        EXPECT_EQ(boxes.texts, c.messages);
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(dialog->result(), 0);
+        EXPECT_EQ(grid.row(), c.row);
+        EXPECT_EQ(grid.col(), c.col);
+        EXPECT_EQ(grid.rowSel(), c.row);
+        EXPECT_EQ(grid.colSel(), c.col);
+        EXPECT_EQ(grid.table()->currentIndex(), grid.table()->model()->index(c.row - 1, c.col - 1));
+        EXPECT_TRUE(grid.cellViewport()->rect().contains(grid.cellRect(c.row, c.col)))
+            << "the cell is scrolled into view";
+        EXPECT_EQ(dialog->focusWidget(), grid.table());
+        // The row labels are how the grid names its pens: the message's second line is one.
+        const QString label = grid.textAt(c.row, 0);
+        for (const QString& message : boxes.texts) {
+            EXPECT_TRUE(message.endsWith(u'\n' + label)) << message.toStdString();
+        }
+    }
+}
+
 // --- Layout ------------------------------------------------------------------------------------
 
 TEST(GridEditorTest, HeadingsAndRowLabelsFitTheirTextsInBothLanguages) {
