@@ -376,7 +376,12 @@ void FunctionPenGrid::OnCellEdited(int row, int col) {
         im.fnResetAnalog[j] = value;
         break;
     case ColTimeConst:
-        writeTypedNumber(im.fnTimeConstText[j], text);
+        // The pen editor keeps the time constant as its "%.2f" text: that text must fit too.
+        if (timeConstFits(decimalValue(text))) {
+            writeTypedNumber(im.fnTimeConstText[j], text);
+        } else {
+            rejectEdit(row, col, PenMessages::kTimeConstFieldRange);
+        }
         break;
     case ColInitial:
         writeTypedNumber(im.fnInitialText[j], text);

@@ -376,6 +376,15 @@ TEST(GridEditorTest, AnOutOfRangeValueIsRefusedAndItsCellBecomesCurrentAgain) {
          },
          1, Fn::ColA3, "-1", "0", "Low-end cutout is is available to use from 0 to 999999.",
          [](const EditImage& im) { return numberText(im.fnA3Text[0]); }},
+        // Kept as its "%.2f" text by the pen editor, which must fit the field: "1000000000.00"
+        // would be cut to 10000000.
+        {"time constant that would not fit", opener<FunctionPenGrid>(), noSetup, 3,
+         Fn::ColTimeConst, "1e9", "9999.9", "Time constant is available to use from -999.99 to 9999.99.",
+         [](const EditImage& im) { return numberText(im.fnTimeConstText[2]); }},
+        {"negative time constant that would not fit", opener<FunctionPenGrid>(), noSetup, 1,
+         Fn::ColTimeConst, "-1000", "-999.9",
+         "Time constant is available to use from -999.99 to 9999.99.",
+         [](const EditImage& im) { return numberText(im.fnTimeConstText[0]); }},
         {"alarm delay", opener<AlarmGrid>(), noSetup, 2, 40, "61", "60",
          "Deadband are available to use from 0 to 60.",
          [](const EditImage& im) { return std::to_string(im.penAlarm[0].discDelaySec[0]); }},
