@@ -16,6 +16,7 @@ namespace testsupport {
 struct NumberField {
     std::size_t offset;
     std::string name;
+    std::ptrdiff_t valueDelta; // from the text to its double
 };
 
 inline std::vector<NumberField> numberTextFields() {
@@ -29,7 +30,7 @@ inline std::vector<NumberField> numberTextFields() {
         for (int e = 0; e < key.count; ++e) {
             fields.push_back({origin + key.offset + key.indexStride * std::size_t(index) +
                                   key.elemStride * std::size_t(e),
-                              where + key.name + '[' + std::to_string(e) + ']'});
+                              where + key.name + '[' + std::to_string(e) + ']', key.valueDelta});
         }
     };
     for (const Section& section : topSections()) {
@@ -72,6 +73,24 @@ inline std::vector<std::string> unterminatedNumberTexts(const SettingImage& imag
         }
     }
     return names;
+}
+
+} // namespace testsupport
+
+namespace testsupport {
+
+// Every number text as wide as the editors let it be typed, each with its double: the lows of the
+// ranges "-99999", everything else "999999" (so that every high stays above its low).
+inline void widenNumberTexts(SettingImage& image) {
+    char* bytes = reinterpret_cast<char*>(&image);
+    for (const NumberField& field : numberTextFields()) {
+        const bool low = field.name.find("_low") != std::string::npos;
+        char text[kNumberTextSize] = {};
+        std::memcpy(text, low ? "-99999" : "999999", 6);
+        std::memcpy(bytes + field.offset, text, sizeof text);
+        const double value = low ? -99999.0 : 999999.0;
+        std::memcpy(bytes + std::ptrdiff_t(field.offset) + field.valueDelta, &value, sizeof value);
+    }
 }
 
 } // namespace testsupport

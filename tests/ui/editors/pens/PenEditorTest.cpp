@@ -3,6 +3,7 @@
 #include "core/record/PenRules.h"
 #include "draw/pens/GuidePictures.h"
 #include "support/CodePage.h"
+#include "support/NumberFields.h"
 #include "support/ScriptedPrompter.h"
 #include "ui/editors/alarms/AlarmEditor.h"
 #include "ui/editors/pens/PenEditorFixture.h"
@@ -921,6 +922,30 @@ TEST(PenEditor, ATimeConstantTooWideForItsTextKeepsItsValueOverTwoOks) {
         EXPECT_EQ(std::string(env.image.fnTimeConstText[0], 8), std::string("1e9\0\0\0\0\0", 8));
         EXPECT_EQ(env.image.fnTimeConst[0], 1e9);
     }
+}
+
+TEST(PenEditor, EveryNumberTextEndsInItsFieldAfterOk) {
+    // Every number text as wide as it can be typed, every pen the editor offers stored by OK.
+    Env env;
+    testsupport::widenNumberTexts(env.image);
+    std::vector<int> pens;
+    for (int p = 0; p <= env.image.sysInputChannels; ++p) {
+        pens.push_back(p);
+    }
+    for (int p = kFn1; p < kFn1 + kFunctionPensInUse; ++p) {
+        env.image.penEnable[p] = 1;
+        pens.push_back(p);
+    }
+    for (const int p : pens) {
+        SCOPED_TRACE(p);
+        auto dlg = open(env, p);
+        dlg->show();
+        QTest::mouseClick(ctl<QPushButton>(*dlg, P::IdOk), Qt::LeftButton);
+        ASSERT_EQ(dlg->result(), QDialog::Accepted);
+        EXPECT_EQ(testsupport::unterminatedNumberTexts(env.image), std::vector<std::string>{});
+    }
+    EXPECT_EQ(numberText(env.image.fnTimeConstText[0]), "999999") << "kept as it was typed";
+    EXPECT_EQ(env.image.fnTimeConst[0], 999999.0);
 }
 
 TEST(PenEditor, AnemoscopeLanguageIsA3InTheJapaneseUiAndKeptInTheEnglishUi) {
