@@ -379,7 +379,8 @@ TEST(GridEditorTest, AnOutOfRangeValueIsRefusedAndItsCellBecomesCurrentAgain) {
         // Kept as its "%.2f" text by the pen editor, which must fit the field: "1000000000.00"
         // would be cut to 10000000.
         {"time constant that would not fit", opener<FunctionPenGrid>(), noSetup, 3,
-         Fn::ColTimeConst, "1e9", "9999.9", "Time constant is available to use from -999.99 to 9999.99.",
+         Fn::ColTimeConst, "1e9", "9999.9",
+         "Time constant is available to use from -999.99 to 9999.99.",
          [](const EditImage& im) { return numberText(im.fnTimeConstText[2]); }},
         {"negative time constant that would not fit", opener<FunctionPenGrid>(), noSetup, 1,
          Fn::ColTimeConst, "-1000", "-999.9",
@@ -963,43 +964,67 @@ TEST(GridEditorTest, ARefusedOkNamesThePenAndGoesToItsCell) {
         QStringList messages;
     };
     constexpr int kFn = kInputPenSlots;
+    const QString highLow = q("Incorrect setting. Set high > low.\n");
+    const QString cutout = q("Low-end cutout is is available to use from 0 to 999999.\n");
     const Case cases[] = {
-        {"function pen plot range", opener<FunctionPenGrid>(), English,
+        {"function pen plot range",
+         opener<FunctionPenGrid>(),
+         English,
          [](EditImage& im) {
              im.penEnable[kFn + 6] = 1;
              setNumberText(im.penPlotHighText[kFn + 6], "-1");
          },
-         7, Fn::ColPlotHigh, {q("Incorrect setting. Set high > low.\nFunction pen 7")}},
-        {"previous value, Japanese", opener<FunctionPenGrid>(), Japanese,
+         7,
+         Fn::ColPlotHigh,
+         {highLow + "Function pen 7"}},
+        {"previous value, Japanese",
+         opener<FunctionPenGrid>(),
+         Japanese,
          [](EditImage& im) {
              im.penEnable[kFn + 10] = 1;
              im.fnCalcType[10] = CalcFirstOrderLag;
              im.fnInput1Prev[10] = 1;
          },
-         11, Fn::ColInput1, {q("前回値は選択できません！\n演算ﾍﾟﾝ 11")}},
-        {"two failures of one pen, the cursor at the first", opener<FunctionPenGrid>(), English,
+         11,
+         Fn::ColInput1,
+         {q("前回値は選択できません！\n演算ﾍﾟﾝ 11")}},
+        {"two failures of one pen, the cursor at the first",
+         opener<FunctionPenGrid>(),
+         English,
          [](EditImage& im) {
              im.penEnable[kFn + 11] = 1;
              im.fnCalcType[11] = CalcAnalogSum;
              setNumberText(im.fnA3Text[11], "-1");
              setNumberText(im.penPlotLowText[kFn + 11], "500");
          },
-         12, Fn::ColPlotHigh,
-         {q("Incorrect setting. Set high > low.\nFunction pen 12"),
-          q("Low-end cutout is is available to use from 0 to 999999.\nFunction pen 12")}},
-        {"low-end cutout alone", opener<FunctionPenGrid>(), English,
+         12,
+         Fn::ColPlotHigh,
+         {highLow + "Function pen 12", cutout + "Function pen 12"}},
+        {"low-end cutout alone",
+         opener<FunctionPenGrid>(),
+         English,
          [](EditImage& im) {
              im.penEnable[kFn + 9] = 1;
              im.fnCalcType[9] = CalcAnalogSum;
              setNumberText(im.fnA3Text[9], "-1");
          },
-         10, Fn::ColA3, {q("Low-end cutout is is available to use from 0 to 999999.\nFunction pen 10")}},
-        {"input pen engineering range", opener<InputPenGrid>(), English,
-         [](EditImage& im) { setNumberText(im.inEngHighText[8], "-200"); }, 9, In::ColEngHigh,
-         {q("Incorrect setting. Set high > low.\nInput pen 9")}},
-        {"input pen, Japanese", opener<InputPenGrid>(), Japanese,
-         [](EditImage& im) { setNumberText(im.inInputLowText[11], "99999"); }, 12,
-         In::ColInputHigh, {q("下限値が上限値を越えています！\n入力ﾍﾟﾝ 12")}},
+         10,
+         Fn::ColA3,
+         {cutout + "Function pen 10"}},
+        {"input pen engineering range",
+         opener<InputPenGrid>(),
+         English,
+         [](EditImage& im) { setNumberText(im.inEngHighText[8], "-200"); },
+         9,
+         In::ColEngHigh,
+         {highLow + "Input pen 9"}},
+        {"input pen, Japanese",
+         opener<InputPenGrid>(),
+         Japanese,
+         [](EditImage& im) { setNumberText(im.inInputLowText[11], "99999"); },
+         12,
+         In::ColInputHigh,
+         {q("下限値が上限値を越えています！\n入力ﾍﾟﾝ 12")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
