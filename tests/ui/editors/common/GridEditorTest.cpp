@@ -964,8 +964,12 @@ TEST(GridEditorTest, ARefusedOkNamesThePenAndGoesToItsCell) {
         QStringList messages;
     };
     constexpr int kFn = kInputPenSlots;
-    const QString highLow = q("Incorrect setting. Set high > low.\n");
-    const QString cutout = q("Low-end cutout is is available to use from 0 to 999999.\n");
+    const auto highLow = [](const char* pen) {
+        return q("Incorrect setting. Set high > low.\n") + q(pen);
+    };
+    const auto cutout = [](const char* pen) {
+        return q("Low-end cutout is is available to use from 0 to 999999.\n") + q(pen);
+    };
     const Case cases[] = {
         {"function pen plot range",
          opener<FunctionPenGrid>(),
@@ -976,7 +980,7 @@ TEST(GridEditorTest, ARefusedOkNamesThePenAndGoesToItsCell) {
          },
          7,
          Fn::ColPlotHigh,
-         {highLow + "Function pen 7"}},
+         {highLow("Function pen 7")}},
         {"previous value, Japanese",
          opener<FunctionPenGrid>(),
          Japanese,
@@ -999,7 +1003,7 @@ TEST(GridEditorTest, ARefusedOkNamesThePenAndGoesToItsCell) {
          },
          12,
          Fn::ColPlotHigh,
-         {highLow + "Function pen 12", cutout + "Function pen 12"}},
+         {highLow("Function pen 12"), cutout("Function pen 12")}},
         {"low-end cutout alone",
          opener<FunctionPenGrid>(),
          English,
@@ -1010,14 +1014,14 @@ TEST(GridEditorTest, ARefusedOkNamesThePenAndGoesToItsCell) {
          },
          10,
          Fn::ColA3,
-         {cutout + "Function pen 10"}},
+         {cutout("Function pen 10")}},
         {"input pen engineering range",
          opener<InputPenGrid>(),
          English,
          [](EditImage& im) { setNumberText(im.inEngHighText[8], "-200"); },
          9,
          In::ColEngHigh,
-         {highLow + "Input pen 9"}},
+         {highLow("Input pen 9")}},
         {"input pen, Japanese",
          opener<InputPenGrid>(),
          Japanese,
