@@ -78,7 +78,9 @@ public:
     bool has(RuleField field) const { return (m_bits & bit(field)) != 0; }
 
 private:
-    static std::uint64_t bit(RuleField field) { return std::uint64_t{1} << static_cast<int>(field); }
+    static std::uint64_t bit(RuleField field) {
+        return std::uint64_t{1} << static_cast<int>(field);
+    }
     std::uint64_t m_bits = 0;
 };
 

@@ -1,7 +1,7 @@
 #include "ui/editors/pens/FunctionPenGrid.h"
 
-#include "core/record/PenRules.h"
 #include "core/record/PenMessages.h"
+#include "core/record/PenRules.h"
 #include "ui/editors/pens/TagPicker.h"
 #include "ui/widgets/SettingsGrid.h"
 
@@ -190,7 +190,7 @@ void FunctionPenGrid::onPickerClick(int row, int col) {
         pen = chosen;
         previous = 0;
     }
-    FillCells(row, col);
+    fillCells(row, col);
 }
 
 KeyClass FunctionPenGrid::keyClass(int col) const {
@@ -214,7 +214,7 @@ bool FunctionPenGrid::dropsWideChars(int col) const {
 
 // --- Filling -----------------------------------------------------------------------------------
 
-void FunctionPenGrid::FillCells(int row, int col) {
+void FunctionPenGrid::fillCells(int row, int col) {
     forEachCell(row, col, [this](int r, int c) { fillCell(r, c); });
 }
 
@@ -334,7 +334,7 @@ void FunctionPenGrid::fillCell(int row, int col) {
 
 // --- Editing -----------------------------------------------------------------------------------
 
-void FunctionPenGrid::OnCellEdited(int row, int col) {
+void FunctionPenGrid::onCellEdited(int row, int col) {
     if (!takesText(row, col)) {
         return;
     }
@@ -419,7 +419,7 @@ void FunctionPenGrid::OnCellEdited(int row, int col) {
             im.fnA3[j] = japanese ? 1.0 : 0.0;
         } else {
             // The cell goes on showing the stored value it ignored the choice for.
-            FillCells(row, col);
+            fillCells(row, col);
         }
         break;
     case ColA1:

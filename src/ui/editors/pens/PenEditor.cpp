@@ -3,11 +3,11 @@
 #include "core/record/AnalogTypes.h"
 #include "core/record/ChoiceLists.h"
 #include "core/record/NumberText.h"
+#include "core/record/PenMessages.h"
 #include "core/record/PenRules.h"
 #include "ui/editors/alarms/AlarmEditor.h"
 #include "ui/editors/common/EditFilters.h"
 #include "ui/editors/common/ListPicker.h"
-#include "core/record/PenMessages.h"
 #include "ui/editors/pens/GuideView.h"
 #include "ui/widgets/ChoiceListBox.h"
 #include "ui/widgets/ColourSwatch.h"
@@ -144,8 +144,8 @@ PenEditor::PenEditor(EditImage& image, int firstPen, const DeviceText& codec,
       m_channels(usableChannels(image)), m_pen(startingPen(firstPen, m_channels)) {
     buildDialog();
     fillFixedLists();
-    LoadPen();
-    UpdateLayout();
+    loadPen();
+    updateLayout();
 }
 
 PenEditor::~PenEditor() = default;
@@ -425,21 +425,21 @@ void PenEditor::buildDialog() {
     fixTextWidths();
 
     // Wiring
-    connect(m_prev, &QPushButton::clicked, this, &PenEditor::OnPrev);
-    connect(m_next, &QPushButton::clicked, this, &PenEditor::OnNext);
-    connect(m_switch, &QPushButton::clicked, this, &PenEditor::OnSwitch);
-    connect(m_ok, &QPushButton::clicked, this, &PenEditor::OnOK);
-    connect(m_cancel, &QPushButton::clicked, this, &PenEditor::OnCancel);
-    connect(m_alarm, &QPushButton::clicked, this, &PenEditor::OnAlarm);
-    connect(m_colorChange, &QPushButton::clicked, this, &PenEditor::OnColorChange);
-    connect(m_overviewChange, &QPushButton::clicked, this, &PenEditor::OnOverviewColorChange);
+    connect(m_prev, &QPushButton::clicked, this, &PenEditor::onPrev);
+    connect(m_next, &QPushButton::clicked, this, &PenEditor::onNext);
+    connect(m_switch, &QPushButton::clicked, this, &PenEditor::onSwitch);
+    connect(m_ok, &QPushButton::clicked, this, &PenEditor::onOk);
+    connect(m_cancel, &QPushButton::clicked, this, &PenEditor::onCancel);
+    connect(m_alarm, &QPushButton::clicked, this, &PenEditor::onAlarm);
+    connect(m_colorChange, &QPushButton::clicked, this, &PenEditor::onColorChange);
+    connect(m_overviewChange, &QPushButton::clicked, this, &PenEditor::onOverviewColorChange);
     // A pick of the entry shown changes nothing: it would store, reload or put in new ranges.
     for (QComboBox* box : {m_enable, m_scaleMode, m_calcType}) {
-        onNewChoice(box, this, [this] { OnSelchangeRelayout(); });
+        onNewChoice(box, this, [this] { onRelayoutChanged(); });
     }
-    onNewChoice(m_analogType, this, [this] { OnSelchangeAnalogType(); });
+    onNewChoice(m_analogType, this, [this] { onAnalogTypeChanged(); });
     for (QComboBox* box : {m_resetTime, m_resetTrigger, m_resetAnalog}) {
-        onNewChoice(box, this, [this] { OnSelchangeReset(); });
+        onNewChoice(box, this, [this] { onResetChanged(); });
     }
 
     const auto onEdit = [this](QLineEdit* edit, auto handler) {
@@ -447,30 +447,30 @@ void PenEditor::buildDialog() {
     };
     onEdit(m_tag, [this] {
         EditFilters::limitLocalBytes(m_tag, m_codePage, kTagBytes);
-        LimitTextField(TextTag, kTagChars);
+        limitTextField(TextTag, kTagChars);
     });
     onEdit(m_unit, [this] {
         EditFilters::limitLocalBytes(m_unit, m_codePage, kUnitBytes);
-        LimitTextField(TextUnit, kUnitChars);
+        limitTextField(TextUnit, kUnitChars);
     });
     onEdit(m_offText, [this] {
         EditFilters::limitLocalBytes(m_offText, m_codePage, kOnOffBytes);
-        LimitTextField(TextOffText, kOnOffTextChars);
+        limitTextField(TextOffText, kOnOffTextChars);
     });
     onEdit(m_onText, [this] {
         EditFilters::limitLocalBytes(m_onText, m_codePage, kOnOffBytes);
-        LimitTextField(TextOnText, kOnOffTextChars);
+        limitTextField(TextOnText, kOnOffTextChars);
     });
     for (int field = IntegerScaleShift; field <= IntegerResetHour; ++field) {
         const int limit = field == IntegerScaleShift ? kScaleShiftChars : kTwoDigitChars;
         onEdit(integerField(field), [this, field, limit] {
-            FilterIntegerField(field);
+            filterIntegerField(field);
             EditFilters::limitChars(integerField(field), limit);
         });
     }
     for (int field = NumberInputLow; field <= NumberZValue; ++field) {
         onEdit(numberField(field), [this, field] {
-            FilterNumberField(field);
+            filterNumberField(field);
             EditFilters::limitChars(numberField(field), kNumberChars);
         });
     }
@@ -603,7 +603,7 @@ int PenEditor::guidePictureNumber() const {
 
 // --- Loading ----------------------------------------------------------------------------------
 
-void PenEditor::LoadPen() {
+void PenEditor::loadPen() {
     const SettingImage& im = m_image;
     const int p = m_pen;
     const bool input = isInputPen();
@@ -652,7 +652,7 @@ void PenEditor::LoadPen() {
         selectIndex(m_burnout, im.inBurnout[p]);
     } else {
         const int f = fnIndex();
-        FillInputLists();
+        fillInputLists();
         m_calcType->setCurrentIndex(m_calcType->findData(im.fnCalcType[f]));
         m_samples->setText(QString::number(im.fnSamples[f]));
         setLocalText(m_timeConst, numberText(im.fnTimeConstText[f]));
@@ -674,10 +674,10 @@ void PenEditor::LoadPen() {
         setLocalText(m_a3, numberText(im.fnA3Text[f]));
         selectIndex(m_language, im.fnA3[f] == 0.0 ? kAnemoscopeEnglish : kAnemoscopeJapanese);
     }
-    FillDecimalPlaces();
+    fillDecimalPlaces();
 }
 
-void PenEditor::FillDecimalPlaces() {
+void PenEditor::fillDecimalPlaces() {
     const bool temperature = isInputPen() && AnalogTypes::isTemperature(analogRow());
     const int count = temperature ? kTemperatureDecimalChoices : kDecimalChoices;
     m_decimal->clear();
@@ -692,7 +692,7 @@ void PenEditor::FillDecimalPlaces() {
     selectIndex(m_decimal, value);
 }
 
-void PenEditor::FillInputLists() {
+void PenEditor::fillInputLists() {
     m_input1->clear();
     m_input2->clear();
     if (isInputPen()) {
@@ -736,7 +736,7 @@ void PenEditor::FillInputLists() {
 
 // --- Layout -----------------------------------------------------------------------------------
 
-void PenEditor::UpdateLayout() {
+void PenEditor::updateLayout() {
     const SettingImage& im = m_image;
     const int p = m_pen;
     const bool input = isInputPen();
@@ -973,19 +973,19 @@ void PenEditor::nameRowControls() {
 
 // --- Keystroke filters ------------------------------------------------------------------------
 
-void PenEditor::FilterIntegerField(int field) {
+void PenEditor::filterIntegerField(int field) {
     if (QLineEdit* edit = integerField(field)) {
         EditFilters::keepIntegerChars(edit, field == IntegerScaleShift);
     }
 }
 
-void PenEditor::FilterNumberField(int field) {
+void PenEditor::filterNumberField(int field) {
     if (QLineEdit* edit = numberField(field)) {
         EditFilters::keepChars(edit, &EditFilters::isNumberChar);
     }
 }
 
-void PenEditor::LimitTextField(int field, int maxChars) {
+void PenEditor::limitTextField(int field, int maxChars) {
     if (QLineEdit* edit = textField(field)) {
         EditFilters::limitDeviceChars(edit, m_codec, m_codePage,
                                       static_cast<std::size_t>(std::max(maxChars, 0)));
@@ -1077,7 +1077,7 @@ void PenEditor::storeNumber(char (&text)[N], double& value, const QLineEdit* edi
     value = decimalValue(numberText(text));
 }
 
-bool PenEditor::StorePen(bool skipChecks) {
+bool PenEditor::storePen(bool skipChecks) {
     if (skipChecks) {
         storePenInto(m_image);
         return true;
@@ -1193,49 +1193,49 @@ void PenEditor::storePenInto(SettingImage& im) {
 // --- Actions ----------------------------------------------------------------------------------
 
 void PenEditor::moveTo(int pen) {
-    if (pen < 0 || !StorePen(false)) {
+    if (pen < 0 || !storePen(false)) {
         return;
     }
     m_pen = pen;
-    LoadPen();
-    UpdateLayout();
+    loadPen();
+    updateLayout();
 }
 
-void PenEditor::OnPrev() {
+void PenEditor::onPrev() {
     moveTo(previousPen(m_pen));
 }
 
-void PenEditor::OnNext() {
+void PenEditor::onNext() {
     moveTo(nextPen(m_pen, m_channels));
 }
 
-void PenEditor::OnSwitch() {
+void PenEditor::onSwitch() {
     moveTo(switchedPen(m_pen, m_channels));
 }
 
-void PenEditor::OnOK() {
-    if (StorePen(false)) {
+void PenEditor::onOk() {
+    if (storePen(false)) {
         QDialog::accept();
     }
 }
 
-void PenEditor::OnCancel() {
+void PenEditor::onCancel() {
     QDialog::reject();
 }
 
 void PenEditor::storeReloadLayout() {
-    StorePen(true);
-    LoadPen();
-    UpdateLayout();
+    storePen(true);
+    loadPen();
+    updateLayout();
 }
 
-void PenEditor::OnAlarm() {
+void PenEditor::onAlarm() {
     storeReloadLayout();
     AlarmEditor alarms(m_image, m_pen, m_codec, m_codePage, this);
     alarms.runModal();
 }
 
-void PenEditor::OnColorChange() {
+void PenEditor::onColorChange() {
     if (const auto colour = Prompter::instance().colour(this, m_color)) {
         m_color = *colour;
         m_colorSwatch->setColour(m_color);
@@ -1243,7 +1243,7 @@ void PenEditor::OnColorChange() {
     }
 }
 
-void PenEditor::OnOverviewColorChange() {
+void PenEditor::onOverviewColorChange() {
     if (const auto colour = Prompter::instance().colour(this, m_overviewColor)) {
         m_overviewColor = *colour;
         m_overviewSwatch->setColour(m_overviewColor);
@@ -1251,11 +1251,11 @@ void PenEditor::OnOverviewColorChange() {
     }
 }
 
-void PenEditor::OnSelchangeRelayout() {
+void PenEditor::onRelayoutChanged() {
     storeReloadLayout();
 }
 
-void PenEditor::OnSelchangeAnalogType() {
+void PenEditor::onAnalogTypeChanged() {
     const int row = m_analogType->currentIndex();
     if (row < 0 || !isInputPen()) {
         return;
@@ -1276,6 +1276,6 @@ void PenEditor::OnSelchangeAnalogType() {
     storeReloadLayout();
 }
 
-void PenEditor::OnSelchangeReset() {
+void PenEditor::onResetChanged() {
     storeReloadLayout();
 }

@@ -274,7 +274,7 @@ TEST_F(FunctionPenGridTest, OkRefusesTheFirstFailingPenWithEachOfItsMessages) {
         const double before = im().fnA3[0];
         open();
         defaultPrompter().reset();
-        dialog->OnOK();
+        dialog->onOk();
         EXPECT_EQ(defaultPrompter().messageTexts(), c.messages);
         EXPECT_EQ(dialog->result() == QDialog::Accepted, c.messages.isEmpty());
         if (!c.messages.isEmpty()) {
@@ -291,7 +291,7 @@ TEST_F(FunctionPenGridTest, OkComputesTheDoublesOfEveryPen) {
     ASSERT_TRUE(typeInCell(grid(), 3, Fn::ColLimit, QString()));
     EXPECT_EQ(im().fnInitial[0], kNotSetValue) << "nothing is computed before OK";
     EXPECT_EQ(im().fnK1[1], 1.0);
-    dialog->OnOK();
+    dialog->onOk();
     ASSERT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_EQ(im().fnInitial[0], 7.0);
     EXPECT_EQ(im().fnInitial[1], 10000000000.0) << "an empty initial value is not set";

@@ -187,7 +187,7 @@ TEST_F(InputPenGridTest, OkChecksHighAboveLowForEnabledPensOnly) {
     setNumberText(im().inInputHighText[12], "-1.0");
     open();
     defaultPrompter().reset();
-    dialog->OnOK();
+    dialog->onOk();
     EXPECT_TRUE(defaultPrompter().messages.empty());
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
 
@@ -195,7 +195,7 @@ TEST_F(InputPenGridTest, OkChecksHighAboveLowForEnabledPensOnly) {
     ASSERT_TRUE(chooseInCell(grid(), 13, In::ColEnable, QStringLiteral("Enable")));
     ASSERT_TRUE(typeInCell(grid(), 1, In::ColPlotLow, QStringLiteral("2.5")));
     EXPECT_EQ(im().penPlotLow[0], 0.0) << "doubles wait for OK";
-    dialog->OnOK();
+    dialog->onOk();
     EXPECT_EQ(defaultPrompter().messageTexts(),
               QStringList{QStringLiteral("Incorrect setting. Set high > low.\nInput pen 13")});
     EXPECT_NE(dialog->result(), QDialog::Accepted);
@@ -207,7 +207,7 @@ TEST_F(InputPenGridTest, OkChecksHighAboveLowForEnabledPensOnly) {
         open();
         defaultPrompter().reset();
         ASSERT_TRUE(typeInCell(grid(), 2, col, QStringLiteral("0.0")));
-        dialog->OnOK();
+        dialog->onOk();
         EXPECT_EQ(defaultPrompter().messages.size(), 1u) << "column " << col;
     }
 
@@ -216,7 +216,7 @@ TEST_F(InputPenGridTest, OkChecksHighAboveLowForEnabledPensOnly) {
     defaultPrompter().reset();
     ASSERT_TRUE(typeInCell(grid(), 1, In::ColPlotLow, QStringLiteral("2.5")));
     ASSERT_TRUE(typeInCell(grid(), 1, In::ColInputLow, QStringLiteral("-3")));
-    dialog->OnOK();
+    dialog->onOk();
     EXPECT_TRUE(defaultPrompter().messages.empty());
     EXPECT_EQ(im().penPlotLow[0], 2.5);
     EXPECT_EQ(im().inInputLow[0], -3.0);
