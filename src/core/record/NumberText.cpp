@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <cmath>
 #include <limits>
 #include <system_error>
 
@@ -115,4 +116,20 @@ std::string fixed2(double value) {
         return std::string();
     }
     return std::string(buffer, result.ptr);
+}
+
+bool timeConstFits(double value) {
+    return std::isfinite(value) && fixed2(value).size() < kNumberTextSize;
+}
+
+void storeTimeConstant(char (&text)[kNumberTextSize], double& value, std::string_view typed) {
+    const double typedValue = decimalValue(typed);
+    if (timeConstFits(typedValue)) {
+        const std::string formatted = fixed2(typedValue);
+        setNumberText(text, formatted);
+        value = decimalValue(formatted);
+    } else {
+        setNumberText(text, typed);
+        value = decimalValue(numberText(text));
+    }
 }

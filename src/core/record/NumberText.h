@@ -22,6 +22,18 @@ double decimalValue(std::string_view text);
 // The "%.2f" text of a value.
 std::string fixed2(double value);
 
+// A time constant is kept as the "%.2f" text of its value; these are the values whose text leaves
+// the field its terminating zero (at most seven characters).
+constexpr double kTimeConstFieldLow = -999.99;
+constexpr double kTimeConstFieldHigh = 9999.99;
+// Whether the "%.2f" text of the value fits the field and reads back as a number.
+bool timeConstFits(double value);
+
+// Stores a typed time constant as the "%.2f" text of its value, and that value. A value whose
+// text would not fit keeps the typed text and its value instead: cutting the text would change
+// the number the next time it is read.
+void storeTimeConstant(char (&text)[kNumberTextSize], double& value, std::string_view typed);
+
 // A typed number text over the first seven bytes of its field (at most six characters); the
 // last byte is left as it was.
 template <std::size_t N> void writeTypedNumber(char (&field)[N], std::string_view text) {

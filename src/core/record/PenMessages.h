@@ -20,6 +20,9 @@ constexpr Label kPowerA1Range{"A1は、-99.99～99.99を入力して下さい。
 constexpr Label kSamplesRange{"2-16を入力して下さい。", "available to use from 2 to 16."};
 constexpr Label kTimeConstRange{"0.00-100.00を入力して下さい。",
                                 "available to use from 0.00 to 100.00."};
+// A time constant whose "%.2f" text would not fit its field.
+constexpr Label kTimeConstFieldRange{"時定数は、-999.99～9999.99を入力して下さい。",
+                                     "Time constant is available to use from -999.99 to 9999.99."};
 // The low-end cutout as the function pen grid words it.
 constexpr Label kGridLowEndCutoutRange{"ドロップアウトは、0～999999を入力して下さい。",
                                        "Low-end cutout is is available to use from 0 to 999999."};

@@ -2,6 +2,7 @@
 
 #include "core/record/AlarmRules.h"
 #include "core/record/PenRules.h"
+#include "core/record/SettingImage.h"
 #include "core/record/SystemRules.h"
 
 #include <string_view>
@@ -11,6 +12,22 @@ std::string ruleMessage(const RuleFailure& failure, int uiLang) {
     constexpr std::string_view kArgument = "%1";
     if (const auto at = text.find(kArgument); at != std::string::npos) {
         text.replace(at, kArgument.size(), failure.argument.pick(uiLang));
+    }
+    return text;
+}
+
+std::string penName(int p, int uiLang) {
+    constexpr Label kInputPen{"入力ﾍﾟﾝ ", "Input pen "};
+    constexpr Label kFunctionPen{"演算ﾍﾟﾝ ", "Function pen "};
+    const Label kind = p < kInputPenSlots ? kInputPen : kFunctionPen;
+    return std::string(kind.pick(uiLang)) + std::to_string(p % kInputPenSlots + 1);
+}
+
+std::string gridFailureMessage(const RuleFailure& failure, int uiLang) {
+    std::string text = ruleMessage(failure, uiLang);
+    if (failure.index >= 0 && failure.index < kPenCount) {
+        text += '\n';
+        text += penName(failure.index, uiLang);
     }
     return text;
 }

@@ -57,6 +57,13 @@ struct RuleFailure {
 // The failure's message in the UI language (0 Japanese), UTF-8.
 std::string ruleMessage(const RuleFailure& failure, int uiLang);
 
+// Pen p as the grids' row labels name it: "Input pen 3", "Function pen 7".
+std::string penName(int p, int uiLang);
+
+// A pen grid's failed check at OK: the message, then the pen it is about on a second line (a grid
+// shows many pens, the message alone does not say which row to fix).
+std::string gridFailureMessage(const RuleFailure& failure, int uiLang);
+
 // The edits a dialog left empty whose settings the record keeps only as numbers, so that the
 // record alone cannot tell "not set" from 0. A record on its own has none.
 class EmptyEntries {

@@ -421,6 +421,11 @@ void SettingsGrid::setSelection(int row, int col, int rowSel, int colSel) {
     scheduleSync();
 }
 
+void SettingsGrid::goToCell(int row, int col) {
+    placeCursor(row, col, row, col);
+    scheduleSync(true);
+}
+
 void SettingsGrid::refocusCell(int row, int col) {
     placeCursor(row, col, row, col);
     m_refocusPending = true;

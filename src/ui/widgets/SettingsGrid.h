@@ -52,6 +52,8 @@ public:
     void setCol(int col);
     // The current cell and the other end of the selection at once.
     void setSelection(int row, int col, int rowSel, int colSel);
+    // Makes (row, col) the current cell, alone selected, and scrolls the table to show it.
+    void goToCell(int row, int col);
     int row() const { return m_row; }
     int col() const { return m_col; }
     // The other end of the selection (equal to row/col when one cell is selected).

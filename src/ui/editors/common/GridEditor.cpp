@@ -442,6 +442,17 @@ void GridEditor::rejectEdit(int row, int col, Label message) {
     m_grid->refocusCell(row, col);
 }
 
+void GridEditor::refuseOk(std::span<const RuleFailure> failures, int row, int col) {
+    m_grid->goToCell(row, col);
+    if (isPenRow(row)) {
+        m_grid->setEditable(isTyped(row, col) && takesText(row, col));
+    }
+    for (const RuleFailure& failure : failures) {
+        Prompter::instance().plain(this, utf8(gridFailureMessage(failure, uiLang())));
+    }
+    m_grid->focusTable();
+}
+
 void GridEditor::storeInRange(int row, int col, std::int32_t& field, int value, int low, int high,
                               Label message) {
     if (value >= low && value <= high) {

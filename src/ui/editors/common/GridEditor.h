@@ -161,7 +161,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
     // --- Helpers for the dialogs ---------------------------------------------------------------
-    // Walks the cells FillCells asks for, making each current before `fill` writes it; the
+    // Walks the cells fillCells asks for, making each current before `fill` writes it; the
     // user's current cell and selection are put back afterwards.
     void forEachCell(int row, int col, const std::function<void(int row, int col)>& fill);
     // Writes one cell's text and leaves the current cell where it was.
@@ -179,6 +179,9 @@ protected:
     QString takeEditedUiText(int row, int col);
     // A rejected edit: the message, then the edited cell is current again.
     void rejectEdit(int row, int col, Label message);
+    // A refused OK: the cursor goes to the cell at fault (row, col) and into view, each failure's
+    // message names its pen on a second line, then the keyboard focus is back in the grid.
+    void refuseOk(std::span<const RuleFailure> failures, int row, int col);
     // Stores a typed whole number that lies in [low, high]; refuses the edit with `message`
     // otherwise.
     void storeInRange(int row, int col, std::int32_t& field, int value, int low, int high,

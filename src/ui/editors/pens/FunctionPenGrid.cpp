@@ -376,7 +376,12 @@ void FunctionPenGrid::onCellEdited(int row, int col) {
         im.fnResetAnalog[j] = value;
         break;
     case ColTimeConst:
-        writeTypedNumber(im.fnTimeConstText[j], text);
+        // The pen editor keeps the time constant as its "%.2f" text: that text must fit too.
+        if (timeConstFits(decimalValue(text))) {
+            writeTypedNumber(im.fnTimeConstText[j], text);
+        } else {
+            rejectEdit(row, col, PenMessages::kTimeConstFieldRange);
+        }
         break;
     case ColInitial:
         writeTypedNumber(im.fnInitialText[j], text);
@@ -476,13 +481,29 @@ bool FunctionPenGrid::checkPens() {
     if (failures.empty()) {
         return true;
     }
-    // Every failed test of the first failing pen shows its message.
+    // Every failed test of the first failing pen shows its message; the cursor goes to the first.
+    const RuleFailure& first = failures.front();
+    std::vector<RuleFailure> shown;
     for (const RuleFailure& failure : failures) {
-        if (failure.index == failures.front().index) {
-            showMessage(failure.message);
+        if (failure.index == first.index) {
+            shown.push_back(failure);
         }
     }
+    refuseOk(shown, headingRows() + first.index - kInputPenSlots, failureColumn(first.field));
     return false;
+}
+
+int FunctionPenGrid::failureColumn(RuleField field) {
+    switch (field) {
+    case RuleField::Input1:
+        return ColInput1;
+    case RuleField::A3:
+        return ColA3;
+    case RuleField::PlotLow:
+        return ColPlotLow;
+    default:
+        return ColPlotHigh;
+    }
 }
 
 void FunctionPenGrid::computeDoubles() {

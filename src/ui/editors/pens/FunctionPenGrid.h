@@ -77,6 +77,8 @@ protected:
     int penOfRow(int row) const override { return kInputPenSlots - 1 + row; }
 
 private:
+    // The column of the setting a failed OK check is about.
+    static int failureColumn(RuleField field);
     void fillCell(int row, int col);
     QString inputTag(int pen, bool previous) const;
 };

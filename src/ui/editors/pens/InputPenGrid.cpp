@@ -337,8 +337,26 @@ bool InputPenGrid::checkPens() {
     if (failures.empty()) {
         return true;
     }
-    showMessage(failures.front().message);
+    const RuleFailure& first = failures.front();
+    refuseOk(std::span(&first, 1), headingRows() + first.index, failureColumn(first.field));
     return false;
+}
+
+int InputPenGrid::failureColumn(RuleField field) {
+    switch (field) {
+    case RuleField::InputLow:
+        return ColInputLow;
+    case RuleField::InputHigh:
+        return ColInputHigh;
+    case RuleField::EngLow:
+        return ColEngLow;
+    case RuleField::EngHigh:
+        return ColEngHigh;
+    case RuleField::PlotLow:
+        return ColPlotLow;
+    default:
+        return ColPlotHigh;
+    }
 }
 
 void InputPenGrid::computeDoubles() {

@@ -65,6 +65,8 @@ protected:
     int penOfRow(int row) const override { return row - 1; }
 
 private:
+    // The column of the setting a failed OK check is about.
+    static int failureColumn(RuleField field);
     void fillCell(int row, int col);
     bool isTemperaturePen(int p) const;
 };

@@ -1150,10 +1150,7 @@ void PenEditor::storePenInto(SettingImage& im) {
             im.fnCalcType[f] = type.toInt();
         }
         im.fnSamples[f] = leadingInt(localText(m_samples));
-        // The formatted time constant is cut to the field rather than run past it.
-        const std::string timeConst = fixed2(decimalValue(localText(m_timeConst)));
-        setNumberText(im.fnTimeConstText[f], timeConst);
-        im.fnTimeConst[f] = decimalValue(timeConst);
+        storeTimeConstant(im.fnTimeConstText[f], im.fnTimeConst[f], localText(m_timeConst));
         storeIndex(m_resetTime, im.fnResetTime[f]);
         storeIndex(m_resetDi, im.fnResetDi[f]);
         im.fnResetHour[f] = leadingInt(localText(m_resetHour));

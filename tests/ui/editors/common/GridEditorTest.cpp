@@ -376,6 +376,16 @@ TEST(GridEditorTest, AnOutOfRangeValueIsRefusedAndItsCellBecomesCurrentAgain) {
          },
          1, Fn::ColA3, "-1", "0", "Low-end cutout is is available to use from 0 to 999999.",
          [](const EditImage& im) { return numberText(im.fnA3Text[0]); }},
+        // Kept as its "%.2f" text by the pen editor, which must fit the field: "1000000000.00"
+        // would be cut to 10000000.
+        {"time constant that would not fit", opener<FunctionPenGrid>(), noSetup, 3,
+         Fn::ColTimeConst, "1e9", "9999.9",
+         "Time constant is available to use from -999.99 to 9999.99.",
+         [](const EditImage& im) { return numberText(im.fnTimeConstText[2]); }},
+        {"negative time constant that would not fit", opener<FunctionPenGrid>(), noSetup, 1,
+         Fn::ColTimeConst, "-1000", "-999.9",
+         "Time constant is available to use from -999.99 to 9999.99.",
+         [](const EditImage& im) { return numberText(im.fnTimeConstText[0]); }},
         {"alarm delay", opener<AlarmGrid>(), noSetup, 2, 40, "61", "60",
          "Deadband are available to use from 0 to 60.",
          [](const EditImage& im) { return std::to_string(im.penAlarm[0].discDelaySec[0]); }},
@@ -941,6 +951,111 @@ TEST(GridEditorTest, ARefusedEditEndedByOkOrCancelKeepsTheDialogOpenAtTheCell) {
         EXPECT_EQ(dialog->result(),
                   button == GridEditor::IdOk ? QDialog::Accepted : QDialog::Rejected);
         EXPECT_EQ(boxes.texts.size(), 1);
+    }
+}
+
+TEST(GridEditorTest, ARefusedOkNamesThePenAndGoesToItsCell) {
+    struct Case {
+        const char* name;
+        Open open;
+        int uiLang;
+        std::function<void(EditImage&)> setup;
+        int row, col;
+        QStringList messages;
+    };
+    constexpr int kFn = kInputPenSlots;
+    const auto highLow = [](const char* pen) {
+        return q("Incorrect setting. Set high > low.\n") + q(pen);
+    };
+    const auto cutout = [](const char* pen) {
+        return q("Low-end cutout is is available to use from 0 to 999999.\n") + q(pen);
+    };
+    const Case cases[] = {
+        {"function pen plot range",
+         opener<FunctionPenGrid>(),
+         English,
+         [](EditImage& im) {
+             im.penEnable[kFn + 6] = 1;
+             setNumberText(im.penPlotHighText[kFn + 6], "-1");
+         },
+         7,
+         Fn::ColPlotHigh,
+         {highLow("Function pen 7")}},
+        {"previous value, Japanese",
+         opener<FunctionPenGrid>(),
+         Japanese,
+         [](EditImage& im) {
+             im.penEnable[kFn + 10] = 1;
+             im.fnCalcType[10] = CalcFirstOrderLag;
+             im.fnInput1Prev[10] = 1;
+         },
+         11,
+         Fn::ColInput1,
+         {q("前回値は選択できません！\n演算ﾍﾟﾝ 11")}},
+        {"two failures of one pen, the cursor at the first",
+         opener<FunctionPenGrid>(),
+         English,
+         [](EditImage& im) {
+             im.penEnable[kFn + 11] = 1;
+             im.fnCalcType[11] = CalcAnalogSum;
+             setNumberText(im.fnA3Text[11], "-1");
+             setNumberText(im.penPlotLowText[kFn + 11], "500");
+         },
+         12,
+         Fn::ColPlotHigh,
+         {highLow("Function pen 12"), cutout("Function pen 12")}},
+        {"low-end cutout alone",
+         opener<FunctionPenGrid>(),
+         English,
+         [](EditImage& im) {
+             im.penEnable[kFn + 9] = 1;
+             im.fnCalcType[9] = CalcAnalogSum;
+             setNumberText(im.fnA3Text[9], "-1");
+         },
+         10,
+         Fn::ColA3,
+         {cutout("Function pen 10")}},
+        {"input pen engineering range",
+         opener<InputPenGrid>(),
+         English,
+         [](EditImage& im) { setNumberText(im.inEngHighText[8], "-200"); },
+         9,
+         In::ColEngHigh,
+         {highLow("Input pen 9")}},
+        {"input pen, Japanese",
+         opener<InputPenGrid>(),
+         Japanese,
+         [](EditImage& im) { setNumberText(im.inInputLowText[11], "99999"); },
+         12,
+         In::ColInputHigh,
+         {q("下限値が上限値を越えています！\n入力ﾍﾟﾝ 12")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Environment env(c.uiLang);
+        c.setup(*env.image);
+        const auto dialog = c.open(env);
+        SettingsGrid& grid = dialog->grid();
+        activate(*dialog);
+        RealMessageBoxes boxes;
+        QTest::mouseClick(dialog->control<QPushButton>(GridEditor::IdOk), Qt::LeftButton);
+        settle();
+        EXPECT_EQ(boxes.texts, c.messages);
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(dialog->result(), 0);
+        EXPECT_EQ(grid.row(), c.row);
+        EXPECT_EQ(grid.col(), c.col);
+        EXPECT_EQ(grid.rowSel(), c.row);
+        EXPECT_EQ(grid.colSel(), c.col);
+        EXPECT_EQ(grid.table()->currentIndex(), grid.table()->model()->index(c.row - 1, c.col - 1));
+        EXPECT_TRUE(grid.cellViewport()->rect().contains(grid.cellRect(c.row, c.col)))
+            << "the cell is scrolled into view";
+        EXPECT_EQ(dialog->focusWidget(), grid.table());
+        // The row labels are how the grid names its pens: the message's second line is one.
+        const QString label = grid.textAt(c.row, 0);
+        for (const QString& message : boxes.texts) {
+            EXPECT_TRUE(message.endsWith(u'\n' + label)) << message.toStdString();
+        }
     }
 }
 

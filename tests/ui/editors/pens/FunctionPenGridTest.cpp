@@ -218,6 +218,8 @@ TEST_F(FunctionPenGridTest, OkRefusesTheFirstFailingPenWithEachOfItsMessages) {
     const QString present = QStringLiteral("Can not select present data!");
     const QString cutout =
         QStringLiteral("Low-end cutout is is available to use from 0 to 999999.");
+    // Each message names its pen on a second line.
+    const auto pen = [](int n) { return QStringLiteral("\nFunction pen %1").arg(n); };
     const Case cases[] = {
         {"moving average on a previous value",
          [](EditImage& im) {
@@ -225,21 +227,21 @@ TEST_F(FunctionPenGridTest, OkRefusesTheFirstFailingPenWithEachOfItsMessages) {
              im.fnCalcType[0] = CalcMovingAverage;
              im.fnInput1Prev[0] = 1;
          },
-         {present}},
+         {present + pen(1)}},
         {"first order lag on a previous value",
          [](EditImage& im) {
              im.penEnable[kFn1 + 1] = 1;
              im.fnCalcType[1] = CalcFirstOrderLag;
              im.fnInput1Prev[1] = 1;
          },
-         {present}},
+         {present + pen(2)}},
         {"negative low-end cutout",
          [](EditImage& im) {
              im.penEnable[kFn1] = 1;
              im.fnCalcType[0] = CalcAnalogSum;
              setNumberText(im.fnA3Text[0], "-0.5");
          },
-         {cutout}},
+         {cutout + pen(1)}},
         {"every test of the first failing pen, none of the next",
          [](EditImage& im) {
              im.penEnable[kFn1 + 2] = 1;
@@ -250,7 +252,7 @@ TEST_F(FunctionPenGridTest, OkRefusesTheFirstFailingPenWithEachOfItsMessages) {
              im.fnCalcType[3] = CalcMovingAverage;
              im.fnInput1Prev[3] = 1;
          },
-         {highLow, cutout}},
+         {highLow + pen(3), cutout + pen(3)}},
         {"disabled pens are not checked",
          [](EditImage& im) {
              im.fnCalcType[0] = CalcMovingAverage;

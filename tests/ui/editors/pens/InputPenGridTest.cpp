@@ -197,7 +197,7 @@ TEST_F(InputPenGridTest, OkChecksHighAboveLowForEnabledPensOnly) {
     EXPECT_EQ(im().penPlotLow[0], 0.0) << "doubles wait for OK";
     dialog->onOk();
     EXPECT_EQ(defaultPrompter().messageTexts(),
-              QStringList{QStringLiteral("Incorrect setting. Set high > low.")});
+              QStringList{QStringLiteral("Incorrect setting. Set high > low.\nInput pen 13")});
     EXPECT_NE(dialog->result(), QDialog::Accepted);
     EXPECT_EQ(im().penPlotLow[0], 0.0) << "a refused OK computes nothing";
 

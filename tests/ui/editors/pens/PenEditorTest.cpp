@@ -3,6 +3,7 @@
 #include "core/record/PenRules.h"
 #include "draw/pens/GuidePictures.h"
 #include "support/CodePage.h"
+#include "support/NumberFields.h"
 #include "support/ScriptedPrompter.h"
 #include "ui/editors/alarms/AlarmEditor.h"
 #include "ui/editors/pens/PenEditorFixture.h"
@@ -891,17 +892,60 @@ TEST(PenEditor, TimeConstantIsStoredInTwoDecimalsAndNeverPastItsField) {
         EXPECT_EQ(env.image.fnTimeConst[0], 100.0);
     }
     {
-        // A hidden time constant stored without checks: "-99999.00" does not fit in 8 bytes.
+        // A hidden time constant stored without checks: "-99999.00" does not fit in 8 bytes, so
+        // the text stays as typed, with its terminating zero.
         Env env;
         auto dlg = open(env, kFn1, functionPen(CalcAddSubtract, [](SettingImage& im) {
                             setNumberText(im.fnTimeConstText[0], "-99999");
                         }));
         choose(ctl<QComboBox>(*dlg, P::IdScaleMode), ScaleLog1); // stores without checks
-        // Cut at the field's end: eight bytes, nothing written past them.
-        EXPECT_EQ(numberText(env.image.fnTimeConstText[0]), "-99999.0");
+        EXPECT_EQ(std::string(env.image.fnTimeConstText[0], 8), std::string("-99999\0\0", 8));
         EXPECT_EQ(env.image.fnTimeConstText[1][0], '1'); // the next pen's text is untouched
         EXPECT_EQ(env.image.fnTimeConst[0], -99999.0);
     }
+}
+
+TEST(PenEditor, ATimeConstantTooWideForItsTextKeepsItsValueOverTwoOks) {
+    // As the function pen grid used to let it through: 1e9 on an Add / Subtract pen, where the
+    // editor hides the time constant. "%.2f" would make it "1000000000.00".
+    Env env;
+    env.image.penEnable[kFn1] = 1;
+    env.image.fnCalcType[0] = CalcAddSubtract;
+    setNumberText(env.image.fnTimeConstText[0], "1e9");
+    env.image.fnTimeConst[0] = 1e9;
+    for (int ok = 1; ok <= 2; ++ok) {
+        SCOPED_TRACE(ok);
+        auto dlg = open(env, kFn1);
+        dlg->show();
+        QTest::mouseClick(ctl<QPushButton>(*dlg, P::IdOk), Qt::LeftButton);
+        ASSERT_EQ(dlg->result(), QDialog::Accepted);
+        EXPECT_EQ(std::string(env.image.fnTimeConstText[0], 8), std::string("1e9\0\0\0\0\0", 8));
+        EXPECT_EQ(env.image.fnTimeConst[0], 1e9);
+    }
+}
+
+TEST(PenEditor, EveryNumberTextEndsInItsFieldAfterOk) {
+    // Every number text as wide as it can be typed, every pen the editor offers stored by OK.
+    Env env;
+    testsupport::widenNumberTexts(env.image);
+    std::vector<int> pens;
+    for (int p = 0; p <= env.image.sysInputChannels; ++p) {
+        pens.push_back(p);
+    }
+    for (int p = kFn1; p < kFn1 + kFunctionPensInUse; ++p) {
+        env.image.penEnable[p] = 1;
+        pens.push_back(p);
+    }
+    for (const int p : pens) {
+        SCOPED_TRACE(p);
+        auto dlg = open(env, p);
+        dlg->show();
+        QTest::mouseClick(ctl<QPushButton>(*dlg, P::IdOk), Qt::LeftButton);
+        ASSERT_EQ(dlg->result(), QDialog::Accepted);
+        EXPECT_EQ(testsupport::unterminatedNumberTexts(env.image), std::vector<std::string>{});
+    }
+    EXPECT_EQ(numberText(env.image.fnTimeConstText[0]), "999999") << "kept as it was typed";
+    EXPECT_EQ(env.image.fnTimeConst[0], 999999.0);
 }
 
 TEST(PenEditor, AnemoscopeLanguageIsA3InTheJapaneseUiAndKeptInTheEnglishUi) {
