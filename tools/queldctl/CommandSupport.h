@@ -26,9 +26,13 @@ struct SettingImage;
 
 namespace queldctl {
 
+class JsonReport;
+
 struct Context {
     Io& io;
     Locale locale;
+    // Set with --json: the command fills it, and its text output goes to standard error.
+    JsonReport* json = nullptr;
 
     const char* pick(const char* japanese, const char* english) const {
         return locale.japanese() ? japanese : english;
