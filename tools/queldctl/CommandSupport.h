@@ -114,7 +114,7 @@ std::optional<std::vector<Conversion>> conversions(const Context& ctx, const Par
                                                    const QString& extension, bool& refused,
                                                    int& status);
 // Does every conversion, whatever became of the others; failed when any failed.
-int runConversions(const std::vector<Conversion>& all, bool refused,
+int runConversions(const Context& ctx, const std::vector<Conversion>& all, bool refused,
                    const std::function<int(const Conversion&)>& one);
 // Writes the current version (to standard output for "-"); the status to exit with.
 int saveSettingFile(const Context& ctx, const std::string& path, const SettingImage& image);

@@ -265,6 +265,12 @@ int runWithJson(const Context& ctx, const std::string& name, const CommandEntry&
     JsonReport report(name);
     const Context jsonCtx{textIo, ctx.locale, &report};
     const int status = entry.handler(jsonCtx, parsed);
+    for (const char* option : {"-o", "--dir"}) {
+        if (const auto given = parsed.values.find(option); given != parsed.values.end()) {
+            report.set(QString::fromLatin1(option[1] == '-' ? "dir" : "output"),
+                       QString::fromLocal8Bit(given->second));
+        }
+    }
     ctx.io.err.flush();
     const QByteArray document = report.document(status);
     ctx.io.out.write(document.constData(), std::streamsize(document.size()));
