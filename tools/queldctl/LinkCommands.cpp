@@ -176,18 +176,6 @@ Verdict writeOne(const Context& ctx, LinkCallbacks& callbacks, const WritePlan& 
         }
         held = std::move(before.received);
         r.fingerprint = settingsFingerprint(*held);
-        if (backup) {
-            std::string problem;
-            const auto path = plan.backup->save(target.address, *held, problem);
-            if (!path) {
-                v.status = kExitFailed;
-                r.outcome = "backup-failed";
-                r.message = ctx.pick("バックアップできません: ", "Backup failed: ") + problem +
-                            ctx.pick(" 書き出していません。", " Nothing written.");
-                return v;
-            }
-            r.backupFile = *path;
-        }
         if (plan.mode != WriteMode::Write) {
             const SettingsComparison comparison =
                 compareSettings(*held, sent, ctx.locale, length);
@@ -205,6 +193,19 @@ Verdict writeOne(const Context& ctx, LinkCallbacks& callbacks, const WritePlan& 
                                      "Unchanged: nothing written.");
                 return v;
             }
+        }
+        // Backed up only when it is written.
+        if (backup) {
+            std::string problem;
+            const auto path = plan.backup->save(target.address, *held, problem);
+            if (!path) {
+                v.status = kExitFailed;
+                r.outcome = "backup-failed";
+                r.message = ctx.pick("バックアップできません: ", "Backup failed: ") + problem +
+                            ctx.pick(" 書き出していません。", " Nothing written.");
+                return v;
+            }
+            r.backupFile = *path;
         }
     }
     const LinkOutcome write = LinkExchange(callbacks, ctx.locale.uiLang, options)
