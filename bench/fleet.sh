@@ -11,7 +11,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath "${1:-$root/build/debug}")
 queldctl=$build/tools/queldctl/queldctl
 sim=$build/tools/recorder-sim/queld-recorder-sim
-count=100
+count=${FLEET_COUNT:-100}
 delay=10
 port=$((20000 + $$ % 10000))
 
@@ -74,22 +74,52 @@ PLAY
 export ANSIBLE_COLLECTIONS_PATH=$root/integrations/ansible ANSIBLE_NOCOLOR=1
 export ANSIBLE_LOCAL_TEMP=$work/ansible-tmp PATH=$(dirname "$queldctl"):$PATH
 
-template 3000
+template 5000
 t0=$(seconds)
-ansible-playbook -i "$work/inventory.yml" -f 25 "$work/write.yml" >"$work/play.txt"
+ansible-playbook -i "$work/inventory.yml" -f 25 "$work/write.yml" >"$work/play.txt" || { tail -20 "$work/play.txt"; exit 1; }
 t1=$(seconds)
 play=$(elapsed "$t0" "$t1")
 echo "ansible-playbook -f 25 (settings module, writes all):        $play s"
 t0=$(seconds)
-ansible-playbook -i "$work/inventory.yml" -f 25 "$work/write.yml" >"$work/play.txt"
+ansible-playbook -i "$work/inventory.yml" -f 25 "$work/write.yml" >"$work/play.txt" || { tail -20 "$work/play.txt"; exit 1; }
 t1=$(seconds)
 echo "ansible-playbook -f 25 (second run, nothing to write):       $(elapsed "$t0" "$t1") s"
 
 # The module's own run for one recorder: what the module does, on its own.
-template 4000
+template 10000
 t0=$(seconds)
 "$queldctl" write "$work/t.yaml" --ip 127.0.1.1 --port "$port" --only-changed --yes --verify \
     --json >/dev/null 2>&1
 t1=$(seconds)
 echo "one recorder as the module writes it (3 exchanges of 83 replies): $(elapsed "$t0" "$t1") s"
 echo "playbook per recorder (wall time / $count):                   $(echo "scale=3; $play / $count" | bc) s"
+
+# The module on its own, outside Ansible, against a stand-in that answers at once: our own cost
+# (Python, queldctl, the three exchanges on loopback) without the link's waits.
+"$sim" --bind 127.0.2.1 --port "$port" >"$work/fast.log" 2>&1 &
+pids+=($!)
+until grep -q '^listening on' "$work/fast.log"; do sleep 0.05; done
+# The Python that runs Ansible has its libraries.
+ansible_python=$(head -1 "$(command -v ansible-playbook)" | sed 's/^#! *//; s/ .*//')
+module=$root/integrations/ansible/ansible_collections/queld/recorder/plugins/modules/settings.py
+run_module() {
+    printf '{"ANSIBLE_MODULE_ARGS": {"address": "%s", "port": %s, "src": "%s"}}' \
+        "$1" "$port" "$work/t.yaml" >"$work/args.json"
+    PYTHONPATH=$root/integrations/ansible "$ansible_python" "$module" "$work/args.json" >/dev/null
+}
+for sampling in 100 500; do
+    template "$sampling"
+    t0=$(seconds)
+    run_module 127.0.2.1
+    t1=$(seconds)
+    echo "the module alone, writing, no link delay:                     $(elapsed "$t0" "$t1") s"
+done
+t0=$(seconds)
+run_module 127.0.2.1
+t1=$(seconds)
+echo "the module alone, unchanged, no link delay:                   $(elapsed "$t0" "$t1") s"
+template 1000
+t0=$(seconds)
+run_module 127.0.1.1
+t1=$(seconds)
+echo "the module alone, writing, 10 ms reply delay:                 $(elapsed "$t0" "$t1") s"
