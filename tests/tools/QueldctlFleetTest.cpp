@@ -125,8 +125,7 @@ protected:
 // read-back called it verified.
 TEST_F(QueldctlFleet, EachRecorderKeepsTheAddressItIsReachedAt) {
     start(2);
-    EXPECT_EQ(run({"write", m_file, "--ip", "127.0.9.1", "--ip", "127.0.9.2", "--yes",
-                   "--verify"}),
+    EXPECT_EQ(run({"write", m_file, "--ip", "127.0.9.1", "--ip", "127.0.9.2", "--yes", "--verify"}),
               queldctl::kExitOk)
         << m_out << m_err;
     EXPECT_TRUE(sameImage(sim(1).image(), sentTo(1)));
@@ -183,8 +182,7 @@ TEST_F(QueldctlFleet, NewAddressReaddressesOneRecorder) {
 TEST_F(QueldctlFleet, CheckTellsWhatAWriteWouldChangeAndWritesNothing) {
     start(2);
     sim(1).setImage(sentTo(1));
-    EXPECT_EQ(run({"write", m_file, "--ip", "127.0.9.1", "--ip", "127.0.9.2", "--check",
-                   "--json"}),
+    EXPECT_EQ(run({"write", m_file, "--ip", "127.0.9.1", "--ip", "127.0.9.2", "--check", "--json"}),
               queldctl::kExitOk)
         << m_err;
     EXPECT_FALSE(anyWriteRequest(sim(1)));
@@ -206,13 +204,13 @@ TEST_F(QueldctlFleet, CheckTellsWhatAWriteWouldChangeAndWritesNothing) {
     EXPECT_EQ(other[QStringLiteral("fingerprint")].toString(), settingsFingerprint(held(2)));
     const QJsonArray differences = other[QStringLiteral("differences")].toArray();
     ASSERT_EQ(differences.size(), 1) << m_out; // the address is no difference
-    EXPECT_EQ(differences[0].toObject(),
-              (QJsonObject{{QStringLiteral("section"),
-                            QStringLiteral("# Pen setting information #")},
-                           {QStringLiteral("pen"), QStringLiteral("*Input 1*")},
-                           {QStringLiteral("setting"), QStringLiteral("Color")},
-                           {QStringLiteral("old"), QStringLiteral("RGB(255.0.0)")},
-                           {QStringLiteral("new"), QStringLiteral("RGB(86.52.18)")}}));
+    EXPECT_EQ(
+        differences[0].toObject(),
+        (QJsonObject{{QStringLiteral("section"), QStringLiteral("# Pen setting information #")},
+                     {QStringLiteral("pen"), QStringLiteral("*Input 1*")},
+                     {QStringLiteral("setting"), QStringLiteral("Color")},
+                     {QStringLiteral("old"), QStringLiteral("RGB(255.0.0)")},
+                     {QStringLiteral("new"), QStringLiteral("RGB(86.52.18)")}}));
     // The text output goes to standard error with --json; without, the lines are on standard out.
     EXPECT_NE(m_err.find("127.0.9.2: A write would change it (3 bytes differ).\n"
                          "  # Pen setting information # / *Input 1* / Color: RGB(255.0.0) -> "
@@ -294,8 +292,10 @@ TEST_F(QueldctlFleet, TheDocumentHasEveryRecorderAndTheStatusStays) {
     } commands[] = {
         {{"start", "--ip", "127.0.9.1"}, "started", true},
         {{"stop", "--ip", "127.0.9.1"}, "stopped", true},
-        {{"read", "--ip", "127.0.9.1", "-o", m_dir.filePath(QStringLiteral("r.QDP70")).toStdString()},
-         "read", false},
+        {{"read", "--ip", "127.0.9.1", "-o",
+          m_dir.filePath(QStringLiteral("r.QDP70")).toStdString()},
+         "read",
+         false},
         {{"stop", "--ip", "127.0.9.3"}, "connect-error", false},
     };
     for (const auto& c : commands) {
@@ -307,9 +307,9 @@ TEST_F(QueldctlFleet, TheDocumentHasEveryRecorderAndTheStatusStays) {
         EXPECT_EQ(r[QStringLiteral("outcome")].toString(), QString::fromLatin1(c.outcome));
         EXPECT_EQ(r[QStringLiteral("changed")].toBool(), c.changed);
     }
-    EXPECT_EQ(recorder(document(), QStringLiteral("127.0.9.3"))[QStringLiteral("message")]
-                  .toString(),
-              QStringLiteral("Socket connect error!"));
+    EXPECT_EQ(
+        recorder(document(), QStringLiteral("127.0.9.3"))[QStringLiteral("message")].toString(),
+        QStringLiteral("Socket connect error!"));
 }
 
 TEST_F(QueldctlFleet, FileCommandsGiveADocumentToo) {
@@ -329,11 +329,12 @@ TEST_F(QueldctlFleet, FileCommandsGiveADocumentToo) {
     EXPECT_EQ(run({"check", bad, "--json"}), queldctl::kExitFailed);
     const QJsonObject checked = document()[QStringLiteral("files")].toArray()[0].toObject();
     EXPECT_FALSE(checked[QStringLiteral("passed")].toBool(true));
-    EXPECT_EQ(checked[QStringLiteral("problems")].toArray(),
-              (QJsonArray{QJsonObject{
-                  {QStringLiteral("setting"), QStringLiteral("# Pen setting information # / Input 4 / "
-                                                             "Eng. range")},
-                  {QStringLiteral("message"), QStringLiteral("The Eng. range (L) is not set.")}}}));
+    EXPECT_EQ(
+        checked[QStringLiteral("problems")].toArray(),
+        (QJsonArray{QJsonObject{
+            {QStringLiteral("setting"), QStringLiteral("# Pen setting information # / Input 4 / "
+                                                       "Eng. range")},
+            {QStringLiteral("message"), QStringLiteral("The Eng. range (L) is not set.")}}}));
 
     const std::string out = m_dir.filePath(QStringLiteral("out.yaml")).toStdString();
     EXPECT_EQ(run({"export", m_file, "-o", out, "--json"}), queldctl::kExitOk) << m_err;

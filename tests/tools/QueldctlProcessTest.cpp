@@ -176,9 +176,9 @@ TEST(QueldctlProcess, AFileNameWithControlCharactersIsShownEscaped) {
         file.write("not a setting file");
     }
     QProcess ctl;
-    ctl.start(QStringLiteral(QUELDCTL), {QStringLiteral("--language-id"), QStringLiteral("1033"),
-                                         QStringLiteral("convert"), name, QStringLiteral("-o"),
-                                         dir.filePath(QStringLiteral("out.QDP70"))});
+    ctl.start(QStringLiteral(QUELDCTL),
+              {QStringLiteral("--language-id"), QStringLiteral("1033"), QStringLiteral("convert"),
+               name, QStringLiteral("-o"), dir.filePath(QStringLiteral("out.QDP70"))});
     ASSERT_TRUE(ctl.waitForFinished(10000));
     const std::string err = ctl.readAllStandardError().toStdString();
     EXPECT_EQ(ctl.exitCode(), 1);
@@ -207,9 +207,8 @@ TEST(QueldctlProcess, TheToolkitsWarningsOnlyWhenAskedFor) {
         }
         QProcess ctl;
         ctl.setProcessEnvironment(environment);
-        ctl.start(QStringLiteral(QUELDCTL),
-                  {QStringLiteral("report"), in, QStringLiteral("-o"),
-                   dir.filePath(QStringLiteral("out.pdf"))});
+        ctl.start(QStringLiteral(QUELDCTL), {QStringLiteral("report"), in, QStringLiteral("-o"),
+                                             dir.filePath(QStringLiteral("out.pdf"))});
         ASSERT_TRUE(ctl.waitForFinished(30000));
         EXPECT_EQ(ctl.exitCode(), 0);
         const std::string err = ctl.readAllStandardError().toStdString();
@@ -244,10 +243,15 @@ TEST(QueldctlProcess, ASignalLetsTheWriteBegunFinishAndStartsNoOther) {
         }
         const int written = sims[1]->completedWrites();
         QProcess ctl;
-        QStringList args = {QStringLiteral("--language-id"), QStringLiteral("1033"),
-                            QStringLiteral("write"), in, QStringLiteral("--port"),
-                            QString::number(fleet.port()), QStringLiteral("--yes"),
-                            QStringLiteral("--jobs"), QStringLiteral("1")};
+        QStringList args = {QStringLiteral("--language-id"),
+                            QStringLiteral("1033"),
+                            QStringLiteral("write"),
+                            in,
+                            QStringLiteral("--port"),
+                            QString::number(fleet.port()),
+                            QStringLiteral("--yes"),
+                            QStringLiteral("--jobs"),
+                            QStringLiteral("1")};
         for (int i = 1; i <= 4; ++i) {
             args << QStringLiteral("--ip") << QStringLiteral("127.0.10.%1").arg(i);
         }

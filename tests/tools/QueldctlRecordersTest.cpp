@@ -446,7 +446,7 @@ TEST_F(QueldctlRecorders, ScanTellsTheStateFromTheEnquirysReply) {
         {QByteArray("58QK:PE:\x01\x02\x03\x04", 12), nullptr},
         {"58QK:RP:NONE", nullptr},     // not the enquiry's prefix
         {"58QK:PE:NONE\r\n", nullptr}, // longer than the reply
-        {"HTTP/1.1", nullptr}, // too short to have a status word
+        {"HTTP/1.1", nullptr},         // too short to have a status word
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reply.toStdString());
@@ -510,7 +510,8 @@ TEST_F(QueldctlRecorders, ScanWaitsForAReplyAsLongAsTheReceiveLimit) {
     const FakeRecorder late("58QK:PE:NONE", 0, {}, 400);
     m_port = late.port();
     EXPECT_EQ(run({"scan", "127.0.7.33/32", "--receive-limit", "100"}), queldctl::kExitFailed);
-    EXPECT_EQ(run({"scan", "127.0.7.33/32", "--receive-limit", "3000"}), queldctl::kExitOk) << m_err;
+    EXPECT_EQ(run({"scan", "127.0.7.33/32", "--receive-limit", "3000"}), queldctl::kExitOk)
+        << m_err;
     EXPECT_EQ(m_out, "127.0.7.33: no password\n");
     for (const char* limit : {"0", "60001", "x", "-5"}) {
         EXPECT_EQ(run({"scan", "127.0.7.33/32", "--receive-limit", limit}), queldctl::kExitUsage)

@@ -178,12 +178,16 @@ TEST_F(QueldctlWriteMany, AWrongLineIsNamedByNumberAndShownCut) {
 // A list as an editor on Windows saves it starts with a byte-order mark.
 TEST_F(QueldctlWriteMany, AByteOrderMarkBeforeTheListIsSkipped) {
     start();
-    EXPECT_EQ(run({"--ip-file", list("\xEF\xBB\xBF" "127.0.0.2\r\n127.0.0.3\r\n").toStdString()}),
+    EXPECT_EQ(run({"--ip-file", list("\xEF\xBB\xBF"
+                                     "127.0.0.2\r\n127.0.0.3\r\n")
+                                    .toStdString()}),
               queldctl::kExitOk)
         << m_err;
     EXPECT_EQ(lines(m_out), lines("127.0.0.2: Write successful!\n127.0.0.3: Write successful!\n"));
     // Only before the first line: elsewhere it is a wrong line.
-    EXPECT_EQ(run({"--ip-file", list("127.0.0.2\n\xEF\xBB\xBF" "127.0.0.3\n").toStdString()}),
+    EXPECT_EQ(run({"--ip-file", list("127.0.0.2\n\xEF\xBB\xBF"
+                                     "127.0.0.3\n")
+                                    .toStdString()}),
               queldctl::kExitUsage);
 }
 
@@ -210,9 +214,10 @@ TEST_F(QueldctlWriteMany, TheListFromStandardInput) {
     EXPECT_FALSE(written(0));
 
     EXPECT_EQ(run({"--ip-file", "-", "--password-stdin"}, "127.0.0.2\n"), queldctl::kExitUsage);
-    EXPECT_EQ(m_err, "Standard input cannot give both the address list and the password.\n" + kHint);
+    EXPECT_EQ(m_err,
+              "Standard input cannot give both the address list and the password.\n" + kHint);
     const int before = connections();
-    std::vector<std::string> args = {"write", "-", "--port", std::to_string(m_port),
+    std::vector<std::string> args = {"write", "-",         "--port", std::to_string(m_port),
                                      "--yes", "--ip-file", "-"};
     std::istringstream in("127.0.0.2\n");
     std::ostringstream out, err;

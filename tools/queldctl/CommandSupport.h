@@ -5,8 +5,8 @@
 
 #include "Commands.h"
 
-#include "core/platform/Locale.h"
 #include "core/files/SettingFile.h"
+#include "core/platform/Locale.h"
 #include "core/platform/WholeFile.h"
 #include "core/report/CsvReport.h"
 

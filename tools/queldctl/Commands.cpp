@@ -114,9 +114,9 @@ const std::map<std::string, CommandEntry>& commands() {
           true}},
         {"write",
          {cmdWrite,
-          linkOptionSpec({"--ip-file", "--jobs", "--backup", "--new-address"},
-                         {"--runtime", "--yes", "--verify", "--no-check", "--check",
-                          "--only-changed"}),
+          linkOptionSpec(
+              {"--ip-file", "--jobs", "--backup", "--new-address"},
+              {"--runtime", "--yes", "--verify", "--no-check", "--check", "--only-changed"}),
           "  write IN [--ip A.B.C.D]... [--ip-file FILE] [--port N] [--runtime] [--yes]\n"
           "           [--verify] [--backup DIR] [--jobs N] [--no-check] [--check]\n"
           "           [--only-changed] [--new-address A.B.C.D]\n"
@@ -162,7 +162,8 @@ const std::map<std::string, CommandEntry>& commands() {
           {{"-o"}},
           "  export IN -o OUT.yaml, export IN... -o DIR\n"
           "                    write the settings as text: a YAML document of every setting that\n"
-          "                    import gives back byte for byte; into DIR as NAME.yaml for each IN\n"}},
+          "                    import gives back byte for byte; into DIR as NAME.yaml for each "
+          "IN\n"}},
         {"import",
          {cmdImport,
           {{"-o"}, {"--no-check"}},
@@ -196,9 +197,9 @@ const std::map<std::string, CommandEntry>& commands() {
 }
 
 // The order of the program's help.
-constexpr const char* kHelpOrder[] = {"factory", "convert", "check", "csv",  "report",
-                                      "fingerprint", "read", "write", "start", "stop",
-                                      "diff", "scan", "cf-create", "export", "import", "apply"};
+constexpr const char* kHelpOrder[] = {
+    "factory", "convert", "check", "csv",  "report",    "fingerprint", "read",   "write",
+    "start",   "stop",    "diff",  "scan", "cf-create", "export",      "import", "apply"};
 
 void printUsage(std::ostream& out) {
     out << kUsageHead;

@@ -134,14 +134,20 @@ int cmdDiff(const Context& ctx, const Parsed& parsed) {
         if (ctx.json == nullptr) {
             continue;
         }
-        sides.append(QJsonObject{{QString::fromLatin1(file ? "file" : "address"),
-                                  QString::fromLocal8Bit(name)},
-                                 {QStringLiteral("fingerprint"), fingerprint}});
+        sides.append(QJsonObject{
+            {QString::fromLatin1(file ? "file" : "address"), QString::fromLocal8Bit(name)},
+            {QStringLiteral("fingerprint"), fingerprint}});
         if (!file) {
-            RecorderResult r{name, "read", outcomeText(ctx, LinkOutcome{LinkResult::Success,
-                                       linkMessage(LinkResult::Success, LinkOperation::Read,
-                                                   ctx.locale.uiLang), std::nullopt}),
-                             false, fingerprint, comparison.differences};
+            RecorderResult r{
+                name,
+                "read",
+                outcomeText(ctx, LinkOutcome{LinkResult::Success,
+                                             linkMessage(LinkResult::Success, LinkOperation::Read,
+                                                         ctx.locale.uiLang),
+                                             std::nullopt}),
+                false,
+                fingerprint,
+                comparison.differences};
             ctx.json->addRecorder(recorderJson(r, ctx.locale));
         }
     }

@@ -4,8 +4,8 @@
 #include "JsonReport.h"
 
 #include "core/record/FactoryDefaults.h"
-#include "core/record/RuleFailure.h"
 #include "core/record/Fingerprint.h"
+#include "core/record/RuleFailure.h"
 #include "core/report/CsvReport.h"
 #include "core/report/FailureText.h"
 
@@ -161,14 +161,14 @@ int cmdConvert(const Context& ctx, const Parsed& parsed) {
     if (!all) {
         return status;
     }
-    return runConversions(ctx, *all, refused, [&](const Conversion& c) { return convertOne(ctx, c); });
+    return runConversions(ctx, *all, refused,
+                          [&](const Conversion& c) { return convertOne(ctx, c); });
 }
 
 bool settingsPass(const Context& ctx, const std::string& path, const SettingImage& image,
                   std::ostream& out) {
     const std::vector<RuleFailure> failures = checkSettings(image);
-    const std::string name =
-        isStandardStream(path) ? ctx.pick("標準入力", "standard input") : path;
+    const std::string name = isStandardStream(path) ? ctx.pick("標準入力", "standard input") : path;
     for (const RuleFailure& failure : failures) {
         out << name << ": " << failureLine(failure, ctx.locale.uiLang) << '\n';
     }
@@ -267,10 +267,10 @@ int cmdFingerprint(const Context& ctx, const Parsed& parsed) {
         SettingImage image;
         const bool read = loadSettingFile(ctx, in, image);
         if (ctx.json != nullptr) {
-            ctx.json->addFile(QJsonObject{
-                {QStringLiteral("file"), QString::fromLocal8Bit(in)},
-                {QStringLiteral("fingerprint"),
-                 read ? QJsonValue(settingsFingerprint(image)) : QJsonValue()}});
+            ctx.json->addFile(
+                QJsonObject{{QStringLiteral("file"), QString::fromLocal8Bit(in)},
+                            {QStringLiteral("fingerprint"),
+                             read ? QJsonValue(settingsFingerprint(image)) : QJsonValue()}});
         }
         if (!read) {
             status = kExitFailed;

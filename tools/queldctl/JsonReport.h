@@ -44,7 +44,8 @@ struct RecorderResult {
     std::string outcome; // a stable word: see the README
     std::string message; // in the UI language
     bool changed = false;
-    std::optional<QString> fingerprint = {}; // of the settings held after the command; unknown: null
+    std::optional<QString> fingerprint =
+        {}; // of the settings held after the command; unknown: null
     std::optional<std::vector<SettingDifference>> differences = {};
     std::string backupFile = {};
 };
@@ -52,8 +53,7 @@ struct RecorderResult {
 QJsonObject recorderJson(const RecorderResult& result, const Locale& locale);
 
 // Each differing setting as {section, pen, setting, old, new}; what one side lacks is null.
-QJsonArray differencesJson(const std::vector<SettingDifference>& differences,
-                           const Locale& locale);
+QJsonArray differencesJson(const std::vector<SettingDifference>& differences, const Locale& locale);
 
 QString jsonText(const std::string& utf8);
 

@@ -4,8 +4,8 @@
 #include "RecorderLink.h"
 
 #include "core/files/SettingFile.h"
-#include "core/platform/Terminal.h"
 #include "core/link/WriteVerify.h"
+#include "core/platform/Terminal.h"
 #include "core/record/FactoryDefaults.h"
 #include "core/record/Fingerprint.h"
 #include "core/report/ReportDiff.h"
@@ -44,9 +44,9 @@ int runLink(const Context& ctx, const Parsed& parsed, LinkOperation operation,
         r.address = linkAddressText(linkTargetAddress(image, options)).toStdString();
         r.outcome = outcomeWord(outcome.result, operation);
         r.message = text;
-        r.changed = outcome.result == LinkResult::Success &&
-                    (operation == LinkOperation::RemoteStart ||
-                     operation == LinkOperation::RemoteStop);
+        r.changed =
+            outcome.result == LinkResult::Success &&
+            (operation == LinkOperation::RemoteStart || operation == LinkOperation::RemoteStop);
         if (outcome.received) {
             r.fingerprint = settingsFingerprint(*outcome.received);
         }
@@ -136,8 +136,7 @@ std::string checkText(const Context& ctx, const SettingsComparison& comparison) 
         return ctx.pick("変更はありません。", "No change.");
     }
     return ctx.pick("書き出すと変わります（", "A write would change it (") +
-           differingBytesText(comparison.bytes, ctx.locale.uiLang,
-                              comparison.differences.empty())
+           differingBytesText(comparison.bytes, ctx.locale.uiLang, comparison.differences.empty())
                .toStdString() +
            ctx.pick("）。", ").");
 }
@@ -177,8 +176,7 @@ Verdict writeOne(const Context& ctx, LinkCallbacks& callbacks, const WritePlan& 
         held = std::move(before.received);
         r.fingerprint = settingsFingerprint(*held);
         if (plan.mode != WriteMode::Write) {
-            const SettingsComparison comparison =
-                compareSettings(*held, sent, ctx.locale, length);
+            const SettingsComparison comparison = compareSettings(*held, sent, ctx.locale, length);
             r.differences = comparison.differences;
             if (plan.mode == WriteMode::Check) {
                 r.changed = !comparison.equal();
@@ -208,8 +206,8 @@ Verdict writeOne(const Context& ctx, LinkCallbacks& callbacks, const WritePlan& 
             r.backupFile = *path;
         }
     }
-    const LinkOutcome write = LinkExchange(callbacks, ctx.locale.uiLang, options)
-                                  .run(plan.operation, sent);
+    const LinkOutcome write =
+        LinkExchange(callbacks, ctx.locale.uiLang, options).run(plan.operation, sent);
     // A write broken off may have left some blocks written: what the recorder holds is unknown.
     r.fingerprint.reset();
     if (write.result != LinkResult::Success) {
@@ -236,9 +234,9 @@ Verdict writeOne(const Context& ctx, LinkCallbacks& callbacks, const WritePlan& 
         case VerifyVerdict::NotReadBack:
             v.status = exitStatusOf(readBack.result);
             r.outcome = "not-verified";
-            r.message += ' ' + notReadBackText(QString::fromStdString(outcomeText(ctx, readBack)),
-                                               uiLang)
-                                   .toStdString();
+            r.message +=
+                ' ' + notReadBackText(QString::fromStdString(outcomeText(ctx, readBack)), uiLang)
+                          .toStdString();
             r.fingerprint.reset();
             break;
         case VerifyVerdict::Verified:
@@ -277,8 +275,8 @@ int writeTo(const Context& ctx, const Parsed& parsed, const WritePlan& plan,
             const LinkOptions& base, const SettingImage& image, const std::vector<Target>& targets,
             std::size_t jobs) {
     const bool one = targets.size() == 1;
-    const bool oneExchange = one && plan.backup == nullptr && !plan.verify &&
-                             plan.mode == WriteMode::Write;
+    const bool oneExchange =
+        one && plan.backup == nullptr && !plan.verify && plan.mode == WriteMode::Write;
     const bool yes = parsed.has("--yes");
     TerminalCallbacks callbacks(ctx, parsed.has("--password-stdin"), yes,
                                 oneExchange ? TerminalCallbacks::Exchanges::One
@@ -458,9 +456,8 @@ bool readAddressList(const Context& ctx, const std::string& path, std::vector<Ta
         }
         const auto address = whole ? parseAddress(line.toStdString()) : std::nullopt;
         if (!address) {
-            const std::string where =
-                shownPath(path) + ctx.pick(" ", ", line ") + std::to_string(number) +
-                ctx.pick(" 行目", "");
+            const std::string where = shownPath(path) + ctx.pick(" ", ", line ") +
+                                      std::to_string(number) + ctx.pick(" 行目", "");
             status = usageError(ctx, addressFormat(ctx) + where + ": " + shownLine(line));
             return false;
         }
@@ -597,9 +594,10 @@ int cmdWrite(const Context& ctx, const Parsed& parsed) {
             return usageError(ctx, "--new-address: " + addressFormat(ctx) + to->second);
         }
         if (targets->size() != 1) {
-            return usageError(ctx, ctx.pick("--new-address は --ip で 1 台のレコーダだけに使えます。",
-                                            "--new-address takes exactly one recorder, named by "
-                                            "--ip."));
+            return usageError(ctx,
+                              ctx.pick("--new-address は --ip で 1 台のレコーダだけに使えます。",
+                                       "--new-address takes exactly one recorder, named by "
+                                       "--ip."));
         }
     }
     std::optional<BackupFolder> backup;

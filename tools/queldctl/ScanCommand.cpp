@@ -98,10 +98,11 @@ int cmdScan(const Context& ctx, const Parsed& parsed) {
     if (const auto limit = parsed.values.find("--receive-limit"); limit != parsed.values.end()) {
         const auto ms = wholeNumber(limit->second);
         if (!ms || *ms < 1 || *ms > kReceiveLimitMaxMs) {
-            return usageError(ctx, "--receive-limit: " +
-                                       std::string(ctx.pick("1 から 60000 のミリ秒数を指定してください: ",
-                                                            "give milliseconds 1 to 60000: ")) +
-                                       limit->second);
+            return usageError(
+                ctx, "--receive-limit: " +
+                         std::string(ctx.pick("1 から 60000 のミリ秒数を指定してください: ",
+                                              "give milliseconds 1 to 60000: ")) +
+                         limit->second);
         }
         options.receiveTimeoutMs = *ms;
     }

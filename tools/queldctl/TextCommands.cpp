@@ -22,7 +22,8 @@ std::optional<QByteArray> readTextInput(const Context& ctx, const std::string& p
     const char* unableToRead = ctx.pick("読込みできません！", "Unable to read!");
     QByteArray bytes;
     if (isStandardStream(path)) {
-        bytes = QByteArray::fromStdString(std::string(std::istreambuf_iterator<char>(ctx.io.in), {}));
+        bytes =
+            QByteArray::fromStdString(std::string(std::istreambuf_iterator<char>(ctx.io.in), {}));
         if (ctx.io.in.bad()) {
             fileMessage(ctx, unableToRead, path, false, {});
             return std::nullopt;
@@ -65,10 +66,8 @@ bool endsWithYaml(const std::string& path) {
 int saveText(const Context& ctx, const std::string& path, const SettingImage& image) {
     const std::string text = exportSettingsText(image, programVersion().toStdString());
     FileProblem problem;
-    if (!writeOutputFile(ctx, path, QByteArrayView(text.data(), qsizetype(text.size())),
-                         problem)) {
-        fileMessage(ctx, ctx.pick("書き込みできません！", "Unable to write!"), path, true,
-                    problem);
+    if (!writeOutputFile(ctx, path, QByteArrayView(text.data(), qsizetype(text.size())), problem)) {
+        fileMessage(ctx, ctx.pick("書き込みできません！", "Unable to write!"), path, true, problem);
         return kExitFailed;
     }
     return kExitOk;
@@ -105,12 +104,13 @@ int importOne(const Context& ctx, const Parsed& parsed, const Conversion& c) {
 int cmdExport(const Context& ctx, const Parsed& parsed) {
     int status = kExitOk;
     bool refused = false;
-    const auto all = conversions(ctx, parsed, QString::fromLatin1(kSettingsTextExtension), refused,
-                                 status);
+    const auto all =
+        conversions(ctx, parsed, QString::fromLatin1(kSettingsTextExtension), refused, status);
     if (!all) {
         return status;
     }
-    return runConversions(ctx, *all, refused, [&](const Conversion& c) { return exportOne(ctx, c); });
+    return runConversions(ctx, *all, refused,
+                          [&](const Conversion& c) { return exportOne(ctx, c); });
 }
 
 int cmdImport(const Context& ctx, const Parsed& parsed) {
