@@ -4,7 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/deps.sh iproute2
+# The collection's tests need Ansible and git besides the build's packages.
+scripts/deps.sh iproute2 ansible-core ansible-lint git
 cmake --preset debug -DQUELD_WERROR=ON >/dev/null
 cmake --build --preset debug
 scripts/loopback-only.sh ctest --preset debug --output-on-failure -j "$(nproc)" "$@"

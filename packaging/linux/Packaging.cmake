@@ -20,6 +20,10 @@ install(FILES ${queld_linux}/copyright DESTINATION ${queld_doc_dir})
 # The schema of the settings as text, for editors that complete and check keys.
 install(FILES ${PROJECT_SOURCE_DIR}/src/core/text/queld-settings.schema.json
         DESTINATION ${CMAKE_INSTALL_DATADIR}/queldbld)
+# The Ansible collection queld.recorder, where Debian's ansible-core looks for collections.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/integrations/ansible/ansible_collections
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/ansible/collections
+        PATTERN __pycache__ EXCLUDE)
 install(FILES ${queld_linux}/queldctl.bash-completion
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME queldctl)
 

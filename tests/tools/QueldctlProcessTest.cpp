@@ -220,6 +220,62 @@ TEST(QueldctlProcess, TheToolkitsWarningsOnlyWhenAskedFor) {
     }
 }
 
+// Several recorders: each outcome is printed as that recorder is done. A signal lets the write
+// begun finish (a half-written recorder is worse than a late exit) and starts no other.
+TEST(QueldctlProcess, ASignalLetsTheWriteBegunFinishAndStartsNoOther) {
+    testsupport::StandInFleet fleet;
+    for (int i = 1; i <= 4; ++i) {
+        fleet.add(QStringLiteral("127.0.10.%1").arg(i), {.faults = {.replyDelayMs = 3}});
+    }
+    const auto& sims = fleet.all();
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("in.QDP70"));
+    {
+        QFile file(in);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(settingBytes(0x00333333));
+    }
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        int before[4];
+        for (int i = 0; i < 4; ++i) {
+            before[i] = sims[std::size_t(i)]->connectionCount();
+        }
+        const int written = sims[1]->completedWrites();
+        QProcess ctl;
+        QStringList args = {QStringLiteral("--language-id"),
+                            QStringLiteral("1033"),
+                            QStringLiteral("write"),
+                            in,
+                            QStringLiteral("--port"),
+                            QString::number(fleet.port()),
+                            QStringLiteral("--yes"),
+                            QStringLiteral("--jobs"),
+                            QStringLiteral("1")};
+        for (int i = 1; i <= 4; ++i) {
+            args << QStringLiteral("--ip") << QStringLiteral("127.0.10.%1").arg(i);
+        }
+        ctl.start(QStringLiteral(QUELDCTL), args);
+        ASSERT_TRUE(ctl.waitForStarted(5000));
+        // The first line comes while the others are still to do.
+        for (int i = 0; i < 200 && !ctl.canReadLine(); ++i) {
+            ctl.waitForReadyRead(50);
+        }
+        EXPECT_EQ(ctl.readLine(), QByteArray("127.0.10.1: Write successful!\n"));
+        ASSERT_TRUE(eventually([&] { return sims[1]->connectionCount() > before[1]; }));
+        kill(pid_t(ctl.processId()), signal);
+        ASSERT_TRUE(ctl.waitForFinished(10000));
+        EXPECT_EQ(ctl.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(ctl.exitCode(), 128 + signal);
+        EXPECT_EQ(ctl.readAllStandardOutput(), QByteArray("127.0.10.2: Write successful!\n"
+                                                          "127.0.10.3: not written\n"
+                                                          "127.0.10.4: not written\n"));
+        EXPECT_EQ(sims[1]->completedWrites(), written + 1);
+        EXPECT_EQ(sims[2]->connectionCount(), before[2]);
+        EXPECT_EQ(sims[3]->connectionCount(), before[3]);
+    }
+}
+
 } // namespace
 
 #endif // Q_OS_LINUX

@@ -43,6 +43,21 @@ bool sameImage(const SettingImage& a, const SettingImage& b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
+// The verdicts of several recorders, each line with the indented lines under it, in sorted order.
+std::vector<std::string> sortedVerdicts(const std::string& out) {
+    std::vector<std::string> verdicts;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("  ", 0) == 0 && !verdicts.empty()) {
+            verdicts.back() += '\n' + line;
+        } else {
+            verdicts.push_back(line);
+        }
+    }
+    std::sort(verdicts.begin(), verdicts.end());
+    return verdicts;
+}
+
 bool anyWriteRequest(const RecorderSim& sim) {
     const QList<QByteArray> requests = sim.requests();
     return std::any_of(requests.begin(), requests.end(), [](const QByteArray& r) {
@@ -110,8 +125,9 @@ TEST_F(QueldctlRecorders, DiffComparesAFileWithTheRecorderAsItHoldsItsSettings) 
     const std::string changed = save("changed.QDP70", other);
     EXPECT_EQ(run({"diff", changed, "--ip", "127.0.7.1", "--password-stdin"}, "pw\n"),
               queldctl::kExitDifferent);
-    EXPECT_EQ(m_out, "# System information # / IP address: 10.0.0.7 -> 127.0.7.1\n"
-                     "# Pen setting information # / *Input 3* / Tag: FLOW -> INPUT03\n"
+    // A write would send the file with the address the recorder is reached at: no difference.
+    setAddress(other, {127, 0, 7, 1});
+    EXPECT_EQ(m_out, "# Pen setting information # / *Input 3* / Tag: FLOW -> INPUT03\n"
                      "# Display pen select information # / Group 1 / 03: [003]FLOW -> "
                      "[003]INPUT03\n"
                      "Raw records: " +
@@ -170,6 +186,7 @@ TEST_F(QueldctlRecorders, VerifyPassesWhenTheRecorderHoldsWhatWasSent) {
         queldctl::kExitOk)
         << m_err;
     EXPECT_EQ(m_err, "Write successful! Verified: the recorder holds what was sent.\n");
+    setAddress(sent, {127, 0, 7, 1}); // the recorder keeps the address it is reached at
     EXPECT_TRUE(sameImage(sim.image(), sent));
 
     // A runtime write is verified over the runtime part only: the rest may differ.
@@ -224,11 +241,17 @@ TEST_F(QueldctlRecorders, EveryRecorderGetsItsVerdictOnItsLine) {
     const int status = run({"write", file, "--yes", "--verify", "--ip", "127.0.7.1", "--ip",
                             "127.0.7.2", "--ip", "127.0.7.3", "--ip", "127.0.7.4"});
     EXPECT_EQ(status, queldctl::kExitVerifyFailed) << m_err;
-    EXPECT_EQ(m_out, "127.0.7.1: Write successful! Verified: the recorder holds what was sent.\n"
-                     "127.0.7.2: Verify failed: 1 byte differs\n"
-                     "  # Hardware configuration information # / ADC speed: Slow -> Medium\n"
-                     "127.0.7.3: QUELD is running!\n"
-                     "127.0.7.4: Communication error!\n");
+    // As each is done: the order is the recorders', a verdict's details stay under it.
+    EXPECT_EQ(sortedVerdicts(m_out),
+              sortedVerdicts("127.0.7.1: Write successful! Verified: the recorder holds what was "
+                             "sent.\n"
+                             // It dropped the address it was sent too.
+                             "127.0.7.2: Verify failed: 5 bytes differ\n"
+                             "  # System information # / IP address: 127.0.7.2 -> 192.168.0.1\n"
+                             "  # Hardware configuration information # / ADC speed: Slow -> "
+                             "Medium\n"
+                             "127.0.7.3: QUELD is running!\n"
+                             "127.0.7.4: Communication error!\n"));
 }
 
 // A read-back that fails is reported after the write's own outcome, with the link's status.

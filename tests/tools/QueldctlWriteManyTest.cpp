@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -83,16 +84,26 @@ protected:
 
 const std::string kHint = "Run 'queldctl --help' for the list of commands.\n";
 
-TEST_F(QueldctlWriteMany, OneLineOfOutcomePerRecorderInTheOrderGiven) {
+// Each line comes as that recorder is done, so in no set order.
+std::multiset<std::string> lines(const std::string& text) {
+    std::multiset<std::string> all;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        all.insert(line);
+    }
+    return all;
+}
+
+TEST_F(QueldctlWriteMany, OneLineOfOutcomePerRecorder) {
     start();
     m_sims[1]->setState(RecorderState::Recording);
     const int status =
         run({"--ip", "127.0.0.3", "--ip", "127.0.0.2", "--ip", "127.0.0.4", "--ip", "127.0.0.1"});
     EXPECT_EQ(status, queldctl::kExitRecorderRunning); // the first that failed
-    EXPECT_EQ(m_out, "127.0.0.3: Write successful!\n"
-                     "127.0.0.2: QUELD is running!\n"
-                     "127.0.0.4: Socket connect error!\n"
-                     "127.0.0.1: Write successful!\n");
+    EXPECT_EQ(lines(m_out), lines("127.0.0.3: Write successful!\n"
+                                  "127.0.0.2: QUELD is running!\n"
+                                  "127.0.0.4: Socket connect error!\n"
+                                  "127.0.0.1: Write successful!\n"));
     EXPECT_TRUE(written(0));
     EXPECT_FALSE(written(1));
     EXPECT_TRUE(written(2));
@@ -172,7 +183,7 @@ TEST_F(QueldctlWriteMany, AByteOrderMarkBeforeTheListIsSkipped) {
                                     .toStdString()}),
               queldctl::kExitOk)
         << m_err;
-    EXPECT_EQ(m_out, "127.0.0.2: Write successful!\n127.0.0.3: Write successful!\n");
+    EXPECT_EQ(lines(m_out), lines("127.0.0.2: Write successful!\n127.0.0.3: Write successful!\n"));
     // Only before the first line: elsewhere it is a wrong line.
     EXPECT_EQ(run({"--ip-file", list("127.0.0.2\n\xEF\xBB\xBF"
                                      "127.0.0.3\n")
@@ -185,7 +196,8 @@ TEST_F(QueldctlWriteMany, TheSameRecorderNamedTwiceIsWrittenOnce) {
     start();
     const std::string path = list("127.000.000.002\n127.0.0.3\n127.0.0.2\n").toStdString();
     EXPECT_EQ(run({"--ip", "127.0.0.3", "--ip-file", path}), queldctl::kExitOk) << m_err;
-    EXPECT_EQ(m_out, "127.0.0.3: Write successful!\n127.000.000.002: Write successful!\n");
+    EXPECT_EQ(lines(m_out),
+              lines("127.0.0.3: Write successful!\n127.000.000.002: Write successful!\n"));
     EXPECT_EQ(m_err, "The same recorder is named again (written once): 127.0.0.3\n"
                      "The same recorder is named again (written once): 127.0.0.2\n");
     EXPECT_EQ(m_sims[1]->connectionCount(), 1);

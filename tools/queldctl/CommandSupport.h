@@ -26,9 +26,13 @@ struct SettingImage;
 
 namespace queldctl {
 
+class JsonReport;
+
 struct Context {
     Io& io;
     Locale locale;
+    // Set with --json: the command fills it, and its text output goes to standard error.
+    JsonReport* json = nullptr;
 
     const char* pick(const char* japanese, const char* english) const {
         return locale.japanese() ? japanese : english;
@@ -110,7 +114,7 @@ std::optional<std::vector<Conversion>> conversions(const Context& ctx, const Par
                                                    const QString& extension, bool& refused,
                                                    int& status);
 // Does every conversion, whatever became of the others; failed when any failed.
-int runConversions(const std::vector<Conversion>& all, bool refused,
+int runConversions(const Context& ctx, const std::vector<Conversion>& all, bool refused,
                    const std::function<int(const Conversion&)>& one);
 // Writes the current version (to standard output for "-"); the status to exit with.
 int saveSettingFile(const Context& ctx, const std::string& path, const SettingImage& image);

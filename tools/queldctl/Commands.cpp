@@ -1,5 +1,6 @@
 #include "Commands.h"
 
+#include "JsonReport.h"
 #include "RecorderLink.h"
 
 #include "draw/report/PdfReport.h"
@@ -32,8 +33,8 @@ constexpr const char* kExitNote =
     "Exit status: 0 success, 1 a file error or nothing done, 2 wrong use, 3 communication\n"
     "error, 4 no connection or the address 0.0.0.0, 5 password failed, 6 password not\n"
     "given, 7 recorder is recording, 8 recorder in initial setting, 9 write cancelled,\n"
-    "10 verify failed, 128+N cf-create ended by signal N (130: Ctrl-C); scan: 0 recorders\n"
-    "found, 1 none.\n";
+    "10 verify failed, 128+N cf-create or write ended by signal N (130: Ctrl-C); scan: 0\n"
+    "recorders found, 1 none.\n";
 
 constexpr const char* kOptionsNote =
     "Options:\n"
@@ -43,6 +44,8 @@ constexpr const char* kOptionsNote =
     "                    the command\n"
     "  -h, --help        show this text; after a command, that command's help\n"
     "  --version         show the program's version\n"
+    "  --json            after a command: one JSON document of its outcome on standard\n"
+    "                    output, the messages on standard error\n"
     "An option takes its value as --name VALUE or --name=VALUE (-o OUT, -oOUT); -- ends\n"
     "the options, so that an argument after it may start with a dash.\n";
 
@@ -111,10 +114,12 @@ const std::map<std::string, CommandEntry>& commands() {
           true}},
         {"write",
          {cmdWrite,
-          linkOptionSpec({"--ip-file", "--jobs", "--backup"},
-                         {"--runtime", "--yes", "--verify", "--no-check"}),
+          linkOptionSpec(
+              {"--ip-file", "--jobs", "--backup", "--new-address"},
+              {"--runtime", "--yes", "--verify", "--no-check", "--check", "--only-changed"}),
           "  write IN [--ip A.B.C.D]... [--ip-file FILE] [--port N] [--runtime] [--yes]\n"
-          "           [--verify] [--backup DIR] [--jobs N] [--no-check]\n"
+          "           [--verify] [--backup DIR] [--jobs N] [--no-check] [--check]\n"
+          "           [--only-changed] [--new-address A.B.C.D]\n"
           "                    write a setting file to the recorder (all settings, or only the\n"
           "                    part that may change while it records); the address defaults to\n"
           "                    the one stored in IN; --yes answers the reset question; several\n"
@@ -124,7 +129,12 @@ const std::map<std::string, CommandEntry>& commands() {
           "                    saves each recorder's settings in DIR first (nothing is written\n"
           "                    where that fails); --jobs: recorders at the same time (16);\n"
           "                    settings that fail the checks of check are not written, unless\n"
-          "                    --no-check is given\n",
+          "                    --no-check is given; each recorder is sent the address it is\n"
+          "                    reached at, unless --new-address gives one recorder a new one;\n"
+          "                    --check reads each recorder and lists what a write would change,\n"
+          "                    writing nothing; --only-changed writes only the recorders that\n"
+          "                    do not hold those settings already; Ctrl-C lets the writes begun\n"
+          "                    finish and starts no other\n",
           true}},
         {"start",
          {cmdStart, linkOptionSpec(), "  start --ip A.B.C.D [--port N]   start recording\n", true}},
@@ -212,7 +222,7 @@ void printCommandUsage(std::ostream& out, const std::string& name, const Command
 // The options every command takes besides its own.
 OptionSpec withCommonOptions(OptionSpec spec) {
     spec.values.push_back("--language-id");
-    spec.flags.insert(spec.flags.end(), {"--help", "-h"});
+    spec.flags.insert(spec.flags.end(), {"--help", "-h", "--json"});
     return spec;
 }
 
@@ -235,6 +245,38 @@ OptionSpec globalOptions() {
     OptionSpec global{{"--language-id"}, {"--help", "-h", "--version"}};
     global.stopAtFirstArgument = true;
     return global;
+}
+
+// Runs a command with --json: its document alone on standard output, everything it would have
+// printed there on standard error as it comes.
+int runWithJson(const Context& ctx, const std::string& name, const CommandEntry& entry,
+                const Parsed& parsed) {
+    if (const auto out = parsed.values.find("-o");
+        out != parsed.values.end() && isStandardStream(out->second)) {
+        return usageError(ctx, ctx.pick("--json では標準出力に書き出せません（-o -）。",
+                                        "--json takes standard output: -o - cannot be used."));
+    }
+    Io textIo(ctx.io.in, ctx.io.err, ctx.io.err);
+    textIo.inIsTerminal = ctx.io.inIsTerminal;
+    textIo.errIsTerminal = ctx.io.errIsTerminal;
+    textIo.readSecret = ctx.io.readSecret;
+    textIo.readInputLine = ctx.io.readInputLine;
+    textIo.linkReceiveTimeoutMs = ctx.io.linkReceiveTimeoutMs;
+    textIo.volume = ctx.io.volume;
+    JsonReport report(name);
+    const Context jsonCtx{textIo, ctx.locale, &report};
+    const int status = entry.handler(jsonCtx, parsed);
+    for (const char* option : {"-o", "--dir"}) {
+        if (const auto given = parsed.values.find(option); given != parsed.values.end()) {
+            report.set(QString::fromLatin1(option[1] == '-' ? "dir" : "output"),
+                       QString::fromLocal8Bit(given->second));
+        }
+    }
+    ctx.io.err.flush();
+    const QByteArray document = report.document(status);
+    ctx.io.out.write(document.constData(), std::streamsize(document.size()));
+    ctx.io.out.flush();
+    return status;
 }
 
 } // namespace
@@ -285,7 +327,10 @@ int run(const std::vector<std::string>& args, Io& io, int detectedLanguageId) {
         printCommandUsage(io.out, name, command->second);
         return kExitOk;
     }
-    return command->second.handler(ctx, parsed);
+    if (!parsed.has("--json")) {
+        return command->second.handler(ctx, parsed);
+    }
+    return runWithJson(ctx, name, command->second, parsed);
 }
 
 } // namespace queldctl

@@ -1,6 +1,7 @@
 // The comparison of two configurations, from setting files or recorders, setting by setting and
 // byte by byte.
 
+#include "JsonReport.h"
 #include "RecorderLink.h"
 
 #include "core/record/Fingerprint.h"
@@ -16,8 +17,7 @@ namespace queldctl {
 namespace {
 
 // Prints the differing settings and the verdict on the raw records; the exit status.
-int printComparison(const Context& ctx, const SettingImage& a, const SettingImage& b) {
-    const SettingsComparison comparison = compareSettings(a, b, ctx.locale);
+int printComparison(const Context& ctx, const SettingsComparison& comparison) {
     for (const std::string& line : differenceLines(ctx, comparison.differences)) {
         ctx.io.out << line << '\n';
     }
@@ -54,6 +54,11 @@ int readRecorders(const Context& ctx, const Parsed& parsed, const LinkOptions& b
         if (outcomes[i].received) {
             *into[i] = *outcomes[i].received;
             continue;
+        }
+        if (ctx.json != nullptr) {
+            RecorderResult r{targets[i].text, outcomeWord(outcomes[i].result, LinkOperation::Read),
+                             outcomeText(ctx, outcomes[i])};
+            ctx.json->addRecorder(recorderJson(r, ctx.locale));
         }
         ctx.message(targets[i].text + ": " + outcomeText(ctx, outcomes[i]));
         if (status == kExitOk) {
@@ -109,12 +114,51 @@ int cmdDiff(const Context& ctx, const Parsed& parsed) {
             return status;
         }
     }
-    // On standard error, so that the comparison on standard output stays as it was.
-    for (std::size_t i = 0; i < 2; ++i) {
-        const std::string& name = i < files.size() ? files[i] : (*targets)[i - files.size()].text;
-        ctx.message(name + ": " + settingsFingerprint(images[i]).toStdString());
+    const QString fileFingerprint = settingsFingerprint(images[0]);
+    if (files.size() == 1) {
+        // A write sends the file with the address the recorder is reached at: compared on the
+        // same terms, that address is no difference.
+        const Address& reached = targets->front().address;
+        std::copy(reached.begin(), reached.end(), std::begin(images[0].netIpAddress));
     }
-    return printComparison(ctx, images[0], images[1]);
+    const SettingsComparison comparison = compareSettings(images[0], images[1], ctx.locale);
+    // On standard error, so that the comparison on standard output stays as it was.
+    QJsonArray sides;
+    for (std::size_t i = 0; i < 2; ++i) {
+        const bool file = i < files.size();
+        const std::string& name = file ? files[i] : (*targets)[i - files.size()].text;
+        // A file's own, as fingerprint prints it.
+        const QString fingerprint =
+            file && i == 0 ? fileFingerprint : settingsFingerprint(images[i]);
+        ctx.message(name + ": " + fingerprint.toStdString());
+        if (ctx.json == nullptr) {
+            continue;
+        }
+        sides.append(QJsonObject{
+            {QString::fromLatin1(file ? "file" : "address"), QString::fromLocal8Bit(name)},
+            {QStringLiteral("fingerprint"), fingerprint}});
+        if (!file) {
+            RecorderResult r{
+                name,
+                "read",
+                outcomeText(ctx, LinkOutcome{LinkResult::Success,
+                                             linkMessage(LinkResult::Success, LinkOperation::Read,
+                                                         ctx.locale.uiLang),
+                                             std::nullopt}),
+                false,
+                fingerprint,
+                comparison.differences};
+            ctx.json->addRecorder(recorderJson(r, ctx.locale));
+        }
+    }
+    if (ctx.json != nullptr) {
+        ctx.json->set(QStringLiteral("sides"), sides);
+        ctx.json->set(QStringLiteral("equal"), comparison.equal());
+        ctx.json->set(QStringLiteral("differingBytes"), qint64(comparison.bytes));
+        ctx.json->set(QStringLiteral("differences"),
+                      differencesJson(comparison.differences, ctx.locale));
+    }
+    return printComparison(ctx, comparison);
 }
 
 } // namespace queldctl

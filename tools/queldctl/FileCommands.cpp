@@ -1,6 +1,7 @@
 // The commands that work on files alone: factory, convert, csv and fingerprint.
 
 #include "CommandSupport.h"
+#include "JsonReport.h"
 
 #include "core/record/FactoryDefaults.h"
 #include "core/record/Fingerprint.h"
@@ -106,12 +107,18 @@ std::optional<std::vector<Conversion>> conversions(const Context& ctx, const Par
     return done;
 }
 
-int runConversions(const std::vector<Conversion>& all, bool refused,
+int runConversions(const Context& ctx, const std::vector<Conversion>& all, bool refused,
                    const std::function<int(const Conversion&)>& one) {
     int status = refused ? kExitFailed : kExitOk;
     for (const Conversion& c : all) {
-        if (one(c) != kExitOk) {
+        const bool ok = one(c) == kExitOk;
+        if (!ok) {
             status = kExitFailed;
+        }
+        if (ctx.json != nullptr) {
+            ctx.json->addFile(QJsonObject{{QStringLiteral("file"), QString::fromLocal8Bit(c.in)},
+                                          {QStringLiteral("output"), QString::fromLocal8Bit(c.out)},
+                                          {QStringLiteral("ok"), ok}});
         }
     }
     return status;
@@ -153,7 +160,8 @@ int cmdConvert(const Context& ctx, const Parsed& parsed) {
     if (!all) {
         return status;
     }
-    return runConversions(*all, refused, [&](const Conversion& c) { return convertOne(ctx, c); });
+    return runConversions(ctx, *all, refused,
+                          [&](const Conversion& c) { return convertOne(ctx, c); });
 }
 
 bool settingsPass(const Context& ctx, const std::string& path, const SettingImage& image,
@@ -190,8 +198,27 @@ int cmdCheck(const Context& ctx, const Parsed& parsed) {
     int status = kExitOk;
     for (const std::string& in : parsed.positional) {
         SettingImage image;
-        if (!loadSettingFile(ctx, in, image) || !settingsPass(ctx, in, image, ctx.io.out)) {
+        const bool read = loadSettingFile(ctx, in, image);
+        if (!read || !settingsPass(ctx, in, image, ctx.io.out)) {
             status = kExitFailed;
+        }
+        if (ctx.json != nullptr) {
+            QJsonObject file{{QStringLiteral("file"), QString::fromLocal8Bit(in)},
+                             {QStringLiteral("read"), read}};
+            if (read) {
+                QJsonArray problems;
+                for (const RuleFailure& failure : checkSettings(image)) {
+                    problems.append(QJsonObject{
+                        {QStringLiteral("setting"),
+                         QString::fromStdString(failureSettingName(failure, ctx.locale.uiLang))},
+                        {QStringLiteral("message"),
+                         QString::fromStdString(ruleMessage(failure, ctx.locale.uiLang))}});
+                }
+                file.insert(QStringLiteral("passed"), problems.isEmpty());
+                file.insert(QStringLiteral("problems"), problems);
+                file.insert(QStringLiteral("fingerprint"), settingsFingerprint(image));
+            }
+            ctx.json->addFile(file);
         }
     }
     return status;
@@ -220,7 +247,7 @@ int cmdCsv(const Context& ctx, const Parsed& parsed) {
                                             "--encoding: give local or utf-8."));
         }
     }
-    return runConversions(*all, refused,
+    return runConversions(ctx, *all, refused,
                           [&](const Conversion& c) { return csvOne(ctx, c, *sections, encoding); });
 }
 
@@ -237,7 +264,14 @@ int cmdFingerprint(const Context& ctx, const Parsed& parsed) {
     int status = kExitOk;
     for (const std::string& in : parsed.positional) {
         SettingImage image;
-        if (!loadSettingFile(ctx, in, image)) {
+        const bool read = loadSettingFile(ctx, in, image);
+        if (ctx.json != nullptr) {
+            ctx.json->addFile(
+                QJsonObject{{QStringLiteral("file"), QString::fromLocal8Bit(in)},
+                            {QStringLiteral("fingerprint"),
+                             read ? QJsonValue(settingsFingerprint(image)) : QJsonValue()}});
+        }
+        if (!read) {
             status = kExitFailed;
             continue;
         }

@@ -1,9 +1,11 @@
 // The commands that talk to recorders: read, write, start and stop.
 
+#include "JsonReport.h"
 #include "RecorderLink.h"
 
 #include "core/files/SettingFile.h"
 #include "core/link/WriteVerify.h"
+#include "core/platform/Terminal.h"
 #include "core/record/FactoryDefaults.h"
 #include "core/record/Fingerprint.h"
 #include "core/report/ReportDiff.h"
@@ -17,6 +19,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <istream>
 #include <mutex>
 #include <set>
@@ -36,17 +39,21 @@ int runLink(const Context& ctx, const Parsed& parsed, LinkOperation operation,
     if (!text.empty()) {
         ctx.message(text);
     }
+    if (ctx.json != nullptr) {
+        RecorderResult r;
+        r.address = linkAddressText(linkTargetAddress(image, options)).toStdString();
+        r.outcome = outcomeWord(outcome.result, operation);
+        r.message = text;
+        r.changed =
+            outcome.result == LinkResult::Success &&
+            (operation == LinkOperation::RemoteStart || operation == LinkOperation::RemoteStop);
+        if (outcome.received) {
+            r.fingerprint = settingsFingerprint(*outcome.received);
+        }
+        ctx.json->addRecorder(recorderJson(r, ctx.locale));
+    }
     return exitStatusOf(outcome.result);
 }
-
-// What becomes of one recorder in a write: the backup, the write and the read-back.
-struct WriteJob {
-    std::string backupPath;             // the backup taken; empty without one
-    std::optional<std::string> refusal; // the backup failed: why; nothing was written
-    int refusalStatus = kExitOk;
-    LinkOutcome write;
-    std::optional<LinkOutcome> readBack;
-};
 
 // A backup's name: the address and the local time, and a number when that name is taken.
 constexpr int kMaxBackupNames = 100;
@@ -89,123 +96,237 @@ private:
     std::mutex m_mutex;
 };
 
-// Backs up, writes and reads back one recorder, as far as each step succeeds.
-WriteJob writeOne(const Context& ctx, LinkCallbacks& callbacks, LinkOperation operation,
-                  LinkOptions options, const SettingImage& image, BackupFolder* backup,
-                  bool verify) {
-    WriteJob job;
-    options.recordAsHeld = true; // backups and read-backs are what the recorder holds
-    const auto read = [&] {
-        return LinkExchange(callbacks, ctx.locale.uiLang, options).run(LinkOperation::Read, image);
-    };
-    if (backup != nullptr) {
-        const LinkOutcome before = read();
-        std::string problem;
-        if (!before.received) {
-            problem = outcomeText(ctx, before);
-            job.refusalStatus = exitStatusOf(before.result);
-        } else if (const auto path = backup->save(*options.address, *before.received, problem)) {
-            job.backupPath = *path;
-        } else {
-            job.refusalStatus = kExitFailed;
-        }
-        if (job.backupPath.empty()) {
-            job.refusal = problem;
-            return job;
-        }
+// What a write does besides writing.
+enum class WriteMode {
+    Write,       // writes every recorder
+    Check,       // reads each recorder and tells what a write would change; writes nothing
+    OnlyChanged, // writes only the recorders that do not hold what would be sent
+};
+
+struct WritePlan {
+    LinkOperation operation = LinkOperation::WriteAll;
+    WriteMode mode = WriteMode::Write;
+    bool verify = false;
+    BackupFolder* backup = nullptr;
+    // The addresses were given: each recorder is sent the address it is reached at (or the one
+    // --new-address names), so that a list of recorders never ends up on one address.
+    bool ownAddress = false;
+    std::optional<Address> newAddress;
+};
+
+// The record one recorder is sent: the file's, with that recorder's own address.
+SettingImage recordFor(const SettingImage& file, const WritePlan& plan, const Address& reached) {
+    SettingImage sent = file;
+    if (plan.ownAddress) {
+        const Address& address = plan.newAddress ? *plan.newAddress : reached;
+        std::copy(address.begin(), address.end(), std::begin(sent.netIpAddress));
     }
-    job.write = LinkExchange(callbacks, ctx.locale.uiLang, options).run(operation, image);
-    if (verify && job.write.result == LinkResult::Success) {
-        job.readBack = read();
-    }
-    return job;
+    return sent;
 }
 
-// The verdict on one recorder and its status; the differing settings go to `details`.
-std::string verdict(const Context& ctx, const WriteJob& job, LinkOperation operation,
-                    const SettingImage& image, int& status, std::vector<std::string>& details) {
-    std::string text;
-    if (job.refusal) {
-        status = job.refusalStatus;
-        text = ctx.pick("バックアップできません: ", "Backup failed: ") + *job.refusal +
-               ctx.pick(" 書き出していません。", " Nothing written.");
-    } else if (job.write.result != LinkResult::Success || !job.readBack) {
-        status = exitStatusOf(job.write.result);
-        text = outcomeText(ctx, job.write);
-    } else {
-        // The program's texts, on one line: several recorders get a line each.
+// What one recorder ends with: the result, the status and the differing settings as lines.
+struct Verdict {
+    RecorderResult result;
+    int status = kExitOk;
+    std::vector<std::string> details;
+};
+
+std::string checkText(const Context& ctx, const SettingsComparison& comparison) {
+    if (comparison.equal()) {
+        return ctx.pick("変更はありません。", "No change.");
+    }
+    return ctx.pick("書き出すと変わります（", "A write would change it (") +
+           differingBytesText(comparison.bytes, ctx.locale.uiLang, comparison.differences.empty())
+               .toStdString() +
+           ctx.pick("）。", ").");
+}
+
+// Reads (for a backup or a comparison), writes and reads back one recorder, as far as each step
+// succeeds.
+Verdict writeOne(const Context& ctx, LinkCallbacks& callbacks, const WritePlan& plan,
+                 LinkOptions options, const SettingImage& file, const Target& target) {
+    Verdict v;
+    RecorderResult& r = v.result;
+    r.address = target.text;
+    const SettingImage sent = recordFor(file, plan, target.address);
+    const std::size_t length =
+        plan.operation == LinkOperation::WriteRuntime ? kRuntimePartSize : kSettingImageSize;
+    options.address = target.address;
+    options.recordAsHeld = true; // backups, comparisons and read-backs are what the recorder holds
+    const auto read = [&] {
+        return LinkExchange(callbacks, ctx.locale.uiLang, options).run(LinkOperation::Read, sent);
+    };
+    const auto failed = [&](const LinkOutcome& outcome) {
+        v.status = exitStatusOf(outcome.result);
+        r.outcome = outcomeWord(outcome.result, LinkOperation::Read);
+        r.message = outcomeText(ctx, outcome);
+    };
+    const bool backup = plan.backup != nullptr && plan.mode != WriteMode::Check;
+    std::optional<SettingImage> held;
+    if (backup || plan.mode != WriteMode::Write) {
+        LinkOutcome before = read();
+        if (!before.received) {
+            failed(before);
+            if (backup) {
+                r.message = ctx.pick("バックアップできません: ", "Backup failed: ") + r.message +
+                            ctx.pick(" 書き出していません。", " Nothing written.");
+            }
+            return v;
+        }
+        held = std::move(before.received);
+        r.fingerprint = settingsFingerprint(*held);
+        if (plan.mode != WriteMode::Write) {
+            const SettingsComparison comparison = compareSettings(*held, sent, ctx.locale, length);
+            r.differences = comparison.differences;
+            if (plan.mode == WriteMode::Check) {
+                r.changed = !comparison.equal();
+                r.outcome = r.changed ? "would-change" : "unchanged";
+                r.message = checkText(ctx, comparison);
+                v.details = differenceLines(ctx, comparison.differences);
+                return v;
+            }
+            if (comparison.equal()) {
+                r.outcome = "unchanged";
+                r.message = ctx.pick("変更はありません。書き出していません。",
+                                     "Unchanged: nothing written.");
+                return v;
+            }
+        }
+        // Backed up only when it is written.
+        if (backup) {
+            std::string problem;
+            const auto path = plan.backup->save(target.address, *held, problem);
+            if (!path) {
+                v.status = kExitFailed;
+                r.outcome = "backup-failed";
+                r.message = ctx.pick("バックアップできません: ", "Backup failed: ") + problem +
+                            ctx.pick(" 書き出していません。", " Nothing written.");
+                return v;
+            }
+            r.backupFile = *path;
+        }
+    }
+    const LinkOutcome write =
+        LinkExchange(callbacks, ctx.locale.uiLang, options).run(plan.operation, sent);
+    // A write broken off may have left some blocks written: what the recorder holds is unknown.
+    r.fingerprint.reset();
+    if (write.result != LinkResult::Success) {
+        failed(write);
+        r.outcome = outcomeWord(write.result, plan.operation);
+        return v;
+    }
+    r.changed = true;
+    r.outcome = "written";
+    r.message = outcomeText(ctx, write);
+    if (plan.operation == LinkOperation::WriteAll) {
+        r.fingerprint = settingsFingerprint(sent);
+    } else if (held) {
+        SettingImage after = *held;
+        std::memcpy(&after, &sent, kRuntimePartSize);
+        r.fingerprint = settingsFingerprint(after);
+    }
+    if (plan.verify) {
+        const LinkOutcome readBack = read();
         const int uiLang = ctx.locale.uiLang;
         const WriteVerification verification =
-            verifyReadBack(image, *job.readBack, operation, ctx.locale);
+            verifyReadBack(sent, readBack, plan.operation, ctx.locale);
         switch (verification.verdict) {
         case VerifyVerdict::NotReadBack:
-            status = exitStatusOf(job.readBack->result);
-            text = outcomeText(ctx, job.write) + ' ' +
-                   notReadBackText(QString::fromStdString(outcomeText(ctx, *job.readBack)), uiLang)
-                       .toStdString();
+            v.status = exitStatusOf(readBack.result);
+            r.outcome = "not-verified";
+            r.message +=
+                ' ' + notReadBackText(QString::fromStdString(outcomeText(ctx, readBack)), uiLang)
+                          .toStdString();
+            r.fingerprint.reset();
             break;
         case VerifyVerdict::Verified:
-            status = kExitOk;
-            text =
-                outcomeText(ctx, job.write) + ' ' + verifiedText(operation, uiLang).toStdString();
+            r.outcome = "verified";
+            r.message += ' ' + verifiedText(plan.operation, uiLang).toStdString();
+            r.fingerprint = settingsFingerprint(*readBack.received);
             break;
         case VerifyVerdict::Differ:
-            status = kExitVerifyFailed;
-            text = ctx.pick("ベリファイエラー: ", "Verify failed: ") +
-                   differingBytesText(verification.comparison.bytes, uiLang).toStdString();
-            details = differenceLines(ctx, verification.comparison.differences);
+            v.status = kExitVerifyFailed;
+            r.outcome = "verify-failed";
+            r.message = ctx.pick("ベリファイエラー: ", "Verify failed: ") +
+                        differingBytesText(verification.comparison.bytes, uiLang).toStdString();
+            r.fingerprint = settingsFingerprint(*readBack.received);
+            r.differences = verification.comparison.differences;
+            v.details = differenceLines(ctx, verification.comparison.differences);
             break;
         }
     }
-    if (!job.backupPath.empty()) {
-        text += ctx.pick(" （バックアップ: ", " (backup: ") + job.backupPath + ")";
+    return v;
+}
+
+// The line a recorder gets: the message and, where one was taken, the backup.
+std::string verdictText(const Context& ctx, const Verdict& v) {
+    std::string text = v.result.message;
+    if (!v.result.backupFile.empty()) {
+        text += ctx.pick(" （バックアップ: ", " (backup: ") + v.result.backupFile + ")";
     }
     return text;
 }
 
 // Writes to the recorders, `jobs` at a time. One recorder reports on standard error as the other
-// commands do; several get one line each on standard output, in the order given. The status is
-// that of the first recorder that failed.
-int writeTo(const Context& ctx, const Parsed& parsed, LinkOperation operation,
+// commands do; several get one line each on standard output as each is done. After SIGINT or
+// SIGTERM the writes begun finish and no other starts: those are "not written", and the status
+// is 128 + the signal. Otherwise it is that of the first recorder (in the order given) that failed.
+int writeTo(const Context& ctx, const Parsed& parsed, const WritePlan& plan,
             const LinkOptions& base, const SettingImage& image, const std::vector<Target>& targets,
-            std::size_t jobs, BackupFolder* backup) {
-    const bool verify = parsed.has("--verify");
+            std::size_t jobs) {
     const bool one = targets.size() == 1;
-    const bool oneExchange = one && backup == nullptr && !verify;
-    TerminalCallbacks callbacks(ctx, parsed.has("--password-stdin"), parsed.has("--yes"),
+    const bool oneExchange =
+        one && plan.backup == nullptr && !plan.verify && plan.mode == WriteMode::Write;
+    const bool yes = parsed.has("--yes");
+    TerminalCallbacks callbacks(ctx, parsed.has("--password-stdin"), yes,
                                 oneExchange ? TerminalCallbacks::Exchanges::One
                                             : TerminalCallbacks::Exchanges::Several);
+    if (plan.operation == LinkOperation::WriteAll && plan.mode != WriteMode::Check && !yes &&
+        ctx.io.inIsTerminal) {
+        // Asked before the signals are caught, so that Ctrl-C still ends the question.
+        callbacks.confirmWriteAll(linkWriteAllQuestion(ctx.locale.uiLang));
+    }
+    const InterruptWatch interrupts;
+    std::mutex printing;
     // Each recorder keeps only its verdict: the records of a write and its read-back go as soon
     // as they are judged, so that a long list costs little before and after its turn.
-    struct Verdict {
-        std::string text;
-        int status = kExitOk;
-        std::vector<std::string> details;
-    };
     std::vector<Verdict> done(targets.size());
     runParallel(targets.size(), jobs, [&](std::size_t i) {
-        LinkOptions options = base;
-        options.address = targets[i].address;
-        const WriteJob job = writeOne(ctx, callbacks, operation, options, image, backup, verify);
         Verdict& v = done[i];
-        v.text = verdict(ctx, job, operation, image, v.status, v.details);
-    });
-    int status = kExitOk;
-    for (std::size_t i = 0; i < targets.size(); ++i) {
-        const Verdict& v = done[i];
+        if (const int signal = interrupts.caught(); signal != 0) {
+            v.result.address = targets[i].text;
+            v.result.outcome = "not-written";
+            v.result.message = ctx.pick("書き出していません", "not written");
+            v.status = kExitInterruptedBase + signal;
+        } else {
+            v = writeOne(ctx, callbacks, plan, base, image, targets[i]);
+        }
+        const std::lock_guard lock(printing);
+        const std::string text = verdictText(ctx, v);
         if (one) {
-            if (!v.text.empty()) {
-                ctx.message(v.text);
+            if (!text.empty()) {
+                ctx.message(text);
             }
         } else {
-            ctx.io.out << targets[i].text << ": " << v.text << '\n';
+            ctx.io.out << targets[i].text << ": " << text << '\n';
         }
         for (const std::string& line : v.details) {
             ctx.io.out << (one ? "" : "  ") << line << '\n';
         }
+        ctx.io.out.flush();
+        v.details.clear();
+    });
+    int status = kExitOk;
+    for (const Verdict& v : done) {
+        if (ctx.json != nullptr) {
+            ctx.json->addRecorder(recorderJson(v.result, ctx.locale));
+        }
         if (status == kExitOk) {
             status = v.status;
         }
+    }
+    if (const int signal = interrupts.caught(); signal != 0) {
+        status = kExitInterruptedBase + signal;
     }
     return status;
 }
@@ -420,6 +541,9 @@ int cmdRead(const Context& ctx, const Parsed& parsed) {
         return status;
     }
     status = saveSettingFile(ctx, *out, *outcome.received);
+    if (ctx.json != nullptr && status == kExitOk) {
+        ctx.json->set(QStringLiteral("output"), QString::fromLocal8Bit(*out));
+    }
     // Standard output then carries the file itself.
     if (status == kExitOk && !isStandardStream(*out)) {
         ctx.io.out << *out << ": " << settingsFingerprint(*outcome.received).toStdString() << '\n';
@@ -456,6 +580,26 @@ int cmdWrite(const Context& ctx, const Parsed& parsed) {
     if (!jobs) {
         return status;
     }
+    WritePlan plan;
+    plan.operation =
+        parsed.has("--runtime") ? LinkOperation::WriteRuntime : LinkOperation::WriteAll;
+    plan.mode = parsed.has("--check")          ? WriteMode::Check
+                : parsed.has("--only-changed") ? WriteMode::OnlyChanged
+                                               : WriteMode::Write;
+    plan.verify = parsed.has("--verify");
+    plan.ownAddress = !targets->empty();
+    if (const auto to = parsed.values.find("--new-address"); to != parsed.values.end()) {
+        plan.newAddress = parseAddress(to->second);
+        if (!plan.newAddress) {
+            return usageError(ctx, "--new-address: " + addressFormat(ctx) + to->second);
+        }
+        if (targets->size() != 1) {
+            return usageError(ctx,
+                              ctx.pick("--new-address は --ip で 1 台のレコーダだけに使えます。",
+                                       "--new-address takes exactly one recorder, named by "
+                                       "--ip."));
+        }
+    }
     std::optional<BackupFolder> backup;
     if (const auto dir = parsed.values.find("--backup"); dir != parsed.values.end()) {
         if (dir->second.empty() || pathKind(qpath(dir->second)) != PathKind::Directory) {
@@ -464,6 +608,7 @@ int cmdWrite(const Context& ctx, const Parsed& parsed) {
                                        dir->second);
         }
         backup.emplace(ctx, dir->second);
+        plan.backup = &*backup;
     }
     SettingImage image;
     if (!loadSettingFile(ctx, *in, image)) {
@@ -472,16 +617,13 @@ int cmdWrite(const Context& ctx, const Parsed& parsed) {
     if (refusedByChecks(ctx, parsed, *in, image)) {
         return kExitFailed;
     }
-    const LinkOperation operation =
-        parsed.has("--runtime") ? LinkOperation::WriteRuntime : LinkOperation::WriteAll;
     if (targets->empty()) {
         // The recorder the file names.
         Address address{};
         std::copy(std::begin(image.netIpAddress), std::end(image.netIpAddress), address.begin());
         targets->push_back({linkAddressText(address).toStdString(), address});
     }
-    return writeTo(ctx, parsed, operation, options, image, *targets, *jobs,
-                   backup ? &*backup : nullptr);
+    return writeTo(ctx, parsed, plan, options, image, *targets, *jobs);
 }
 
 int cmdStart(const Context& ctx, const Parsed& parsed) {

@@ -244,6 +244,41 @@ int exitStatusOf(LinkResult result) {
     return kExitFailed;
 }
 
+std::string outcomeWord(LinkResult result, LinkOperation operation) {
+    switch (result) {
+    case LinkResult::Success:
+        switch (operation) {
+        case LinkOperation::Read:
+            return "read";
+        case LinkOperation::WriteAll:
+        case LinkOperation::WriteRuntime:
+            return "written";
+        case LinkOperation::RemoteStart:
+            return "started";
+        case LinkOperation::RemoteStop:
+            return "stopped";
+        }
+        break;
+    case LinkResult::InitialSetting:
+        return "initial-setting";
+    case LinkResult::Running:
+        return "recording";
+    case LinkResult::PasswordFailed:
+        return "password-failed";
+    case LinkResult::CommunicationError:
+        return "communication-error";
+    case LinkResult::WriteCancelled:
+        return "write-cancelled";
+    case LinkResult::SocketConnectError:
+        return "connect-error";
+    case LinkResult::PasswordCancelled:
+        return "password-not-given";
+    case LinkResult::NoAddress:
+        return "no-address";
+    }
+    return "failed";
+}
+
 std::string outcomeText(const Context& ctx, const LinkOutcome& outcome) {
     if (outcome.message.text.isEmpty() && outcome.result == LinkResult::PasswordCancelled) {
         return ctx.pick("パスワードが入力されませんでした。", "No password was given.");

@@ -79,6 +79,8 @@ private:
 };
 
 int exitStatusOf(LinkResult result);
+// The stable word that names an outcome in --json ("written", "connect-error", ...).
+std::string outcomeWord(LinkResult result, LinkOperation operation);
 // The text that reports an outcome; a cancelled prompt has none of its own.
 std::string outcomeText(const Context& ctx, const LinkOutcome& outcome);
 

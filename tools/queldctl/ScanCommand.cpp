@@ -1,5 +1,6 @@
 // Finding recorders: the password enquiry, and nothing else, to every address of a range.
 
+#include "JsonReport.h"
 #include "RecorderLink.h"
 
 #include <algorithm>
@@ -116,6 +117,13 @@ int cmdScan(const Context& ctx, const Parsed& parsed) {
         if (const char* state = presenceText(ctx, found[i])) {
             ctx.io.out << address << ": " << state << '\n';
             any = true;
+            if (ctx.json != nullptr) {
+                const RecorderResult r{address,
+                                       found[i] == RecorderPresence::NoPassword ? "no-password"
+                                                                                : "password-asked",
+                                       state};
+                ctx.json->addRecorder(recorderJson(r, ctx.locale));
+            }
         } else if (verbose && found[i] == RecorderPresence::NoRecorder) {
             ctx.message(ctx.pick("レコーダではありません: ", "not a recorder: ") + address);
         }

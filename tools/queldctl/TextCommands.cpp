@@ -109,7 +109,8 @@ int cmdExport(const Context& ctx, const Parsed& parsed) {
     if (!all) {
         return status;
     }
-    return runConversions(*all, refused, [&](const Conversion& c) { return exportOne(ctx, c); });
+    return runConversions(ctx, *all, refused,
+                          [&](const Conversion& c) { return exportOne(ctx, c); });
 }
 
 int cmdImport(const Context& ctx, const Parsed& parsed) {
@@ -119,7 +120,7 @@ int cmdImport(const Context& ctx, const Parsed& parsed) {
     if (!all) {
         return status;
     }
-    return runConversions(*all, refused,
+    return runConversions(ctx, *all, refused,
                           [&](const Conversion& c) { return importOne(ctx, parsed, c); });
 }
 
