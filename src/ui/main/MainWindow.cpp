@@ -17,6 +17,7 @@
 #include "ui/widgets/Prompter.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDateTime>
@@ -39,12 +40,15 @@
 #include <QStyle>
 #include <QTimeEdit>
 #include <QTimer>
+#include <QUndoCommand>
+#include <QUndoStack>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWindow>
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <ctime>
 #include <iterator>
 #include <optional>
@@ -251,7 +255,34 @@ void keepPlace(QWidget* w) {
     w->setSizePolicy(policy);
 }
 
+// Undo reaches back at least this many steps.
+constexpr int kHistorySteps = 200;
+
 } // namespace
+
+// One step of the settings' history: the whole record before and after it. The record is small
+// enough that snapshots are simpler and safer than undoing each change by hand.
+class SettingsStep : public QUndoCommand {
+public:
+    SettingsStep(MainWindow& window, const QString& name, QByteArray before, QByteArray after)
+        : QUndoCommand(name), m_window(window), m_before(std::move(before)),
+          m_after(std::move(after)) {}
+
+    void undo() override { m_window.restoreSettings(m_before); }
+    void redo() override {
+        // Pushing a step redoes it: the record already is what it left.
+        if (std::exchange(m_pushed, false)) {
+            return;
+        }
+        m_window.restoreSettings(m_after);
+    }
+
+private:
+    MainWindow& m_window;
+    QByteArray m_before;
+    QByteArray m_after;
+    bool m_pushed = true;
+};
 
 // labelId is kNoLabel for the lists of the storing method's rows, whose labels change with the
 // method.
@@ -399,6 +430,8 @@ MainWindow::MainWindow(ImageSet& images, const DeviceText& codec, const LocalCod
     if (s_mainWindow == nullptr) {
         s_mainWindow = this;
     }
+    m_history = new QUndoStack(this);
+    m_history->setUndoLimit(kHistorySteps);
     setWindowIcon(QIcon(new FileIconEngine({{QStringLiteral(":/res/queldbld.png"), {256, 256}},
                                             {QStringLiteral(":/res/queldbld-32.png"), {32, 32}}})));
 
@@ -412,9 +445,17 @@ MainWindow::MainWindow(ImageSet& images, const DeviceText& codec, const LocalCod
     UpdateLayout();
     watchForChanges();
     takeAsUnmodified(QString());
+    m_committed = m_unmodified;
+    watchForSteps();
+    updateHistoryButtons();
 }
 
 MainWindow::~MainWindow() {
+    // The controls go after this part of the window: what they report while they go (an edit
+    // finished as it loses the focus) must not reach it.
+    for (QObject* child : findChildren<QObject*>()) {
+        QObject::disconnect(child, nullptr, this, nullptr);
+    }
     if (s_mainWindow == this) {
         s_mainWindow = nullptr;
     }
@@ -645,6 +686,8 @@ void MainWindow::buildWindow() {
                                    {"設定ﾌｧｲﾙ書出し", "Write setting file"},
                                    true,
                                    &MainWindow::WriteSettingFile},
+                                  {IdUndo, {"元に戻す", "Undo"}, true, &MainWindow::undo},
+                                  {IdRedo, {"やり直し", "Redo"}, true, &MainWindow::redo},
                                   {IdExportCsv,
                                    {"設定ﾌｧｲﾙ CSV出力", "Export setting to CSV"},
                                    bool(m_hooks.exportCsv),
@@ -809,6 +852,13 @@ void MainWindow::buildWindow() {
     // The same keys on every system (Windows has no standard key for Save As).
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), this),
             &QShortcut::activated, this, &MainWindow::WriteSettingFile);
+    // Undo and redo by the keys of every system.
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), this), &QShortcut::activated, this,
+            &MainWindow::undo);
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}) {
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, &MainWindow::redo);
+    }
 
     // A file dropped anywhere on the window reaches the window, not the edit under it.
     for (QWidget* w : findChildren<QWidget*>()) {
@@ -1411,9 +1461,11 @@ void MainWindow::OnComment() {
     if (!m_hooks.comment) {
         return;
     }
+    commitPending();
     StoreSettings(true);
     if (runOnEditCopy([this](EditImage& edit) { return m_hooks.comment(*this, edit); })) {
         scheduleModifiedCheck();
+        commitStep(buttonText(IdComment));
     }
 }
 
@@ -1421,9 +1473,11 @@ void MainWindow::OnInputPenIndividual() {
     if (!m_hooks.penIndividual) {
         return;
     }
+    commitPending();
     StoreSettings(true);
     if (runOnEditCopy([this](EditImage& edit) { return m_hooks.penIndividual(*this, edit, 0); })) {
         LoadSettings();
+        commitStep(buttonText(IdInputPenIndividual));
     }
 }
 
@@ -1436,6 +1490,7 @@ void MainWindow::OnFunctionPenIndividual() {
             return m_hooks.penIndividual(*this, edit, kInputPenSlots);
         })) {
         LoadSettings();
+        commitStep(buttonText(IdFunctionPenIndividual));
     }
 }
 
@@ -1443,10 +1498,12 @@ void MainWindow::OnInputPenBundle() {
     if (!m_hooks.inputPenBundle) {
         return;
     }
+    commitPending();
     StoreSettings(true);
     if (runOnEditCopy([this](EditImage& edit) { return m_hooks.inputPenBundle(*this, edit); },
                       AnalogTypes::limitTemperatureDecimals)) {
         LoadSettings();
+        commitStep(buttonText(IdInputPenBundle));
     }
 }
 
@@ -1454,9 +1511,11 @@ void MainWindow::OnFunctionPenBundle() {
     if (!m_hooks.functionPenBundle) {
         return;
     }
+    commitPending();
     StoreSettings(true);
     if (runOnEditCopy([this](EditImage& edit) { return m_hooks.functionPenBundle(*this, edit); })) {
         LoadSettings();
+        commitStep(buttonText(IdFunctionPenBundle));
     }
 }
 
@@ -1464,9 +1523,11 @@ void MainWindow::OnAlarmIndividual() {
     if (!m_hooks.alarmIndividual) {
         return;
     }
+    commitPending();
     if (runOnEditCopy(
             [this](EditImage& edit) { return m_hooks.alarmIndividual(*this, edit, 0); })) {
         UpdateLayout();
+        commitStep(buttonText(IdAlarmIndividual));
     }
 }
 
@@ -1474,13 +1535,19 @@ void MainWindow::OnAlarmBundle() {
     if (!m_hooks.alarmBundle) {
         return;
     }
+    commitPending();
     if (runOnEditCopy([this](EditImage& edit) { return m_hooks.alarmBundle(*this, edit); })) {
         UpdateLayout();
+        commitStep(buttonText(IdAlarmBundle));
     }
 }
 
 void MainWindow::OnSelectDisplayPens() {
-    if (!m_hooks.displayPens || !StoreSettings(false)) {
+    if (!m_hooks.displayPens) {
+        return;
+    }
+    commitPending();
+    if (!StoreSettings(false)) {
         return;
     }
     SettingImage& s = image();
@@ -1491,6 +1558,7 @@ void MainWindow::OnSelectDisplayPens() {
         std::copy(&groups[0][0], &groups[0][0] + kDisplayGroups * kDisplayGroupSlots,
                   &s.dispGroupPen[0][0]);
         scheduleModifiedCheck();
+        commitStep(buttonText(IdSelectDisplayPens));
     }
 }
 
@@ -1515,6 +1583,7 @@ void MainWindow::ReadSettingFile() {
 }
 
 bool MainWindow::OpenSettingFile(const QString& path) {
+    commitPending();
     const SettingFileResult result = readSettingFilePath(path, image(), m_codec);
     if (!result.ok()) {
         Prompter::instance().plain(this, fileMessageText(utf8(settingFileFailureText(result, uiLang())),
@@ -1525,6 +1594,7 @@ bool MainWindow::OpenSettingFile(const QString& path) {
     UpdateLayout();
     Profile().rememberFolderOf(FileKind::Setting, path);
     takeAsUnmodified(path);
+    commitStep(buttonText(IdReadFile) + QStringLiteral(" (") + m_fileName + u')');
     return true;
 }
 
@@ -1611,8 +1681,14 @@ void MainWindow::OnCreateCfData() {
 // --- Online operations ------------------------------------------------------------------------
 
 void MainWindow::RunLinkExchange(LinkOperation operation) {
-    if (m_hooks.linkExchange) {
-        m_hooks.linkExchange(*this, operation);
+    if (!m_hooks.linkExchange) {
+        return;
+    }
+    const QString address = linkAddressText(m_ipAddress->address());
+    m_hooks.linkExchange(*this, operation);
+    // Only a read changes the settings here; a write is no edit of them.
+    if (operation == LinkOperation::Read) {
+        commitStep(buttonText(IdOnlineRead) + QStringLiteral(" (") + address + u')');
     }
 }
 
@@ -1634,7 +1710,11 @@ void MainWindow::OnOnlineCompare() {
 // A read takes the recorder's settings whatever the window holds; the others send them, so they
 // run only when the checks pass.
 void MainWindow::OnOnlineRead() {
-    if (!m_hooks.linkExchange || !confirmReplace()) {
+    if (!m_hooks.linkExchange) {
+        return;
+    }
+    commitPending();
+    if (!confirmReplace()) {
         return;
     }
     storeOnlineAndRun(LinkOperation::Read, false);
@@ -1708,4 +1788,127 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
         return;
     }
     Dialog::keyPressEvent(event);
+}
+
+// --- History ----------------------------------------------------------------------------------
+
+void MainWindow::watchForSteps() {
+    // After the change handlers, which were connected first: the record holds the choice.
+    for (QComboBox* box : findChildren<QComboBox*>()) {
+        connect(box, &QComboBox::activated, this, [this, box] { commitControl(box); });
+    }
+    const auto pendingUntilFinished = [this](QLineEdit* edit, QWidget* control) {
+        connect(edit, &QLineEdit::textEdited, this, [this, control] { m_pendingControl = control; });
+        connect(edit, &QLineEdit::editingFinished, this, [this, control] {
+            // Moving between the fields of one address is still the same edit.
+            const QWidget* focus = QApplication::focusWidget();
+            if (m_pendingControl == control &&
+                (focus == nullptr || (focus != control && !control->isAncestorOf(focus)))) {
+                commitControl(control);
+            }
+        });
+    };
+    for (int field = FieldScreenSaver; field <= FieldMinutes; ++field) {
+        pendingUntilFinished(editField(field), editField(field));
+    }
+    for (int i = 0; i < IpAddressEdit::kOctetCount; ++i) {
+        pendingUntilFinished(m_ipAddress->field(i), m_ipAddress);
+    }
+    for (QDateTimeEdit* when : {static_cast<QDateTimeEdit*>(m_date), static_cast<QDateTimeEdit*>(m_time)}) {
+        connect(when, &QDateTimeEdit::dateTimeChanged, this, [this, when] {
+            if (!m_restoring && (when->hasFocus() || (when->calendarWidget() != nullptr &&
+                                                      when->calendarWidget()->isVisible()))) {
+                m_pendingControl = when;
+            }
+        });
+        connect(when, &QDateTimeEdit::editingFinished, this, [this, when] {
+            if (m_pendingControl == when) {
+                commitControl(when);
+            }
+        });
+    }
+    connect(m_history, &QUndoStack::indexChanged, this, &MainWindow::updateHistoryButtons);
+    connect(m_history, &QUndoStack::undoTextChanged, this, &MainWindow::updateHistoryButtons);
+    connect(m_history, &QUndoStack::redoTextChanged, this, &MainWindow::updateHistoryButtons);
+}
+
+void MainWindow::commitControl(QWidget* control) {
+    commitStep(stepName(control));
+}
+
+void MainWindow::commitPending() {
+    if (m_pendingControl != nullptr) {
+        commitControl(m_pendingControl);
+    }
+}
+
+void MainWindow::commitStep(const QString& name) {
+    m_pendingControl = nullptr;
+    if (m_restoring) {
+        return;
+    }
+    // As a store would leave the record: a control's value counts before it is stored, and a
+    // value the controls cannot show is no change.
+    QByteArray now = recordAsStored();
+    if (now == m_committed) {
+        return;
+    }
+    m_history->push(new SettingsStep(*this, name, m_committed, now));
+    m_committed = std::move(now);
+}
+
+QString MainWindow::stepName(const QWidget* control) const {
+    // The name the control is read by; its row label's text otherwise.
+    QString name = control->accessibleName();
+    if (name.isEmpty()) {
+        for (const QLabel* label : findChildren<QLabel*>()) {
+            if (label->buddy() == control) {
+                name = label->text();
+                break;
+            }
+        }
+    }
+    return name.trimmed();
+}
+
+QString MainWindow::buttonText(int id) const {
+    const auto* button = control<QPushButton>(id);
+    return button != nullptr ? button->text() : QString();
+}
+
+void MainWindow::undo() {
+    commitPending();
+    m_history->undo();
+}
+
+void MainWindow::redo() {
+    commitPending();
+    m_history->redo();
+}
+
+void MainWindow::restoreSettings(const QByteArray& record) {
+    m_restoring = true;
+    std::memcpy(&image(), record.constData(), sizeof(SettingImage));
+    m_committed = record;
+    LoadSettings();
+    UpdateLayout();
+    m_restoring = false;
+    m_pendingControl = nullptr;
+    updateModifiedMark();
+}
+
+void MainWindow::updateHistoryButtons() {
+    auto* undoButton = control<QPushButton>(IdUndo);
+    auto* redoButton = control<QPushButton>(IdRedo);
+    if (undoButton == nullptr || redoButton == nullptr) {
+        return;
+    }
+    undoButton->setEnabled(m_history->canUndo());
+    redoButton->setEnabled(m_history->canRedo());
+    undoButton->setToolTip(m_history->canUndo()
+                               ? text({"%1 を元に戻す", "Undo %1"}).arg(m_history->undoText())
+                               : QString());
+    redoButton->setToolTip(m_history->canRedo()
+                               ? text({"%1 をやり直す", "Redo %1"}).arg(m_history->redoText())
+                               : QString());
 }

@@ -22,6 +22,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -34,6 +35,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTimeEdit;
+class QUndoStack;
 
 class IpAddressEdit;
 
@@ -160,6 +162,9 @@ public:
         IdExportCsv = 1346,
         IdExportPdf = 1348,
         IdCreateCfData = 1361,
+        IdUndo = 1390,
+        IdRedo = 1391,
+        IdChanges = 1392,
         // Pen && Alarm
         IdPenAlarmGroup = 1081,
         IdComment = 1165,
@@ -225,6 +230,14 @@ public:
     // mode: FilterDigits or FilterNumberChars; field: FieldScreenSaver .. FieldMinutes.
     void FilterEditField(int mode, int field);
     void RunLinkExchange(LinkOperation operation);
+
+    // The settings' history: one step per committed change, each a snapshot of the record before
+    // and after it.
+    QUndoStack* history() const { return m_history; }
+    void undo();
+    void redo();
+    // Takes the record as it stands as one named step; a record that did not change adds none.
+    void commitStep(const QString& name);
 
     // The pen index for each position of the trigger pen list.
     const std::vector<int>& triggerPenMap() const { return m_triggerPenMap; }
@@ -295,6 +308,8 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    friend class SettingsStep;
+
     // A plain choice setting: a list whose position is the value of one record field. One table of
     // them (MainWindow.cpp) builds, fills, loads and stores these lists.
     struct ChoiceSetting;
@@ -314,6 +329,16 @@ private:
     void scheduleModifiedCheck();
     void updateModifiedMark();
     void takeAsUnmodified(const QString& path);
+    // Steps of the window's own controls: a list when picked, an edit when its edit is finished.
+    void watchForSteps();
+    // A control whose edit the user began and has not finished becomes its own step first.
+    void commitPending();
+    void commitControl(QWidget* control);
+    QString stepName(const QWidget* control) const;
+    QString buttonText(int id) const;
+    // An undo or redo: the record as the step left it, and every control showing it.
+    void restoreSettings(const QByteArray& record);
+    void updateHistoryButtons();
     QByteArray recordAsStored();
     // Builders of the window's own controls: a drop-down list, a number edit for one of the
     // FilterEditField fields, and a plain choice setting's label and list as a row of a grid.
@@ -366,6 +391,11 @@ private:
     QString m_fileName;
     QString m_filePath;
     QByteArray m_unmodified;
+    QUndoStack* m_history = nullptr;
+    // The record, as stored, that the last step left: the "before" of the next step.
+    QByteArray m_committed;
+    bool m_restoring = false;
+    QWidget* m_pendingControl = nullptr;
     QTimer* m_modifiedCheck = nullptr;
     bool m_checkingModified = false;
     // A handed-over file waits while a dialog of the window's own is open.
