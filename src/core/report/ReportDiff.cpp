@@ -106,7 +106,8 @@ std::size_t differingBytes(const SettingImage& a, const SettingImage& b, std::si
 }
 
 SettingsComparison compareSettings(const SettingImage& a, const SettingImage& b,
-                                   const Locale& locale, std::size_t length) {
+                                   const Locale& locale, std::size_t length,
+                                   CsvEncoding encoding) {
     length = std::min(length, kSettingImageSize);
     // Records are large: kept off the stack.
     const auto part = std::make_unique<SettingImage>(b);
@@ -114,10 +115,15 @@ SettingsComparison compareSettings(const SettingImage& a, const SettingImage& b,
     CsvSections all;
     all.fill(true);
     SettingsComparison comparison;
-    comparison.differences =
-        diffReports(csvReportLines(*part, all, locale), csvReportLines(b, all, locale));
+    comparison.differences = diffReports(csvReportLines(*part, all, locale, encoding),
+                                         csvReportLines(b, all, locale, encoding));
     comparison.bytes = differingBytes(a, b, length);
+    comparison.encoding = encoding;
     return comparison;
+}
+
+CsvEncoding shownEncoding(const Locale& locale) {
+    return locale.japanese() ? CsvEncoding::Local : CsvEncoding::Utf8;
 }
 
 QString differingBytesText(std::size_t bytes, int uiLang, bool hidden) {

@@ -11,7 +11,10 @@
 #include "core/record/FactoryDefaults.h"
 #include "core/record/NumberText.h"
 #include "core/record/SystemRules.h"
+#include "core/report/ReportDiff.h"
 #include "ui/editors/common/EditFilters.h"
+#include "ui/export/PdfExport.h"
+#include "ui/link/CompareDialog.h"
 #include "ui/widgets/ChoiceListBox.h"
 #include "ui/widgets/IpAddressEdit.h"
 #include "ui/widgets/Prompter.h"
@@ -688,6 +691,7 @@ void MainWindow::buildWindow() {
                                    &MainWindow::WriteSettingFile},
                                   {IdUndo, {"元に戻す", "Undo"}, true, &MainWindow::undo},
                                   {IdRedo, {"やり直し", "Redo"}, true, &MainWindow::redo},
+                                  {IdChanges, {"変更点", "Changes"}, true, &MainWindow::showChanges},
                                   {IdExportCsv,
                                    {"設定ﾌｧｲﾙ CSV出力", "Export setting to CSV"},
                                    bool(m_hooks.exportCsv),
@@ -1884,6 +1888,31 @@ void MainWindow::undo() {
 void MainWindow::redo() {
     commitPending();
     m_history->redo();
+}
+
+void MainWindow::showChanges() {
+    commitPending();
+    const QByteArray now = recordAsStored();
+    const auto before = std::make_shared<SettingImage>();
+    const auto after = std::make_shared<SettingImage>();
+    std::memcpy(before.get(), m_unmodified.constData(), sizeof(SettingImage));
+    std::memcpy(after.get(), now.constData(), sizeof(SettingImage));
+    const Locale& locale = m_codec.locale();
+    const SettingsComparison comparison =
+        compareSettings(*before, *after, locale, kSettingImageSize, shownEncoding(locale));
+    if (comparison.equal()) {
+        Prompter::instance().info(this, text({"変更はありません。", "No changes"}));
+        return;
+    }
+    const QString subject =
+        m_fileName.isEmpty() ? text({"工場出荷時の設定", "the factory settings"}) : m_fileName;
+    auto* window = new CompareDialog(uiLang(), m_codePage, comparison,
+                                     CompareDialog::Kind::Changes, subject, this);
+    // The report of the changes as they were when the window opened.
+    window->offerReport([window, before, after, locale, path = m_filePath, subject] {
+        exportPdfReport(window, *after, locale, path, true, before, subject);
+    });
+    showDifferencesWindow(window);
 }
 
 void MainWindow::restoreSettings(const QByteArray& record) {

@@ -236,6 +236,9 @@ public:
     QUndoStack* history() const { return m_history; }
     void undo();
     void redo();
+    // "Changes": the settings that differ from the file last read or written, in the differences
+    // window; a message when none do.
+    void showChanges();
     // Takes the record as it stands as one named step; a record that did not change adds none.
     void commitStep(const QString& name);
 

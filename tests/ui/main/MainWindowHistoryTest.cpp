@@ -4,6 +4,7 @@
 #include "support/GridTestSupport.h"
 #include "support/ScriptedPrompter.h"
 #include "ui/editors/pens/InputPenGrid.h"
+#include "ui/link/CompareDialog.h"
 #include "ui/main/EditorHooks.h"
 #include "ui/widgets/IpAddressEdit.h"
 #include "ui/widgets/SettingsGrid.h"
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUndoStack>
@@ -271,6 +273,59 @@ TEST_F(MainWindowHistoryTest, AGridEndedWithOkIsOneStepNamedByItsButton) {
     EXPECT_EQ(w.button(MainWindow::IdRedo)->toolTip(), u"入力ﾍﾟﾝ設定（一括） をやり直す"_s);
     w.click(MainWindow::IdRedo);
     EXPECT_EQ(codec.readField(w.image().penTag[1]), "DRUM");
+}
+
+// Windows that are not modal show as the program shows them.
+class ModelessPrompter : public testsupport::ScriptedPrompter {
+public:
+    void showWindow(QDialog& dialog) override { Prompter::showWindow(dialog); }
+};
+
+CompareDialog* shownDifferences() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* window = qobject_cast<CompareDialog*>(widget); window && window->isVisible()) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
+TEST_F(MainWindowHistoryTest, ChangesListsWhatDiffersFromTheFileBesideAWindowStillInUse) {
+    ModelessPrompter modeless;
+    testsupport::PrompterScope scope(modeless);
+    Window w;
+    w.click(MainWindow::IdChanges);
+    EXPECT_EQ(modeless.messageTexts(), QStringList{u"No changes"_s});
+    EXPECT_EQ(shownDifferences(), nullptr);
+
+    SettingImage file = w.image();
+    file.sysInputChannels = 6;
+    put(path("site.QDP70"), file);
+    modeless.file(path("site.QDP70"));
+    w.click(MainWindow::IdReadFile);
+    w.choose(MainWindow::IdStartMode, 1);
+    w.click(MainWindow::IdChanges);
+    CompareDialog* window = shownDifferences();
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->isModal());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(window->windowTitle().startsWith(u"Changes from site.QDP70 - "_s))
+        << window->windowTitle().toStdString();
+    EXPECT_EQ(window->copiedText(),
+              u"Section\tPen or group\tSetting\tBefore\tNow\n"
+              "System information\t\tStart mode\tCold start\tHot start\n"_s);
+    EXPECT_TRUE(window->control(CompareDialog::IdExportReport)->isVisibleTo(window));
+
+    // The main window goes on taking changes while the window is open, and undo takes the
+    // change back: no changes again.
+    w.choose(MainWindow::IdDataForm, 1);
+    EXPECT_EQ(w.dlg().history()->undoText(), u"Data storing form"_s);
+    w.click(MainWindow::IdUndo);
+    w.click(MainWindow::IdUndo);
+    modeless.reset();
+    w.click(MainWindow::IdChanges);
+    EXPECT_EQ(modeless.messageTexts(), QStringList{u"No changes"_s});
+    window->control<QPushButton>(CompareDialog::IdClose)->click();
 }
 
 } // namespace
