@@ -6,6 +6,7 @@
 #include "draw/report/PdfReport.h"
 #include "core/platform/Profile.h"
 #include "core/platform/WholeFile.h"
+#include "core/record/Fingerprint.h"
 #include "core/record/AnalogTypes.h"
 #include "core/record/ChoiceLists.h"
 #include "core/record/FactoryDefaults.h"
@@ -36,6 +37,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QStatusBar>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
@@ -451,6 +454,8 @@ MainWindow::MainWindow(ImageSet& images, const DeviceText& codec, const LocalCod
     m_committed = m_unmodified;
     watchForSteps();
     updateHistoryButtons();
+    fillRecentFilesMenu();
+    updateStatusLine(m_unmodified);
 }
 
 MainWindow::~MainWindow() {
@@ -707,6 +712,10 @@ void MainWindow::buildWindow() {
         for (const Opener& o : openers) {
             column->addWidget(makeOpener(o));
         }
+        QPushButton* recent = makeButton(IdRecentFiles, {"最近使ったファイル", "Recent files"});
+        m_recentMenu = new QMenu(recent);
+        recent->setMenu(m_recentMenu);
+        column->addWidget(recent);
         column->addStretch();
     }
 
@@ -822,6 +831,15 @@ void MainWindow::buildWindow() {
     buttons->addWidget(online, 0, 2, 2, 1);
     buttons->setColumnStretch(1, 1);
 
+    // The status line: the file, the settings' fingerprint, the recorder, the last operation.
+    auto* status = new QStatusBar(this);
+    status->setSizeGripEnabled(false);
+    for (const int id : {IdStatusFile, IdStatusFingerprint, IdStatusAddress}) {
+        status->addWidget(reg(id, new QLabel(this)));
+    }
+    status->addWidget(reg(IdStatusOperation, new QLabel(this)), 1);
+    top->addWidget(status);
+
     // Every list of the choice table has been built.
     for (const ChoiceSetting& setting : choiceSettings()) {
         Q_ASSERT(control<QComboBox>(setting.id) != nullptr);
@@ -917,7 +935,9 @@ void MainWindow::updateModifiedMark() {
     // Not while a dialog of the window's own runs: it may be using the record. The window checks
     // again once that dialog has closed.
     if (!m_blocked) {
-        setWindowModified(recordAsStored() != m_unmodified);
+        const QByteArray stored = recordAsStored();
+        setWindowModified(stored != m_unmodified);
+        updateStatusLine(stored);
     }
 }
 
@@ -937,6 +957,7 @@ void MainWindow::takeAsUnmodified(const QString& path) {
     // cannot show do not count as changes.
     m_unmodified = recordAsStored();
     setWindowModified(false);
+    updateStatusLine(m_unmodified);
 }
 
 // --- Drops and hand-overs ---------------------------------------------------------------------
@@ -1589,7 +1610,9 @@ void MainWindow::ReadSettingFile() {
 bool MainWindow::OpenSettingFile(const QString& path) {
     commitPending();
     const SettingFileResult result = readSettingFilePath(path, image(), m_codec);
+    const QString what = buttonText(IdReadFile) + u' ' + shownFileName(QFileInfo(path).fileName());
     if (!result.ok()) {
+        noteOperation(what, text(failedText()));
         Prompter::instance().plain(this, fileMessageText(utf8(settingFileFailureText(result, uiLang())),
                                                          path, result.problem, uiLang()));
         return false;
@@ -1599,6 +1622,8 @@ bool MainWindow::OpenSettingFile(const QString& path) {
     Profile().rememberFolderOf(FileKind::Setting, path);
     takeAsUnmodified(path);
     commitStep(buttonText(IdReadFile) + QStringLiteral(" (") + m_fileName + u')');
+    rememberRecentFile(path);
+    noteOperation(what, text(doneText()));
     return true;
 }
 
@@ -1652,13 +1677,17 @@ bool MainWindow::writeSettingFileTo(const QString& path) {
     const SettingFileResult result =
         isSettingsTextPath(path) ? writeSettingsTextFile(path, image(), programVersion().toStdString())
                                  : writeSettingFile(path, image());
+    const QString what = buttonText(IdWriteFile) + u' ' + shownFileName(QFileInfo(path).fileName());
     if (!result.ok()) {
+        noteOperation(what, text(failedText()));
         Prompter::instance().plain(
             this, fileMessageText(result.qtext(uiLang()), path, result.problem, uiLang()));
         return false;
     }
     Profile().rememberFolderOf(FileKind::Setting, path);
     takeAsUnmodified(path);
+    rememberRecentFile(path);
+    noteOperation(what, text(doneText()));
     return true;
 }
 
@@ -1689,7 +1718,26 @@ void MainWindow::RunLinkExchange(LinkOperation operation) {
         return;
     }
     const QString address = linkAddressText(m_ipAddress->address());
+    int id = IdOnlineRead;
+    switch (operation) {
+    case LinkOperation::WriteAll:
+        id = IdOnlineWriteAll;
+        break;
+    case LinkOperation::WriteRuntime:
+        id = IdOnlineWriteRuntime;
+        break;
+    case LinkOperation::RemoteStart:
+        id = IdRemoteStart;
+        break;
+    case LinkOperation::RemoteStop:
+        id = IdRemoteStop;
+        break;
+    default:
+        break;
+    }
+    m_runningOperation = buttonText(id) + u' ' + address;
     m_hooks.linkExchange(*this, operation);
+    m_runningOperation.clear();
     // Only a read changes the settings here; a write is no edit of them.
     if (operation == LinkOperation::Read) {
         commitStep(buttonText(IdOnlineRead) + QStringLiteral(" (") + address + u')');
@@ -1708,7 +1756,9 @@ void MainWindow::OnOnlineCompare() {
     if (!m_hooks.compare || !StoreSettings(true)) {
         return;
     }
+    m_runningOperation = buttonText(IdOnlineCompare) + u' ' + linkAddressText(m_ipAddress->address());
     m_hooks.compare(*this);
+    m_runningOperation.clear();
 }
 
 // A read takes the recorder's settings whatever the window holds; the others send them, so they
@@ -1940,4 +1990,109 @@ void MainWindow::updateHistoryButtons() {
     redoButton->setToolTip(m_history->canRedo()
                                ? text({"%1 をやり直す", "Redo %1"}).arg(m_history->redoText())
                                : QString());
+}
+
+// --- Recent files, status line and tooltips ---------------------------------------------------
+
+void MainWindow::fillRecentFilesMenu() {
+    m_recentMenu->clear();
+    const QStringList files = Profile().recentFiles();
+    for (const QString& path : files) {
+        QAction* action = m_recentMenu->addAction(shownFileName(QFileInfo(path).fileName()));
+        action->setToolTip(QDir::toNativeSeparators(path));
+        connect(action, &QAction::triggered, this, [this, path] { openRecentFile(path); });
+    }
+    m_recentMenu->setToolTipsVisible(true);
+    control<QPushButton>(IdRecentFiles)->setEnabled(!files.isEmpty());
+}
+
+void MainWindow::rememberRecentFile(const QString& path) {
+    Profile().rememberRecentFile(path);
+    fillRecentFilesMenu();
+}
+
+void MainWindow::openRecentFile(const QString& path) {
+    if (!QFileInfo(path).isFile()) {
+        Profile().forgetRecentFile(path);
+        fillRecentFilesMenu();
+        Prompter::instance().plain(
+            this, text({"ファイルが見つからないため、一覧から外しました。\n%1",
+                        "The file is no longer there and has been taken off the list.\n%1"})
+                      .arg(QDir::toNativeSeparators(path)));
+        return;
+    }
+    if (confirmReplace()) {
+        OpenSettingFile(path);
+    }
+}
+
+void MainWindow::noteOutcome(const QString& outcome) {
+    if (!m_runningOperation.isEmpty()) {
+        noteOperation(m_runningOperation, outcome);
+    }
+}
+
+void MainWindow::noteOperation(const QString& what, const QString& outcome) {
+    const QString when = QTime::currentTime().toString(QStringLiteral("HH:mm"));
+    control<QLabel>(IdStatusOperation)->setText(what + u' ' + when + QStringLiteral(": ") + outcome);
+}
+
+void MainWindow::updateStatusLine(const QByteArray& stored) {
+    const QString file = m_fileName.isEmpty() ? text({"無題", "Untitled"}) : m_fileName;
+    control<QLabel>(IdStatusFile)->setText(text({"ファイル: %1", "File: %1"}).arg(file));
+    control<QLabel>(IdStatusFingerprint)
+        ->setText(text({"フィンガープリント: %1", "Fingerprint: %1"})
+                      .arg(settingsFingerprint(QByteArrayView(stored))));
+    control<QLabel>(IdStatusAddress)
+        ->setText(text({"レコーダ: %1", "Recorder: %1"})
+                      .arg(linkAddressText(m_ipAddress->address())));
+    updateToolTips();
+}
+
+void MainWindow::updateToolTips() {
+    const QString address = linkAddressText(m_ipAddress->address());
+    const QString file = m_fileName.isEmpty() ? QString::fromLatin1(kDefaultSettingFileName)
+                                              : m_fileName;
+    const QString since =
+        m_fileName.isEmpty() ? text({"工場出荷時の設定", "the factory settings"}) : m_fileName;
+    struct Tip {
+        int id;
+        Label tip;
+        QString arg;
+    };
+    const Tip tips[] = {
+        {IdReadFile,
+         {"設定ファイルまたは設定テキストを読み込みます", "Reads a setting file or a settings text"},
+         {}},
+        {IdWriteFile, {"設定を設定ファイル %1 などに書き出します", "Writes the settings to a setting file (%1 proposed)"}, file},
+        {IdExportCsv, {"設定を CSV レポートに書き出します", "Writes the settings as a CSV report"}, {}},
+        {IdExportPdf,
+         {"設定の印刷用レポートを PDF に書き出します", "Writes the printable report of the settings as PDF"},
+         {}},
+        {IdCreateCfData,
+         {"QUELD の空のデータファイルを CF カードに作成します",
+          "Creates the recorder's empty data files on a CF card"},
+         {}},
+        {IdChanges, {"%1 と異なる設定を一覧にします", "Lists the settings that differ from %1"}, since},
+        {IdRecentFiles,
+         {"最近読み書きした設定ファイルを読み込みます", "Reads one of the setting files last read or written"},
+         {}},
+        {IdOnlineRead, {"QUELD (%1) の設定を読み込みます", "Reads the settings of QUELD at %1"}, address},
+        {IdOnlineCompare,
+         {"この設定と QUELD (%1) の設定を比較します", "Compares these settings with those of QUELD at %1"},
+         address},
+        {IdOnlineWriteAll, {"全ての設定を QUELD (%1) に書き出します", "Writes all settings to QUELD at %1"}, address},
+        {IdOnlineWriteRuntime,
+         {"記録中に変更できる設定を QUELD (%1) に書き出します",
+          "Writes the settings that may change while recording to QUELD at %1"},
+         address},
+        {IdRemoteStart, {"QUELD (%1) の記録を開始します", "Starts recording on QUELD at %1"}, address},
+        {IdRemoteStop, {"QUELD (%1) の記録を停止します", "Stops recording on QUELD at %1"}, address},
+    };
+    for (const Tip& t : tips) {
+        if (auto* button = control<QPushButton>(t.id)) {
+            const QString tip = text(t.tip);
+            button->setToolTip(t.arg.isEmpty() ? tip : tip.arg(t.arg));
+        }
+    }
 }

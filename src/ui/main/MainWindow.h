@@ -33,6 +33,7 @@ class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QTimeEdit;
 class QUndoStack;
@@ -165,6 +166,12 @@ public:
         IdUndo = 1390,
         IdRedo = 1391,
         IdChanges = 1392,
+        IdRecentFiles = 1393,
+        // The status line
+        IdStatusFile = 1394,
+        IdStatusFingerprint = 1395,
+        IdStatusAddress = 1396,
+        IdStatusOperation = 1397,
         // Pen && Alarm
         IdPenAlarmGroup = 1081,
         IdComment = 1165,
@@ -241,6 +248,19 @@ public:
     void showChanges();
     // Takes the record as it stands as one named step; a record that did not change adds none.
     void commitStep(const QString& name);
+
+    // The recent files' menu of the file operation group: one entry per file, the latest first.
+    QMenu* recentFilesMenu() const { return m_recentMenu; }
+    // A recent file picked: read as "Read setting file" reads it; one that has gone is taken off
+    // the list with a message.
+    void openRecentFile(const QString& path);
+    // The outcome of the recorder operation running now ("verified", "failed: ..."), for the
+    // status line: the operation, its address and the time come from the window.
+    void noteOutcome(const QString& outcome);
+    // The outcome words the status line uses.
+    static Label doneText() { return {"完了", "done"}; }
+    static Label failedText() { return {"失敗", "failed"}; }
+    static Label cancelledText() { return {"取消", "cancelled"}; }
 
     // The pen index for each position of the trigger pen list.
     const std::vector<int>& triggerPenMap() const { return m_triggerPenMap; }
@@ -342,6 +362,12 @@ private:
     // An undo or redo: the record as the step left it, and every control showing it.
     void restoreSettings(const QByteArray& record);
     void updateHistoryButtons();
+    void fillRecentFilesMenu();
+    void rememberRecentFile(const QString& path);
+    // The status line and the buttons' tooltips, from the record as stored.
+    void updateStatusLine(const QByteArray& stored);
+    void updateToolTips();
+    void noteOperation(const QString& what, const QString& outcome);
     QByteArray recordAsStored();
     // Builders of the window's own controls: a drop-down list, a number edit for one of the
     // FilterEditField fields, and a plain choice setting's label and list as a row of a grid.
@@ -399,6 +425,9 @@ private:
     QByteArray m_committed;
     bool m_restoring = false;
     QWidget* m_pendingControl = nullptr;
+    QMenu* m_recentMenu = nullptr;
+    // The operation running now, as the status line names it.
+    QString m_runningOperation;
     QTimer* m_modifiedCheck = nullptr;
     bool m_checkingModified = false;
     // A handed-over file waits while a dialog of the window's own is open.

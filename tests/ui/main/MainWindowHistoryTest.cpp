@@ -1,5 +1,6 @@
 #include "ui/main/MainWindow.h"
 
+#include "core/platform/Profile.h"
 #include "core/record/FactoryDefaults.h"
 #include "support/GridTestSupport.h"
 #include "support/ScriptedPrompter.h"
@@ -9,11 +10,13 @@
 #include "ui/widgets/IpAddressEdit.h"
 #include "ui/widgets/SettingsGrid.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -326,6 +329,61 @@ TEST_F(MainWindowHistoryTest, ChangesListsWhatDiffersFromTheFileBesideAWindowSti
     w.click(MainWindow::IdChanges);
     EXPECT_EQ(modeless.messageTexts(), QStringList{u"No changes"_s});
     window->control<QPushButton>(CompareDialog::IdClose)->click();
+}
+
+TEST_F(MainWindowHistoryTest, RecentFilesKeepTheLastEightAndDropOneThatHasGone) {
+    for (const QString& old : Profile().recentFiles()) {
+        Profile().forgetRecentFile(old);
+    }
+    Window w;
+    const auto names = [&w] {
+        QStringList texts;
+        for (const QAction* action : w.dlg().recentFilesMenu()->actions()) {
+            texts << action->text();
+        }
+        return texts;
+    };
+    EXPECT_FALSE(w.button(MainWindow::IdRecentFiles)->isEnabled());
+
+    // Nine files read, then one written as a settings text: the oldest two drop off.
+    SettingImage file = w.image();
+    for (int i = 1; i <= 9; ++i) {
+        file.dispScreenSaverMin = i;
+        const QString name = u"site%1.QDP70"_s.arg(i);
+        put(path(name.toUtf8().constData()), file);
+        prompter.reset();
+        prompter.answer(Answer::Discard);
+        prompter.file(path(name.toUtf8().constData()));
+        w.click(MainWindow::IdReadFile);
+    }
+    prompter.reset();
+    prompter.file(path("notes.yaml"));
+    w.click(MainWindow::IdWriteFile);
+    EXPECT_EQ(names(), (QStringList{u"notes.yaml"_s, u"site9.QDP70"_s, u"site8.QDP70"_s,
+                                    u"site7.QDP70"_s, u"site6.QDP70"_s, u"site5.QDP70"_s,
+                                    u"site4.QDP70"_s, u"site3.QDP70"_s}));
+    EXPECT_EQ(Profile().recentFiles().size(), Profile::kRecentFiles);
+
+    // Picking one reads it and puts it first.
+    w.dlg().recentFilesMenu()->actions()[5]->trigger();
+    EXPECT_EQ(w.image().dispScreenSaverMin, 5);
+    EXPECT_EQ(w.shownTitle(), u"QUELDBLD V1.00.03 - site5.QDP70"_s);
+    EXPECT_EQ(names().front(), u"site5.QDP70"_s);
+
+    // One that has gone: a message, the list without it, the settings as they were.
+    ASSERT_TRUE(QFile::remove(path("site7.QDP70")));
+    prompter.reset();
+    const int site7 = int(names().indexOf(u"site7.QDP70"_s));
+    ASSERT_GE(site7, 0);
+    w.dlg().recentFilesMenu()->actions()[site7]->trigger();
+    EXPECT_EQ(prompter.messageTexts(),
+              QStringList{u"The file is no longer there and has been taken off the list.\n"_s +
+                          QDir::toNativeSeparators(path("site7.QDP70"))});
+    EXPECT_FALSE(names().contains(u"site7.QDP70"_s));
+    EXPECT_EQ(w.image().dispScreenSaverMin, 5);
+    // The profile keeps the list for the next start.
+    Window next;
+    EXPECT_EQ(next.dlg().recentFilesMenu()->actions().size(), Profile::kRecentFiles - 1);
 }
 
 } // namespace
