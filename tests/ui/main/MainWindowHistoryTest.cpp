@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -384,6 +385,35 @@ TEST_F(MainWindowHistoryTest, RecentFilesKeepTheLastEightAndDropOneThatHasGone) 
     // The profile keeps the list for the next start.
     Window next;
     EXPECT_EQ(next.dlg().recentFilesMenu()->actions().size(), Profile::kRecentFiles - 1);
+}
+
+// Not a check: with QUELD_SCREENSHOT_DIR set, saves the main window after a few steps, with its
+// undo and redo buttons, the changes, the recent files and the status line, in both languages.
+TEST_F(MainWindowHistoryTest, Screenshots) {
+    const QString folder = qEnvironmentVariable("QUELD_SCREENSHOT_DIR");
+    if (folder.isEmpty()) {
+        GTEST_SKIP() << "QUELD_SCREENSHOT_DIR is not set";
+    }
+    for (const int uiLang : {English, Japanese}) {
+        Window w(uiLang, standardBuilderHooks());
+        SettingImage file = w.image();
+        const std::int32_t loopback[4] = {127, 0, 0, 21};
+        std::copy(std::begin(loopback), std::end(loopback), std::begin(file.netIpAddress));
+        put(path("plant-3.QDP70"), file);
+        prompter.reset();
+        prompter.file(path("plant-3.QDP70"));
+        w.click(MainWindow::IdReadFile);
+        w.choose(MainWindow::IdStartMode, 1);
+        w.choose(MainWindow::IdDataForm, 1);
+        w.click(MainWindow::IdUndo);
+        w.shownTitle();
+        const QString name = uiLang == English ? u"en"_s : u"ja"_s;
+        const QString shot = u"%1/main-window-history-%2.png"_s.arg(folder, name);
+        // The whole window, also where the screen lets only part of it show.
+        QWidget* whole =
+            w.dlg().contentScroller() ? w.dlg().contentScroller()->widget() : &w.dlg();
+        EXPECT_TRUE(whole->grab().save(shot)) << shot.toStdString();
+    }
 }
 
 } // namespace

@@ -133,4 +133,36 @@ TEST_F(BulkEditTest, AListEntryAColourAndAnAnalogTypeGoToEverySelectedRow) {
     EXPECT_TRUE(defaultPrompter().messages.empty());
 }
 
+// Not a check: with QUELD_SCREENSHOT_DIR set, saves the input pen grid after a value typed once
+// for three selected pens, in both languages.
+TEST(BulkEditScreenshots, ThreePensAtOnce) {
+    const QString folder = qEnvironmentVariable("QUELD_SCREENSHOT_DIR");
+    if (folder.isEmpty()) {
+        GTEST_SKIP() << "QUELD_SCREENSHOT_DIR is not set";
+    }
+    for (const int uiLang : {English, Japanese}) {
+        defaultPrompter().reset();
+        Environment env(uiLang);
+        const auto dialog = openDialog<InputPenGrid>(env);
+        activate(*dialog);
+        SettingsGrid& grid = dialog->grid();
+        const auto select = [&grid] {
+            clickCell(grid, 1, In::ColEngHigh);
+            shiftClickCell(grid, 2, In::ColEngHigh);
+            showCell(grid, 4, In::ColEngHigh);
+            QTest::mouseClick(grid.cellViewport(), Qt::LeftButton, Qt::ControlModifier,
+                              grid.cellRect(4, In::ColEngHigh).center());
+            settle();
+        };
+        select();
+        EXPECT_TRUE(typeInCurrentCell(grid, QStringLiteral("250")));
+        // Enter moved on: the same three pens selected again, to show them.
+        select();
+        const QString file = QStringLiteral("%1/bulk-edit-%2.png")
+                                 .arg(folder, uiLang == English ? QStringLiteral("en")
+                                                                : QStringLiteral("ja"));
+        EXPECT_TRUE(dialog->grab().save(file)) << file.toStdString();
+    }
+}
+
 } // namespace
