@@ -106,8 +106,7 @@ std::size_t differingBytes(const SettingImage& a, const SettingImage& b, std::si
 }
 
 SettingsComparison compareSettings(const SettingImage& a, const SettingImage& b,
-                                   const Locale& locale, std::size_t length,
-                                   CsvEncoding encoding) {
+                                   const Locale& locale, std::size_t length, CsvEncoding encoding) {
     length = std::min(length, kSettingImageSize);
     // Records are large: kept off the stack.
     const auto part = std::make_unique<SettingImage>(b);

@@ -88,7 +88,9 @@ CompareDialog::CompareDialog(int uiLang, const LocalCodePage& codePage,
     : Dialog(uiLang, parent) {
     const bool verify = kind == Kind::Verify;
     const bool changes = kind == Kind::Changes;
-    const Label title = verify ? kVerifyWindowTitle : changes ? kChangesWindowTitle : kCompareWindowTitle;
+    const Label title = verify    ? kVerifyWindowTitle
+                        : changes ? kChangesWindowTitle
+                                  : kCompareWindowTitle;
     const QString taken = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
     setWindowTitle(utf8(title.en).arg(address, taken));
     setJapaneseTitle(utf8(title.ja).arg(address, taken));
@@ -136,7 +138,7 @@ CompareDialog::CompareDialog(int uiLang, const LocalCodePage& codePage,
             setting = shown(d.item) + QStringLiteral(" / ") + setting;
         }
         const QString cells[ColumnCount] = {
-            bare(shown(d.section)),  bare(shown(d.block)),   setting,
+            bare(shown(d.section)),   bare(shown(d.block)),     setting,
             d.a ? shown(*d.a) : none, d.b ? shown(*d.b) : none,
         };
         for (int column = 0; column < ColumnCount; ++column) {
@@ -253,8 +255,8 @@ LinkOutcome compareWithRecorder(QWidget* parent, const SettingImage& image, cons
         showLinkMessage(parent, outcome.message);
         return outcome;
     }
-    const SettingsComparison comparison = compareSettings(
-        image, *outcome.received, locale, kSettingImageSize, shownEncoding(locale));
+    const SettingsComparison comparison =
+        compareSettings(image, *outcome.received, locale, kSettingImageSize, shownEncoding(locale));
     const std::shared_ptr<const SettingImage> asFound =
         std::make_shared<const SettingImage>(*outcome.received);
     outcome.received.reset();

@@ -27,7 +27,8 @@ QString outcomeText(const MainWindow& w, const LinkOutcome& outcome) {
         break;
     }
     const QString failed = w.text(MainWindow::failedText());
-    return outcome.message.text.isEmpty() ? failed : failed + QStringLiteral(": ") + outcome.message.text;
+    return outcome.message.text.isEmpty() ? failed
+                                          : failed + QStringLiteral(": ") + outcome.message.text;
 }
 
 QString verifiedText(const MainWindow& w, const VerifiedWrite& written) {
@@ -87,8 +88,8 @@ EditorHooks standardBuilderHooks(const LinkOptions& link) {
         const bool write =
             operation == LinkOperation::WriteAll || operation == LinkOperation::WriteRuntime;
         if (write && verifyWritesEnabled()) {
-            w.noteOutcome(verifiedText(
-                w, writeAndVerify(&w, operation, w.image(), w.codec().locale(), w.codePage(), link)));
+            w.noteOutcome(verifiedText(w, writeAndVerify(&w, operation, w.image(),
+                                                         w.codec().locale(), w.codePage(), link)));
             return;
         }
         w.noteOutcome(outcomeText(

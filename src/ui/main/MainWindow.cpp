@@ -1756,7 +1756,8 @@ void MainWindow::OnOnlineCompare() {
     if (!m_hooks.compare || !StoreSettings(true)) {
         return;
     }
-    m_runningOperation = buttonText(IdOnlineCompare) + u' ' + linkAddressText(m_ipAddress->address());
+    m_runningOperation =
+        buttonText(IdOnlineCompare) + u' ' + linkAddressText(m_ipAddress->address());
     m_hooks.compare(*this);
     m_runningOperation.clear();
 }
@@ -1852,7 +1853,8 @@ void MainWindow::watchForSteps() {
         connect(box, &QComboBox::activated, this, [this, box] { commitControl(box); });
     }
     const auto pendingUntilFinished = [this](QLineEdit* edit, QWidget* control) {
-        connect(edit, &QLineEdit::textEdited, this, [this, control] { m_pendingControl = control; });
+        connect(edit, &QLineEdit::textEdited, this,
+                [this, control] { m_pendingControl = control; });
         connect(edit, &QLineEdit::editingFinished, this, [this, control] {
             // Moving between the fields of one address is still the same edit.
             const QWidget* focus = QApplication::focusWidget();
@@ -1868,7 +1870,8 @@ void MainWindow::watchForSteps() {
     for (int i = 0; i < IpAddressEdit::kOctetCount; ++i) {
         pendingUntilFinished(m_ipAddress->field(i), m_ipAddress);
     }
-    for (QDateTimeEdit* when : {static_cast<QDateTimeEdit*>(m_date), static_cast<QDateTimeEdit*>(m_time)}) {
+    for (QDateTimeEdit* when :
+         {static_cast<QDateTimeEdit*>(m_date), static_cast<QDateTimeEdit*>(m_time)}) {
         connect(when, &QDateTimeEdit::dateTimeChanged, this, [this, when] {
             if (!m_restoring && (when->hasFocus() || (when->calendarWidget() != nullptr &&
                                                       when->calendarWidget()->isVisible()))) {
@@ -1956,8 +1959,8 @@ void MainWindow::showChanges() {
     }
     const QString subject =
         m_fileName.isEmpty() ? text({"工場出荷時の設定", "the factory settings"}) : m_fileName;
-    auto* window = new CompareDialog(uiLang(), m_codePage, comparison,
-                                     CompareDialog::Kind::Changes, subject, this);
+    auto* window = new CompareDialog(uiLang(), m_codePage, comparison, CompareDialog::Kind::Changes,
+                                     subject, this);
     // The report of the changes as they were when the window opened.
     window->offerReport([window, before, after, locale, path = m_filePath, subject] {
         exportPdfReport(window, *after, locale, path, true, before, subject);
@@ -2034,7 +2037,8 @@ void MainWindow::noteOutcome(const QString& outcome) {
 
 void MainWindow::noteOperation(const QString& what, const QString& outcome) {
     const QString when = QTime::currentTime().toString(QStringLiteral("HH:mm"));
-    control<QLabel>(IdStatusOperation)->setText(what + u' ' + when + QStringLiteral(": ") + outcome);
+    control<QLabel>(IdStatusOperation)
+        ->setText(what + u' ' + when + QStringLiteral(": ") + outcome);
 }
 
 void MainWindow::updateStatusLine(const QByteArray& stored) {
@@ -2044,15 +2048,15 @@ void MainWindow::updateStatusLine(const QByteArray& stored) {
         ->setText(text({"フィンガープリント: %1", "Fingerprint: %1"})
                       .arg(settingsFingerprint(QByteArrayView(stored))));
     control<QLabel>(IdStatusAddress)
-        ->setText(text({"レコーダ: %1", "Recorder: %1"})
-                      .arg(linkAddressText(m_ipAddress->address())));
+        ->setText(
+            text({"レコーダ: %1", "Recorder: %1"}).arg(linkAddressText(m_ipAddress->address())));
     updateToolTips();
 }
 
 void MainWindow::updateToolTips() {
     const QString address = linkAddressText(m_ipAddress->address());
-    const QString file = m_fileName.isEmpty() ? QString::fromLatin1(kDefaultSettingFileName)
-                                              : m_fileName;
+    const QString file =
+        m_fileName.isEmpty() ? QString::fromLatin1(kDefaultSettingFileName) : m_fileName;
     const QString since =
         m_fileName.isEmpty() ? text({"工場出荷時の設定", "the factory settings"}) : m_fileName;
     struct Tip {
@@ -2062,32 +2066,51 @@ void MainWindow::updateToolTips() {
     };
     const Tip tips[] = {
         {IdReadFile,
-         {"設定ファイルまたは設定テキストを読み込みます", "Reads a setting file or a settings text"},
+         {"設定ファイルまたは設定テキストを読み込みます",
+          "Reads a setting file or a settings text"},
          {}},
-        {IdWriteFile, {"設定を設定ファイル %1 などに書き出します", "Writes the settings to a setting file (%1 proposed)"}, file},
-        {IdExportCsv, {"設定を CSV レポートに書き出します", "Writes the settings as a CSV report"}, {}},
+        {IdWriteFile,
+         {"設定を設定ファイル %1 などに書き出します",
+          "Writes the settings to a setting file (%1 proposed)"},
+         file},
+        {IdExportCsv,
+         {"設定を CSV レポートに書き出します", "Writes the settings as a CSV report"},
+         {}},
         {IdExportPdf,
-         {"設定の印刷用レポートを PDF に書き出します", "Writes the printable report of the settings as PDF"},
+         {"設定の印刷用レポートを PDF に書き出します",
+          "Writes the printable report of the settings as PDF"},
          {}},
         {IdCreateCfData,
          {"QUELD の空のデータファイルを CF カードに作成します",
           "Creates the recorder's empty data files on a CF card"},
          {}},
-        {IdChanges, {"%1 と異なる設定を一覧にします", "Lists the settings that differ from %1"}, since},
+        {IdChanges,
+         {"%1 と異なる設定を一覧にします", "Lists the settings that differ from %1"},
+         since},
         {IdRecentFiles,
-         {"最近読み書きした設定ファイルを読み込みます", "Reads one of the setting files last read or written"},
+         {"最近読み書きした設定ファイルを読み込みます",
+          "Reads one of the setting files last read or written"},
          {}},
-        {IdOnlineRead, {"QUELD (%1) の設定を読み込みます", "Reads the settings of QUELD at %1"}, address},
-        {IdOnlineCompare,
-         {"この設定と QUELD (%1) の設定を比較します", "Compares these settings with those of QUELD at %1"},
+        {IdOnlineRead,
+         {"QUELD (%1) の設定を読み込みます", "Reads the settings of QUELD at %1"},
          address},
-        {IdOnlineWriteAll, {"全ての設定を QUELD (%1) に書き出します", "Writes all settings to QUELD at %1"}, address},
+        {IdOnlineCompare,
+         {"この設定と QUELD (%1) の設定を比較します",
+          "Compares these settings with those of QUELD at %1"},
+         address},
+        {IdOnlineWriteAll,
+         {"全ての設定を QUELD (%1) に書き出します", "Writes all settings to QUELD at %1"},
+         address},
         {IdOnlineWriteRuntime,
          {"記録中に変更できる設定を QUELD (%1) に書き出します",
           "Writes the settings that may change while recording to QUELD at %1"},
          address},
-        {IdRemoteStart, {"QUELD (%1) の記録を開始します", "Starts recording on QUELD at %1"}, address},
-        {IdRemoteStop, {"QUELD (%1) の記録を停止します", "Stops recording on QUELD at %1"}, address},
+        {IdRemoteStart,
+         {"QUELD (%1) の記録を開始します", "Starts recording on QUELD at %1"},
+         address},
+        {IdRemoteStop,
+         {"QUELD (%1) の記録を停止します", "Stops recording on QUELD at %1"},
+         address},
     };
     for (const Tip& t : tips) {
         if (auto* button = control<QPushButton>(t.id)) {

@@ -531,10 +531,10 @@ void SettingsGrid::syncView() {
     selection->select(QItemSelection(topLeft, bottomRight), QItemSelectionModel::ClearAndSelect);
     for (const int r : m_addedRows) {
         if (r - m_fixedRows >= 0 && r - m_fixedRows < dataRows) {
-            selection->select(QItemSelection(m_table->model()->index(r - m_fixedRows, topLeft.column()),
-                                             m_table->model()->index(r - m_fixedRows,
-                                                                     bottomRight.column())),
-                              QItemSelectionModel::Select);
+            selection->select(
+                QItemSelection(m_table->model()->index(r - m_fixedRows, topLeft.column()),
+                               m_table->model()->index(r - m_fixedRows, bottomRight.column())),
+                QItemSelectionModel::Select);
         }
     }
     m_syncing = false;

@@ -18,13 +18,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QHeaderView>
-#include <QTest>
 #include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -458,7 +458,8 @@ TEST_F(CompareDialogTest, RowsSortByAnyColumnAndCopyWithTheirHeadings) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     QTableWidget& table = *window.table();
     ASSERT_EQ(table.rowCount(), 4) << window.copiedText().toStdString();
-    const QString headings = u"Section\tPen or group\tSetting\tValue here\tValue in the recorder\n"_s;
+    const QString headings =
+        u"Section\tPen or group\tSetting\tValue here\tValue in the recorder\n"_s;
     const QString ip = u"System information\t\tIP address\t127.0.0.1\t10.0.0.7\n"_s;
     const QString adc = u"Hardware configuration information\t\tADC speed\tSlow\tMedium\n"_s;
     const QString tag = u"Pen setting information\tInput 3\tTag\t\u6D41\u91CF\tINPUT03\n"_s;

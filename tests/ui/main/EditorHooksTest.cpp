@@ -234,13 +234,15 @@ TEST_F(StandardWindow, AWriteIsReadBackAndAFailedVerificationShowsTheDifferences
     ASSERT_FALSE(m_prompter.modalCalls.empty())
         << m_prompter.messageTexts().join(u" | "_s).toStdString();
     EXPECT_EQ(m_prompter.modalCalls.back().className, u"CompareDialog"_s);
-    EXPECT_TRUE(m_prompter.modalCalls.back().title.startsWith(u"Verify failed! QUELD at 127.0.0.1"_s))
+    EXPECT_TRUE(
+        m_prompter.modalCalls.back().title.startsWith(u"Verify failed! QUELD at 127.0.0.1"_s))
         << m_prompter.modalCalls.back().title.toStdString();
     // The status line tells what happened, where and when.
     const QString status = m_dlg->control<QLabel>(MainWindow::IdStatusOperation)->text();
-    EXPECT_TRUE(QRegularExpression(u"^Write\\(Runtime\\) 127\\.0\\.0\\.1 \\d\\d:\\d\\d: verify failed$"_s)
-                    .match(status)
-                    .hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(u"^Write\\(Runtime\\) 127\\.0\\.0\\.1 \\d\\d:\\d\\d: verify failed$"_s)
+            .match(status)
+            .hasMatch())
         << status.toStdString();
 }
 

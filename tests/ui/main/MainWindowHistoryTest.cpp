@@ -95,7 +95,9 @@ private:
 
 class MainWindowHistoryTest : public ::testing::Test {
 protected:
-    QString path(const char* name) const { return QDir(dir.path()).filePath(QString::fromUtf8(name)); }
+    QString path(const char* name) const {
+        return QDir(dir.path()).filePath(QString::fromUtf8(name));
+    }
     void put(const QString& file, const SettingImage& image) {
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -141,12 +143,9 @@ TEST_F(MainWindowHistoryTest, EachKindOfChangeIsOneNamedStepThatUndoAndRedoWalk)
     prompter.answer(Answer::Discard);
     w.click(MainWindow::IdOnlineRead);
     ASSERT_EQ(w.image().sysOperationMode, 1);
-    const QStringList names = {u"Temperature unit"_s,
-                               u"Screen saver (minutes)"_s,
-                               u"Comment"_s,
-                               u"Read setting file (site.QDP70)"_s,
-                               u"Temperature unit"_s,
-                               u"Read (127.0.0.5)"_s};
+    const QStringList names = {u"Temperature unit"_s, u"Screen saver (minutes)"_s,
+                               u"Comment"_s,          u"Read setting file (site.QDP70)"_s,
+                               u"Temperature unit"_s, u"Read (127.0.0.5)"_s};
     QUndoStack& history = *w.dlg().history();
     ASSERT_EQ(history.count(), names.size());
     for (int i = 0; i < names.size(); ++i) {
@@ -258,8 +257,7 @@ TEST_F(MainWindowHistoryTest, AGridEndedWithOkIsOneStepNamedByItsButton) {
             ADD_FAILURE() << "not the input pen grid";
             return int(QDialog::Rejected);
         }
-        gridtest::typeInCell(grid->grid(), grid->headingRows(), PenGridEditor::ColTag,
-                             u"BOILER"_s);
+        gridtest::typeInCell(grid->grid(), grid->headingRows(), PenGridEditor::ColTag, u"BOILER"_s);
         gridtest::typeInCell(grid->grid(), grid->headingRows() + 1, PenGridEditor::ColTag,
                              u"DRUM"_s);
         grid->control<QPushButton>(GridEditor::IdOk)->click();
@@ -315,9 +313,8 @@ TEST_F(MainWindowHistoryTest, ChangesListsWhatDiffersFromTheFileBesideAWindowSti
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_TRUE(window->windowTitle().startsWith(u"Changes from site.QDP70 - "_s))
         << window->windowTitle().toStdString();
-    EXPECT_EQ(window->copiedText(),
-              u"Section\tPen or group\tSetting\tBefore\tNow\n"
-              "System information\t\tStart mode\tCold start\tHot start\n"_s);
+    EXPECT_EQ(window->copiedText(), u"Section\tPen or group\tSetting\tBefore\tNow\n"
+                                    "System information\t\tStart mode\tCold start\tHot start\n"_s);
     EXPECT_TRUE(window->control(CompareDialog::IdExportReport)->isVisibleTo(window));
 
     // The main window goes on taking changes while the window is open, and undo takes the
@@ -410,8 +407,7 @@ TEST_F(MainWindowHistoryTest, Screenshots) {
         const QString name = uiLang == English ? u"en"_s : u"ja"_s;
         const QString shot = u"%1/main-window-history-%2.png"_s.arg(folder, name);
         // The whole window, also where the screen lets only part of it show.
-        QWidget* whole =
-            w.dlg().contentScroller() ? w.dlg().contentScroller()->widget() : &w.dlg();
+        QWidget* whole = w.dlg().contentScroller() ? w.dlg().contentScroller()->widget() : &w.dlg();
         EXPECT_TRUE(whole->grab().save(shot)) << shot.toStdString();
     }
 }

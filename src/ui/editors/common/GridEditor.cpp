@@ -259,8 +259,9 @@ void GridEditor::OnGridClick() {
     onPickerClick(row, col);
     if (!others.empty() && repeatsPick(col) &&
         std::memcmp(before.get(), &m_image, sizeof(SettingImage)) != 0) {
-        applyToRows(col, others,
-                    [this, row, col](int r, Label& refusal) { return repeatPick(row, r, col, refusal); });
+        applyToRows(col, others, [this, row, col](int r, Label& refusal) {
+            return repeatPick(row, r, col, refusal);
+        });
     }
 }
 

@@ -127,7 +127,8 @@ TEST_F(BulkEditTest, AListEntryAColourAndAnAnalogTypeGoToEverySelectedRow) {
     pressKey(grid(), Qt::Key_Space);
     for (const int p : {3, 4, 5}) {
         EXPECT_EQ(im().inAnalogType[p], kTypeK) << p;
-        EXPECT_EQ(grid().textAt(rowOf(p), In::ColUsableLow), grid().textAt(rowOf(3), In::ColUsableLow));
+        EXPECT_EQ(grid().textAt(rowOf(p), In::ColUsableLow),
+                  grid().textAt(rowOf(3), In::ColUsableLow));
     }
     EXPECT_NE(im().inAnalogType[2], kTypeK);
     EXPECT_TRUE(defaultPrompter().messages.empty());
@@ -158,9 +159,9 @@ TEST(BulkEditScreenshots, ThreePensAtOnce) {
         EXPECT_TRUE(typeInCurrentCell(grid, QStringLiteral("250")));
         // Enter moved on: the same three pens selected again, to show them.
         select();
-        const QString file = QStringLiteral("%1/bulk-edit-%2.png")
-                                 .arg(folder, uiLang == English ? QStringLiteral("en")
-                                                                : QStringLiteral("ja"));
+        const QString file =
+            QStringLiteral("%1/bulk-edit-%2.png")
+                .arg(folder, uiLang == English ? QStringLiteral("en") : QStringLiteral("ja"));
         EXPECT_TRUE(dialog->grab().save(file)) << file.toStdString();
     }
 }
