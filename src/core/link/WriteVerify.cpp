@@ -36,7 +36,8 @@ QString verifiedText(LinkOperation operation, int uiLang) {
 }
 
 QString notReadBackText(const QString& reason, int uiLang) {
-    static constexpr Label kNotReadBack{"書き込みましたが、ベリファイのために読み返せませんでした: %1",
-                                        "Written, but it could not be read back to verify: %1"};
+    static constexpr Label kNotReadBack{
+        "書き込みましたが、ベリファイのために読み返せませんでした: %1",
+        "Written, but it could not be read back to verify: %1"};
     return fromLabel(kNotReadBack, uiLang).arg(reason);
 }

@@ -239,7 +239,9 @@ LinkOutcome compareWithRecorder(QWidget* parent, const SettingImage& image, cons
     LinkOutcome outcome;
     const ProgressEnd end = runBehindProgress(
         parent, uiLang, codePage, LinkOperation::Read, octets,
-        [&](LinkCallbacks& callbacks) { outcome = readAsHeld(callbacks, uiLang, options, *source); },
+        [&](LinkCallbacks& callbacks) {
+            outcome = readAsHeld(callbacks, uiLang, options, *source);
+        },
         kCompareTitle);
     if (end == ProgressEnd::NoAddress) {
         outcome.result = LinkResult::NoAddress;

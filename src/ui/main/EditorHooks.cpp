@@ -94,8 +94,8 @@ EditorHooks standardBuilderHooks(const LinkOptions& link) {
         }
         w.noteOutcome(outcomeText(
             w, runOnline(&w, operation, w.image(), w.uiLang(), w.codePage(), link, [&w] {
-                w.LoadSettings();
-                w.UpdateLayout();
+                w.loadSettings();
+                w.updateLayout();
             })));
     };
     hooks.compare = [link](MainWindow& w) {

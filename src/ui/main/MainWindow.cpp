@@ -3,16 +3,16 @@
 #include "ui/editors/common/ListPicker.h"
 
 #include "core/files/SettingFile.h"
-#include "draw/report/PdfReport.h"
 #include "core/platform/Profile.h"
 #include "core/platform/WholeFile.h"
-#include "core/record/Fingerprint.h"
 #include "core/record/AnalogTypes.h"
 #include "core/record/ChoiceLists.h"
 #include "core/record/FactoryDefaults.h"
+#include "core/record/Fingerprint.h"
 #include "core/record/NumberText.h"
 #include "core/record/SystemRules.h"
 #include "core/report/ReportDiff.h"
+#include "draw/report/PdfReport.h"
 #include "ui/editors/common/EditFilters.h"
 #include "ui/export/PdfExport.h"
 #include "ui/link/CompareDialog.h"
@@ -38,11 +38,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QStatusBar>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QStatusBar>
 #include <QStyle>
 #include <QTimeEdit>
 #include <QTimer>
@@ -149,8 +149,7 @@ constexpr std::int32_t kTempUnitFromMs = 500;
 // Above this storing interval the pretrigger cannot be edited.
 constexpr std::int32_t kPretriggerUpToMs = 1000;
 
-
-// Typing limits of the FilterEditField fields, in characters.
+// Typing limits of the filterEditField fields, in characters.
 int fieldLimit(int field) {
     switch (field) {
     case MainWindow::FieldScreenSaver:
@@ -447,8 +446,8 @@ MainWindow::MainWindow(ImageSet& images, const DeviceText& codec, const LocalCod
     m_time->setDisplayFormat(QStringLiteral("HH:mm:ss"));
 
     factoryReset(image(), m_codec);
-    LoadSettings();
-    UpdateLayout();
+    loadSettings();
+    updateLayout();
     watchForChanges();
     takeAsUnmodified(QString());
     m_committed = m_unmodified;
@@ -686,29 +685,30 @@ void MainWindow::buildWindow() {
     QGroupBox* files = makeGroup(IdFileGroup, {"ﾌｧｲﾙ操作ﾎﾞﾀﾝ群", "File operation"});
     {
         auto* column = new QVBoxLayout(files);
-        const Opener openers[] = {{IdReadFile,
-                                   {"設定ﾌｧｲﾙ読込み", "Read setting file"},
-                                   true,
-                                   &MainWindow::ReadSettingFile},
-                                  {IdWriteFile,
-                                   {"設定ﾌｧｲﾙ書出し", "Write setting file"},
-                                   true,
-                                   &MainWindow::WriteSettingFile},
-                                  {IdUndo, {"元に戻す", "Undo"}, true, &MainWindow::undo},
-                                  {IdRedo, {"やり直し", "Redo"}, true, &MainWindow::redo},
-                                  {IdChanges, {"変更点", "Changes"}, true, &MainWindow::showChanges},
-                                  {IdExportCsv,
-                                   {"設定ﾌｧｲﾙ CSV出力", "Export setting to CSV"},
-                                   bool(m_hooks.exportCsv),
-                                   &MainWindow::OnExportCsv},
-                                  {IdExportPdf,
-                                   {"設定レポート(PDF)出力", "Export report (PDF)"},
-                                   bool(m_hooks.exportPdf),
-                                   &MainWindow::OnExportPdf},
-                                  {IdCreateCfData,
-                                   {"CF ﾃﾞｰﾀﾌｧｲﾙ作成", "Create CF Data"},
-                                   bool(m_hooks.createCfData),
-                                   &MainWindow::OnCreateCfData}};
+        const Opener openers[] = {
+            {IdReadFile,
+             {"設定ﾌｧｲﾙ読込み", "Read setting file"},
+             true,
+             &MainWindow::onReadSettingFile},
+            {IdWriteFile,
+             {"設定ﾌｧｲﾙ書出し", "Write setting file"},
+             true,
+             &MainWindow::onWriteSettingFile},
+            {IdUndo, {"元に戻す", "Undo"}, true, &MainWindow::undo},
+            {IdRedo, {"やり直し", "Redo"}, true, &MainWindow::redo},
+            {IdChanges, {"変更点", "Changes"}, true, &MainWindow::showChanges},
+            {IdExportCsv,
+             {"設定ﾌｧｲﾙ CSV出力", "Export setting to CSV"},
+             bool(m_hooks.exportCsv),
+             &MainWindow::onExportCsv},
+            {IdExportPdf,
+             {"設定レポート(PDF)出力", "Export report (PDF)"},
+             bool(m_hooks.exportPdf),
+             &MainWindow::onExportPdf},
+            {IdCreateCfData,
+             {"CF ﾃﾞｰﾀﾌｧｲﾙ作成", "Create CF Data"},
+             bool(m_hooks.createCfData),
+             &MainWindow::onCreateCfData}};
         for (const Opener& o : openers) {
             column->addWidget(makeOpener(o));
         }
@@ -726,49 +726,49 @@ void MainWindow::buildWindow() {
         const Opener openers[] = {{IdComment,
                                    {"ｺﾒﾝﾄ設定", "Comment"},
                                    bool(m_hooks.comment),
-                                   &MainWindow::OnComment,
+                                   &MainWindow::onComment,
                                    0,
                                    0},
                                   {IdInputPenIndividual,
                                    {"入力ﾍﾟﾝ設定（個別）", "Input pen setting (Individual)"},
                                    bool(m_hooks.penIndividual),
-                                   &MainWindow::OnInputPenIndividual,
+                                   &MainWindow::onInputPenIndividual,
                                    1,
                                    0},
                                   {IdFunctionPenIndividual,
                                    {"演算ﾍﾟﾝ設定（個別）", "Function pen setting (Individual)"},
                                    bool(m_hooks.penIndividual),
-                                   &MainWindow::OnFunctionPenIndividual,
+                                   &MainWindow::onFunctionPenIndividual,
                                    2,
                                    0},
                                   {IdInputPenBundle,
                                    {"入力ﾍﾟﾝ設定（一括）", "Input pen setting (Bundle)"},
                                    bool(m_hooks.inputPenBundle),
-                                   &MainWindow::OnInputPenBundle,
+                                   &MainWindow::onInputPenBundle,
                                    1,
                                    1},
                                   {IdFunctionPenBundle,
                                    {"演算ﾍﾟﾝ設定（一括）", "Function pen setting (Bundle)"},
                                    bool(m_hooks.functionPenBundle),
-                                   &MainWindow::OnFunctionPenBundle,
+                                   &MainWindow::onFunctionPenBundle,
                                    2,
                                    1},
                                   {IdAlarmIndividual,
                                    {"ｱﾗｰﾑ設定（個別）", "Alarm setting (Individual)"},
                                    bool(m_hooks.alarmIndividual),
-                                   &MainWindow::OnAlarmIndividual,
+                                   &MainWindow::onAlarmIndividual,
                                    3,
                                    0},
                                   {IdAlarmBundle,
                                    {"ｱﾗｰﾑ設定（一括）", "Alarm setting (Bundle)"},
                                    bool(m_hooks.alarmBundle),
-                                   &MainWindow::OnAlarmBundle,
+                                   &MainWindow::onAlarmBundle,
                                    3,
                                    1},
                                   {IdSelectDisplayPens,
                                    {"表示ﾍﾟﾝ選択", "Select display pens"},
                                    bool(m_hooks.displayPens),
-                                   &MainWindow::OnSelectDisplayPens,
+                                   &MainWindow::onSelectDisplayPens,
                                    4,
                                    0}};
         for (const Opener& o : openers) {
@@ -783,21 +783,21 @@ void MainWindow::buildWindow() {
         auto* column = new QVBoxLayout(online);
         const bool linked = bool(m_hooks.linkExchange);
         const Opener openers[] = {
-            {IdOnlineRead, {"読み込み", "Read"}, linked, &MainWindow::OnOnlineRead},
+            {IdOnlineRead, {"読み込み", "Read"}, linked, &MainWindow::onOnlineRead},
             {IdOnlineCompare,
              {"比較", "Compare"},
              bool(m_hooks.compare),
-             &MainWindow::OnOnlineCompare},
+             &MainWindow::onOnlineCompare},
             {IdOnlineWriteAll,
              {"書き出し（全て）", "Write (All)"},
              linked,
-             &MainWindow::OnOnlineWriteAll},
+             &MainWindow::onOnlineWriteAll},
             {IdOnlineWriteRuntime,
              {"書き出し（実行時）", "Write(Runtime)"},
              linked,
-             &MainWindow::OnOnlineWriteRuntime},
-            {IdRemoteStart, {"ﾘﾓｰﾄｽﾀｰﾄ", "Remote start"}, linked, &MainWindow::OnRemoteStart},
-            {IdRemoteStop, {"ﾘﾓｰﾄｽﾄｯﾌﾟ", "Remote stop"}, linked, &MainWindow::OnRemoteStop}};
+             &MainWindow::onOnlineWriteRuntime},
+            {IdRemoteStart, {"ﾘﾓｰﾄｽﾀｰﾄ", "Remote start"}, linked, &MainWindow::onRemoteStart},
+            {IdRemoteStop, {"ﾘﾓｰﾄｽﾄｯﾌﾟ", "Remote stop"}, linked, &MainWindow::onRemoteStop}};
         for (const Opener& o : openers) {
             column->addWidget(makeOpener(o));
         }
@@ -805,7 +805,7 @@ void MainWindow::buildWindow() {
     }
 
     auto* close = makeButton(IdClose, {"閉じる", "Close"});
-    connect(close, &QPushButton::clicked, this, &MainWindow::OnClose);
+    connect(close, &QPushButton::clicked, this, &MainWindow::onClose);
 
     // Three columns of settings groups, the button groups below them.
     auto* top = new QVBoxLayout(this);
@@ -847,12 +847,12 @@ void MainWindow::buildWindow() {
 
     // Change handlers: a user's choice or keystroke only, never a value set from code, and never
     // the entry the list already showed.
-    onNewChoice(m_interval, this, [this] { OnSelchangeStoringInterval(); });
-    onNewChoice(m_inputChannel, this, [this] { OnSelchangeInputChannel(); });
-    onNewChoice(m_chartSpeed, this, [this] { OnSelchangeChartSpeed(); });
-    onNewChoice(m_storeMode, this, [this] { OnSelchangeStoringSetting(); });
+    onNewChoice(m_interval, this, [this] { onStoringIntervalChanged(); });
+    onNewChoice(m_inputChannel, this, [this] { onInputChannelChanged(); });
+    onNewChoice(m_chartSpeed, this, [this] { onChartSpeedChanged(); });
+    onNewChoice(m_storeMode, this, [this] { onStoringSettingChanged(); });
     for (QComboBox* box : {m_graphDirection, m_repeat, errEnable, m_trigSignal}) {
-        onNewChoice(box, this, [this] { OnSelchangeLayoutList(); });
+        onNewChoice(box, this, [this] { onLayoutListChanged(); });
     }
     struct Filter {
         int field;
@@ -863,17 +863,17 @@ void MainWindow::buildWindow() {
                               {FieldHours, FilterDigits},       {FieldMinutes, FilterDigits}};
     for (const Filter& f : filters) {
         connect(editField(f.field), &QLineEdit::textEdited, this,
-                [this, f] { FilterEditField(f.mode, f.field); });
+                [this, f] { filterEditField(f.mode, f.field); });
     }
 
     // The file operations' usual keys.
     connect(new QShortcut(QKeySequence::Open, this), &QShortcut::activated, this,
-            &MainWindow::ReadSettingFile);
+            &MainWindow::onReadSettingFile);
     connect(new QShortcut(QKeySequence::Save, this), &QShortcut::activated, this,
             [this] { saveSettingFile(); });
     // The same keys on every system (Windows has no standard key for Save As).
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), this),
-            &QShortcut::activated, this, &MainWindow::WriteSettingFile);
+            &QShortcut::activated, this, &MainWindow::onWriteSettingFile);
     // Undo and redo by the keys of every system.
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), this), &QShortcut::activated, this,
             &MainWindow::undo);
@@ -923,7 +923,7 @@ QByteArray MainWindow::recordAsStored() {
     // The store sets the digital display of a horizontal chart; the window shows that only once it
     // really stores.
     const int digitalMode = m_digitalMode->currentIndex();
-    StoreSettings(true);
+    storeSettings(true);
     QByteArray bytes(reinterpret_cast<const char*>(&image()), sizeof(SettingImage));
     image() = kept;
     m_digitalMode->setCurrentIndex(digitalMode);
@@ -1008,7 +1008,7 @@ void MainWindow::openHandedOverFile(const QString& path) {
 
 void MainWindow::replaceWithFile(const QString& path) {
     if (confirmReplace()) {
-        OpenSettingFile(path);
+        openSettingFile(path);
     }
 }
 
@@ -1056,7 +1056,7 @@ std::string MainWindow::editText(const QLineEdit* edit) const {
     return m_codePage.fromUi(edit->text());
 }
 
-void MainWindow::LoadSettings() {
+void MainWindow::loadSettings() {
     const SettingImage& s = image();
 
     const int channelPos = channelIndex(s.sysInputChannels);
@@ -1184,7 +1184,7 @@ std::array<Label, 6> MainWindow::rowLabelTexts(std::int32_t storeMode, std::int3
     }
 }
 
-void MainWindow::UpdateLayout() {
+void MainWindow::updateLayout() {
     const SettingImage& s = image();
 
     const bool tempUnitUsed = s.storeSamplingMs >= kTempUnitFromMs;
@@ -1276,7 +1276,7 @@ QLineEdit* MainWindow::editField(int field) const {
     }
 }
 
-void MainWindow::FilterEditField(int mode, int field) {
+void MainWindow::filterEditField(int mode, int field) {
     QLineEdit* edit = editField(field);
     if (edit == nullptr) {
         return;
@@ -1296,7 +1296,7 @@ void MainWindow::FilterEditField(int mode, int field) {
     }
 }
 
-void MainWindow::ApplyIntervalLimits() {
+void MainWindow::applyIntervalLimits() {
     const int channels = channelsForIndex(m_inputChannel->currentIndex());
     disableUnusedInputPens(image(), channels);
     applySamplingLimits(image(), channels, samplingMsForIndex(m_interval->currentIndex()),
@@ -1351,7 +1351,7 @@ void MainWindow::failCheck(const RuleFailure& failure) {
     }
 }
 
-bool MainWindow::StoreSettings(bool skipChecks) {
+bool MainWindow::storeSettings(bool skipChecks) {
     // The controls go into a copy first: a failed check stores nothing.
     SettingImage stored = image();
     storeControls(stored);
@@ -1429,42 +1429,42 @@ void MainWindow::storeTimedStart(SettingImage& s) const {
 
 // --- Change handlers --------------------------------------------------------------------------
 
-void MainWindow::OnSelchangeStoringInterval() {
-    ApplyIntervalLimits();
-    StoreSettings(true);
-    LoadSettings();
-    UpdateLayout();
+void MainWindow::onStoringIntervalChanged() {
+    applyIntervalLimits();
+    storeSettings(true);
+    loadSettings();
+    updateLayout();
     // Loading may have cut the chart speed; keep what is shown.
-    StoreSettings(true);
+    storeSettings(true);
 }
 
-void MainWindow::OnSelchangeInputChannel() {
+void MainWindow::onInputChannelChanged() {
     const int oldChannels = channelsForIndex(m_shownChannelIndex);
     const int newChannels = channelsForIndex(m_inputChannel->currentIndex());
     displayPenNumberRule(oldChannels, newChannels);
     m_shownChannelIndex = m_inputChannel->currentIndex();
-    ApplyIntervalLimits();
-    StoreSettings(true);
-    LoadSettings();
-    UpdateLayout();
+    applyIntervalLimits();
+    storeSettings(true);
+    loadSettings();
+    updateLayout();
 }
 
-void MainWindow::OnSelchangeChartSpeed() {
-    StoreSettings(true);
-    LoadSettings();
-    UpdateLayout();
-    StoreSettings(true);
+void MainWindow::onChartSpeedChanged() {
+    storeSettings(true);
+    loadSettings();
+    updateLayout();
+    storeSettings(true);
 }
 
-void MainWindow::OnSelchangeStoringSetting() {
-    StoreSettings(true);
-    LoadSettings();
-    UpdateLayout();
+void MainWindow::onStoringSettingChanged() {
+    storeSettings(true);
+    loadSettings();
+    updateLayout();
 }
 
-void MainWindow::OnSelchangeLayoutList() {
-    StoreSettings(true);
-    UpdateLayout();
+void MainWindow::onLayoutListChanged() {
+    storeSettings(true);
+    updateLayout();
 }
 
 // --- Openers ----------------------------------------------------------------------------------
@@ -1482,97 +1482,97 @@ bool MainWindow::runOnEditCopy(const std::function<bool(EditImage&)>& editor,
     return true;
 }
 
-void MainWindow::OnComment() {
+void MainWindow::onComment() {
     if (!m_hooks.comment) {
         return;
     }
     commitPending();
-    StoreSettings(true);
+    storeSettings(true);
     if (runOnEditCopy([this](EditImage& edit) { return m_hooks.comment(*this, edit); })) {
         scheduleModifiedCheck();
         commitStep(buttonText(IdComment));
     }
 }
 
-void MainWindow::OnInputPenIndividual() {
+void MainWindow::onInputPenIndividual() {
     if (!m_hooks.penIndividual) {
         return;
     }
     commitPending();
-    StoreSettings(true);
+    storeSettings(true);
     if (runOnEditCopy([this](EditImage& edit) { return m_hooks.penIndividual(*this, edit, 0); })) {
-        LoadSettings();
+        loadSettings();
         commitStep(buttonText(IdInputPenIndividual));
     }
 }
 
-void MainWindow::OnFunctionPenIndividual() {
+void MainWindow::onFunctionPenIndividual() {
     if (!m_hooks.penIndividual) {
         return;
     }
-    StoreSettings(true);
+    storeSettings(true);
     if (runOnEditCopy([this](EditImage& edit) {
             return m_hooks.penIndividual(*this, edit, kInputPenSlots);
         })) {
-        LoadSettings();
+        loadSettings();
         commitStep(buttonText(IdFunctionPenIndividual));
     }
 }
 
-void MainWindow::OnInputPenBundle() {
+void MainWindow::onInputPenBundle() {
     if (!m_hooks.inputPenBundle) {
         return;
     }
     commitPending();
-    StoreSettings(true);
+    storeSettings(true);
     if (runOnEditCopy([this](EditImage& edit) { return m_hooks.inputPenBundle(*this, edit); },
                       AnalogTypes::limitTemperatureDecimals)) {
-        LoadSettings();
+        loadSettings();
         commitStep(buttonText(IdInputPenBundle));
     }
 }
 
-void MainWindow::OnFunctionPenBundle() {
+void MainWindow::onFunctionPenBundle() {
     if (!m_hooks.functionPenBundle) {
         return;
     }
     commitPending();
-    StoreSettings(true);
+    storeSettings(true);
     if (runOnEditCopy([this](EditImage& edit) { return m_hooks.functionPenBundle(*this, edit); })) {
-        LoadSettings();
+        loadSettings();
         commitStep(buttonText(IdFunctionPenBundle));
     }
 }
 
-void MainWindow::OnAlarmIndividual() {
+void MainWindow::onAlarmIndividual() {
     if (!m_hooks.alarmIndividual) {
         return;
     }
     commitPending();
     if (runOnEditCopy(
             [this](EditImage& edit) { return m_hooks.alarmIndividual(*this, edit, 0); })) {
-        UpdateLayout();
+        updateLayout();
         commitStep(buttonText(IdAlarmIndividual));
     }
 }
 
-void MainWindow::OnAlarmBundle() {
+void MainWindow::onAlarmBundle() {
     if (!m_hooks.alarmBundle) {
         return;
     }
     commitPending();
     if (runOnEditCopy([this](EditImage& edit) { return m_hooks.alarmBundle(*this, edit); })) {
-        UpdateLayout();
+        updateLayout();
         commitStep(buttonText(IdAlarmBundle));
     }
 }
 
-void MainWindow::OnSelectDisplayPens() {
+void MainWindow::onSelectDisplayPens() {
     if (!m_hooks.displayPens) {
         return;
     }
     commitPending();
-    if (!StoreSettings(false)) {
+    if (!storeSettings(false)) {
         return;
     }
     SettingImage& s = image();
@@ -1592,7 +1592,7 @@ QString MainWindow::settingFileFilters() const {
            utf8(settingsTextFilter(uiLang()));
 }
 
-void MainWindow::ReadSettingFile() {
+void MainWindow::onReadSettingFile() {
     if (!confirmReplace()) {
         return;
     }
@@ -1604,21 +1604,22 @@ void MainWindow::ReadSettingFile() {
     if (!path || path->isEmpty()) {
         return;
     }
-    OpenSettingFile(*path);
+    openSettingFile(*path);
 }
 
-bool MainWindow::OpenSettingFile(const QString& path) {
+bool MainWindow::openSettingFile(const QString& path) {
     commitPending();
     const SettingFileResult result = readSettingFilePath(path, image(), m_codec);
     const QString what = buttonText(IdReadFile) + u' ' + shownFileName(QFileInfo(path).fileName());
     if (!result.ok()) {
         noteOperation(what, text(failedText()));
-        Prompter::instance().plain(this, fileMessageText(utf8(settingFileFailureText(result, uiLang())),
-                                                         path, result.problem, uiLang()));
+        Prompter::instance().plain(this,
+                                   fileMessageText(utf8(settingFileFailureText(result, uiLang())),
+                                                   path, result.problem, uiLang()));
         return false;
     }
-    LoadSettings();
-    UpdateLayout();
+    loadSettings();
+    updateLayout();
     Profile().rememberFolderOf(FileKind::Setting, path);
     takeAsUnmodified(path);
     commitStep(buttonText(IdReadFile) + QStringLiteral(" (") + m_fileName + u')');
@@ -1627,7 +1628,7 @@ bool MainWindow::OpenSettingFile(const QString& path) {
     return true;
 }
 
-void MainWindow::WriteSettingFile() {
+void MainWindow::onWriteSettingFile() {
     saveSettingFileAs();
 }
 
@@ -1635,7 +1636,7 @@ bool MainWindow::saveSettingFile() {
     if (m_filePath.isEmpty()) {
         return saveSettingFileAs();
     }
-    if (!StoreSettings(false)) {
+    if (!storeSettings(false)) {
         return false;
     }
     // The file the title names: replaced without a question, as saving means.
@@ -1643,7 +1644,7 @@ bool MainWindow::saveSettingFile() {
 }
 
 bool MainWindow::saveSettingFileAs() {
-    if (!StoreSettings(false)) {
+    if (!storeSettings(false)) {
         return false;
     }
     Prompter& prompter = Prompter::instance();
@@ -1663,7 +1664,7 @@ bool MainWindow::saveSettingFileAs() {
     }
     // The question is about the name that will really be written; a .yaml name is a text.
     const bool text = isSettingsTextPath(*chosen);
-    const QString path = text ? *chosen : EnsureSettingExtension(*chosen);
+    const QString path = text ? *chosen : ensureSettingExtension(*chosen);
     if (settingFileExists(path) &&
         prompter.message(this, utf8(overwriteQuestionText(uiLang())), MessageButtons::OkCancel,
                          MessageIcon::Exclamation) != Answer::Ok) {
@@ -1675,8 +1676,9 @@ bool MainWindow::saveSettingFileAs() {
 bool MainWindow::writeSettingFileTo(const QString& path) {
     // A .yaml name is written as the settings as text.
     const SettingFileResult result =
-        isSettingsTextPath(path) ? writeSettingsTextFile(path, image(), programVersion().toStdString())
-                                 : writeSettingFile(path, image());
+        isSettingsTextPath(path)
+            ? writeSettingsTextFile(path, image(), programVersion().toStdString())
+            : writeSettingFile(path, image());
     const QString what = buttonText(IdWriteFile) + u' ' + shownFileName(QFileInfo(path).fileName());
     if (!result.ok()) {
         noteOperation(what, text(failedText()));
@@ -1691,21 +1693,21 @@ bool MainWindow::writeSettingFileTo(const QString& path) {
     return true;
 }
 
-void MainWindow::OnExportCsv() {
-    if (!m_hooks.exportCsv || !StoreSettings(false)) {
+void MainWindow::onExportCsv() {
+    if (!m_hooks.exportCsv || !storeSettings(false)) {
         return;
     }
     m_hooks.exportCsv(*this, image());
 }
 
-void MainWindow::OnExportPdf() {
-    if (!m_hooks.exportPdf || !StoreSettings(false)) {
+void MainWindow::onExportPdf() {
+    if (!m_hooks.exportPdf || !storeSettings(false)) {
         return;
     }
     m_hooks.exportPdf(*this, image());
 }
 
-void MainWindow::OnCreateCfData() {
+void MainWindow::onCreateCfData() {
     if (m_hooks.createCfData) {
         m_hooks.createCfData(*this, image());
     }
@@ -1713,7 +1715,7 @@ void MainWindow::OnCreateCfData() {
 
 // --- Online operations ------------------------------------------------------------------------
 
-void MainWindow::RunLinkExchange(LinkOperation operation) {
+void MainWindow::runLinkExchange(LinkOperation operation) {
     if (!m_hooks.linkExchange) {
         return;
     }
@@ -1745,15 +1747,15 @@ void MainWindow::RunLinkExchange(LinkOperation operation) {
 }
 
 void MainWindow::storeOnlineAndRun(LinkOperation operation, bool checks) {
-    if (!m_hooks.linkExchange || !StoreSettings(!checks)) {
+    if (!m_hooks.linkExchange || !storeSettings(!checks)) {
         return;
     }
-    RunLinkExchange(operation);
+    runLinkExchange(operation);
 }
 
 // A comparison sends nothing, so it runs without the checks, on what the window shows.
-void MainWindow::OnOnlineCompare() {
-    if (!m_hooks.compare || !StoreSettings(true)) {
+void MainWindow::onOnlineCompare() {
+    if (!m_hooks.compare || !storeSettings(true)) {
         return;
     }
     m_runningOperation =
@@ -1764,7 +1766,7 @@ void MainWindow::OnOnlineCompare() {
 
 // A read takes the recorder's settings whatever the window holds; the others send them, so they
 // run only when the checks pass.
-void MainWindow::OnOnlineRead() {
+void MainWindow::onOnlineRead() {
     if (!m_hooks.linkExchange) {
         return;
     }
@@ -1774,16 +1776,16 @@ void MainWindow::OnOnlineRead() {
     }
     storeOnlineAndRun(LinkOperation::Read, false);
 }
-void MainWindow::OnOnlineWriteAll() {
+void MainWindow::onOnlineWriteAll() {
     storeOnlineAndRun(LinkOperation::WriteAll, true);
 }
-void MainWindow::OnOnlineWriteRuntime() {
+void MainWindow::onOnlineWriteRuntime() {
     storeOnlineAndRun(LinkOperation::WriteRuntime, true);
 }
-void MainWindow::OnRemoteStart() {
+void MainWindow::onRemoteStart() {
     storeOnlineAndRun(LinkOperation::RemoteStart, true);
 }
-void MainWindow::OnRemoteStop() {
+void MainWindow::onRemoteStop() {
     storeOnlineAndRun(LinkOperation::RemoteStop, true);
 }
 
@@ -1818,7 +1820,7 @@ bool MainWindow::confirmClose() {
                MessageButtons::OkCancel, MessageIcon::Exclamation) == Answer::Ok;
 }
 
-void MainWindow::OnClose() {
+void MainWindow::onClose() {
     if (confirmClose()) {
         Dialog::accept();
     }
@@ -1972,8 +1974,8 @@ void MainWindow::restoreSettings(const QByteArray& record) {
     m_restoring = true;
     std::memcpy(&image(), record.constData(), sizeof(SettingImage));
     m_committed = record;
-    LoadSettings();
-    UpdateLayout();
+    loadSettings();
+    updateLayout();
     m_restoring = false;
     m_pendingControl = nullptr;
     updateModifiedMark();
@@ -2025,7 +2027,7 @@ void MainWindow::openRecentFile(const QString& path) {
         return;
     }
     if (confirmReplace()) {
-        OpenSettingFile(path);
+        openSettingFile(path);
     }
 }
 

@@ -194,7 +194,7 @@ public:
         IdClose = 1154,
     };
 
-    // FilterEditField's modes and fields.
+    // filterEditField's modes and fields.
     enum : int {
         FilterDigits = 0,      // "0" to "9"
         FilterNumberChars = 1, // also ".", "-", "+", "e", "E"
@@ -228,15 +228,15 @@ public:
     const LocalCodePage& codePage() const { return m_codePage; }
 
     // Role operations.
-    void LoadSettings();
+    void loadSettings();
     // True when stored; false when a check failed (its message has been shown, nothing stored).
-    bool StoreSettings(bool skipChecks);
-    void UpdateLayout();
+    bool storeSettings(bool skipChecks);
+    void updateLayout();
     // The record rules of the selected channel count and storing interval (SystemRules).
-    void ApplyIntervalLimits();
+    void applyIntervalLimits();
     // mode: FilterDigits or FilterNumberChars; field: FieldScreenSaver .. FieldMinutes.
-    void FilterEditField(int mode, int field);
-    void RunLinkExchange(LinkOperation operation);
+    void filterEditField(int mode, int field);
+    void runLinkExchange(LinkOperation operation);
 
     // The settings' history: one step per committed change, each a snapshot of the record before
     // and after it.
@@ -272,51 +272,51 @@ public:
 
 public slots:
     // Change handlers.
-    void OnSelchangeStoringInterval();
-    void OnSelchangeInputChannel();
-    void OnSelchangeChartSpeed();
-    void OnSelchangeStoringSetting();
-    void OnSelchangeLayoutList();
+    void onStoringIntervalChanged();
+    void onInputChannelChanged();
+    void onChartSpeedChanged();
+    void onStoringSettingChanged();
+    void onLayoutListChanged();
 
     // Openers.
-    void OnComment();
-    void OnInputPenIndividual();
-    void OnFunctionPenIndividual();
-    void OnInputPenBundle();
-    void OnFunctionPenBundle();
-    void OnAlarmIndividual();
-    void OnAlarmBundle();
-    void OnSelectDisplayPens();
-    void ReadSettingFile();
+    void onComment();
+    void onInputPenIndividual();
+    void onFunctionPenIndividual();
+    void onInputPenBundle();
+    void onFunctionPenBundle();
+    void onAlarmIndividual();
+    void onAlarmBundle();
+    void onSelectDisplayPens();
+    void onReadSettingFile();
     // The file dialogs' filters: setting files, then settings as text.
     QString settingFileFilters() const;
     // Reads a setting file as "Read setting file" does after its dialog; false (its message shown)
     // when the file was refused and nothing changed.
-    bool OpenSettingFile(const QString& path);
+    bool openSettingFile(const QString& path);
     // "Write setting file": always asks for the name (Save As).
-    void WriteSettingFile();
+    void onWriteSettingFile();
     // Saves into the file last read or written without a dialog; a file never read or written is
-    // saved as WriteSettingFile does. False when nothing was written (a check failed, the user
+    // saved as onWriteSettingFile does. False when nothing was written (a check failed, the user
     // cancelled, the write failed: each has shown its message).
     bool saveSettingFile();
     bool saveSettingFileAs();
     // A file that a later start of the program handed over: the window comes to the front and
     // reads it as "Read setting file" does, once no dialog of its own is open.
     void openHandedOverFile(const QString& path);
-    void OnExportCsv();
-    void OnExportPdf();
-    void OnOnlineCompare();
-    void OnCreateCfData();
+    void onExportCsv();
+    void onExportPdf();
+    void onOnlineCompare();
+    void onCreateCfData();
 
     // Online operations.
-    void OnOnlineRead();
-    void OnOnlineWriteAll();
-    void OnOnlineWriteRuntime();
-    void OnRemoteStart();
-    void OnRemoteStop();
+    void onOnlineRead();
+    void onOnlineWriteAll();
+    void onOnlineWriteRuntime();
+    void onRemoteStart();
+    void onRemoteStop();
 
     // The Close button: the closing question, then ends the window the OK way.
-    void OnClose();
+    void onClose();
 
     // The Enter key does nothing; Escape and the close box ask the closing question.
     void accept() override;
@@ -370,7 +370,7 @@ private:
     void noteOperation(const QString& what, const QString& outcome);
     QByteArray recordAsStored();
     // Builders of the window's own controls: a drop-down list, a number edit for one of the
-    // FilterEditField fields, and a plain choice setting's label and list as a row of a grid.
+    // filterEditField fields, and a plain choice setting's label and list as a row of a grid.
     QComboBox* makeList(int id);
     QLineEdit* makeNumberEdit(int id, int field);
     ChoiceRow addChoiceRow(QGridLayout* grid, int id);
@@ -380,7 +380,7 @@ private:
     void fillFixedLists();
     void loadTriggerPenList(int channels);
     void loadTimedStart();
-    // Stores every control into the record (the window's StoreSettings without its checks).
+    // Stores every control into the record (the window's storeSettings without its checks).
     void storeControls(SettingImage& s) const;
     void storeTimedStart(SettingImage& s) const;
     void displayPenNumberRule(int oldChannels, int newChannels);

@@ -44,13 +44,15 @@ std::optional<QString> runFileDialog(QWidget* parent, const FileRequest& request
     }
     if (save) {
         // A name typed without an extension gets the one of the filter the user picked.
-        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& f) {
-            const qsizetype star = f.indexOf(QStringLiteral("(*."));
-            const qsizetype end = f.indexOf(u')', star);
-            if (star >= 0 && end > star + 3 && !f.mid(star + 3, end - star - 3).contains(u' ')) {
-                dialog.setDefaultSuffix(f.mid(star + 3, end - star - 3));
-            }
-        });
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                         [&dialog](const QString& f) {
+                             const qsizetype star = f.indexOf(QStringLiteral("(*."));
+                             const qsizetype end = f.indexOf(u')', star);
+                             if (star >= 0 && end > star + 3 &&
+                                 !f.mid(star + 3, end - star - 3).contains(u' ')) {
+                                 dialog.setDefaultSuffix(f.mid(star + 3, end - star - 3));
+                             }
+                         });
     }
     if (dialog.exec() != QDialog::Accepted) {
         return std::nullopt;

@@ -44,8 +44,8 @@ protected:
         m_dlg->show();
         const std::int32_t loopback[4] = {127, 0, 0, 1};
         std::memcpy(m_images.setting.netIpAddress, loopback, sizeof loopback);
-        m_dlg->LoadSettings();
-        m_dlg->UpdateLayout();
+        m_dlg->loadSettings();
+        m_dlg->updateLayout();
     }
 
     void click(int id) { QTest::mouseClick(m_dlg->control<QPushButton>(id), Qt::LeftButton); }
@@ -94,7 +94,7 @@ TEST_F(StandardWindow, TheStatusLineFollowsTheOperationsAndAReadCanBeUndone) {
     const auto matches = [](const QString& pattern, const QString& text) {
         return QRegularExpression(pattern).match(text).hasMatch();
     };
-    ASSERT_TRUE(m_dlg->StoreSettings(true));
+    ASSERT_TRUE(m_dlg->storeSettings(true));
     QCoreApplication::processEvents();
     EXPECT_EQ(status(MainWindow::IdStatusFile), u"File: Untitled"_s);
     EXPECT_EQ(status(MainWindow::IdStatusAddress), u"Recorder: 127.0.0.1"_s);
@@ -177,10 +177,10 @@ TEST_F(StandardWindow, ThePdfReportIsWrittenAndAnExistingFileReplacedOnlyAfterOk
 TEST_F(StandardWindow, ThePdfReportIsNamedForTheSettingFileInAFolderOfItsOwn) {
     QTemporaryDir settings;
     QTemporaryDir reports;
-    ASSERT_TRUE(m_dlg->StoreSettings(true));
+    ASSERT_TRUE(m_dlg->storeSettings(true));
     const QString plant = settings.filePath(u"plant.QDP70"_s);
     ASSERT_TRUE(writeSettingFile(plant, m_images.setting).ok());
-    ASSERT_TRUE(m_dlg->OpenSettingFile(plant));
+    ASSERT_TRUE(m_dlg->openSettingFile(plant));
 
     m_prompter.file(reports.filePath(u"plant"_s));
     click(MainWindow::IdExportPdf);
@@ -210,7 +210,7 @@ TEST_F(StandardWindow, ThePdfReportIsNamedForTheSettingFileInAFolderOfItsOwn) {
 }
 
 TEST_F(StandardWindow, CompareSaysWhenTheRecorderHoldsTheSameSettings) {
-    ASSERT_TRUE(m_dlg->StoreSettings(true));
+    ASSERT_TRUE(m_dlg->storeSettings(true));
     m_sim->setImage(m_images.setting);
     click(MainWindow::IdOnlineCompare);
     ASSERT_NE(m_prompter.lastMessage(), nullptr);
@@ -222,7 +222,7 @@ TEST_F(StandardWindow, AWriteIsReadBackAndAFailedVerificationShowsTheDifferences
     RecorderFaults faults;
     faults.dropWrites = true;
     m_sim->setFaults(faults);
-    ASSERT_TRUE(m_dlg->StoreSettings(true));
+    ASSERT_TRUE(m_dlg->storeSettings(true));
     SettingImage onRecorder = m_images.setting;
     onRecorder.penColor[0] ^= 0x00FFFFFFu;
     m_sim->setImage(onRecorder);

@@ -118,8 +118,8 @@ TEST_F(MainWindowHistoryTest, EachKindOfChangeIsOneNamedStepThatUndoAndRedoWalk)
     hooks.linkExchange = [&readMode](MainWindow& w, LinkOperation op) {
         if (op == LinkOperation::Read) {
             w.image().sysOperationMode = readMode;
-            w.LoadSettings();
-            w.UpdateLayout();
+            w.loadSettings();
+            w.updateLayout();
         }
     };
     Window w(English, hooks);

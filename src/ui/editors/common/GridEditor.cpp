@@ -100,20 +100,20 @@ GridEditor::GridEditor(EditImage& image, const DeviceText& codec, const LocalCod
     top->addLayout(buttons);
     resize(dialogUnits(this, dialogTemplate.width, dialogTemplate.height));
 
-    connect(m_ok, &QPushButton::clicked, this, &GridEditor::OnOK);
-    connect(m_cancel, &QPushButton::clicked, this, &GridEditor::OnCancel);
-    connect(m_grid, &SettingsGrid::clicked, this, [this] { OnGridClick(); });
+    connect(m_ok, &QPushButton::clicked, this, &GridEditor::onOk);
+    connect(m_cancel, &QPushButton::clicked, this, &GridEditor::onCancel);
+    connect(m_grid, &SettingsGrid::clicked, this, [this] { onGridClick(); });
     connect(
         m_grid, &SettingsGrid::mouseDown, this,
-        [this](int button, int shift, float x, float y) { OnGridMouseDown(button, shift, x, y); });
+        [this](int button, int shift, float x, float y) { onGridMouseDown(button, shift, x, y); });
     connect(m_grid, &SettingsGrid::cellEdited, this,
             [this](int row, int col) { applyCellEdit(row, col); });
     connect(m_grid, &SettingsGrid::editKey, this,
-            [this](int row, int col, QChar& key) { OnEditKey(row, col, key); });
+            [this](int row, int col, QChar& key) { onEditKey(row, col, key); });
     connect(m_grid, &SettingsGrid::cursorMoved, this,
             [this](int row, int col) { onCursorMoved(row, col); });
     // Enter, F2 or Space on a picker's or a colour's cell does what a click does.
-    connect(m_grid, &SettingsGrid::activated, this, [this] { OnGridClick(); });
+    connect(m_grid, &SettingsGrid::activated, this, [this] { onGridClick(); });
     connect(m_grid, &SettingsGrid::menuKey, this,
             [this](int x, int y) { showRowMenu(m_grid->mapToGlobal(QPoint(x, y))); });
 }
@@ -184,7 +184,7 @@ void GridEditor::openGrid(const GridSetup& setup) {
             }
         }
     }
-    FillCells(-1, -1);
+    fillCells(-1, -1);
 
     // The first cell that can be typed into, in the first pen row.
     int first = kFirstSettingCol;
@@ -228,7 +228,7 @@ bool GridEditor::dropsWideChars(int) const {
 
 // --- Events ------------------------------------------------------------------------------------
 
-void GridEditor::OnGridClick() {
+void GridEditor::onGridClick() {
     SettingsGrid& g = *m_grid;
     const int row = g.row();
     const int col = g.col();
@@ -241,14 +241,14 @@ void GridEditor::OnGridClick() {
     if (Colour* field = colourField(row - m_headingRows, col)) {
         if (const auto chosen = Prompter::instance().colour(this, *field)) {
             *field = *chosen;
-            FillCells(row, col);
+            fillCells(row, col);
             applyToRows(col, others, [this, col, colour = *chosen](int r, Label&) {
                 Colour* target = colourField(r - m_headingRows, col);
                 if (target == nullptr) {
                     return false;
                 }
                 *target = colour;
-                FillCells(r, col);
+                fillCells(r, col);
                 return true;
             });
         }
@@ -281,7 +281,7 @@ void GridEditor::applyCellEdit(int row, int col) {
     // on another cell) left no selection holding its row.
     const std::vector<int> others = otherSelectedRows(row);
     const int refusals = m_refusals;
-    OnCellEdited(row, col);
+    onCellEdited(row, col);
     if (others.empty() || m_refusals != refusals) {
         return;
     }
@@ -295,7 +295,7 @@ void GridEditor::applyCellEdit(int row, int col) {
         putTextAt(r, col, text);
         m_grid->setRow(r);
         m_grid->setCol(col);
-        OnCellEdited(r, col);
+        onCellEdited(r, col);
         return m_refusals == before;
     });
 }
@@ -328,7 +328,7 @@ void GridEditor::applyToRows(int col, const std::vector<int>& rows,
             }
             refused << rowLabel(r - m_headingRows) + QStringLiteral(": ") + text(refusal);
             // The row shows what it kept.
-            FillCells(r, col);
+            fillCells(r, col);
         }
         m_repeating = false;
     }
@@ -349,7 +349,7 @@ void GridEditor::onCursorMoved(int row, int col) {
     }
 }
 
-void GridEditor::OnGridMouseDown(int button, int, float, float) {
+void GridEditor::onGridMouseDown(int button, int, float, float) {
     if (button != kRightButton) {
         return;
     }
@@ -374,9 +374,9 @@ void GridEditor::showRowMenu(std::optional<QPoint> at) {
         return;
     }
     if (chosen == m_copyCommand) {
-        OnCopyRows();
+        onCopyRows();
     } else if (chosen == m_pasteCommand && m_copyFirstRow != -1) {
-        OnPasteRows();
+        onPasteRows();
     }
 }
 
@@ -389,7 +389,7 @@ int GridEditor::chooseMenuItem(const std::vector<MenuItem>& items) {
     return chosen != nullptr ? chosen->data().toInt() : 0;
 }
 
-void GridEditor::OnEditKey(int, int col, QChar& key) {
+void GridEditor::onEditKey(int, int col, QChar& key) {
     if (key.unicode() < 32) {
         return;
     }
@@ -421,13 +421,13 @@ void GridEditor::OnEditKey(int, int col, QChar& key) {
 
 // --- Copy and paste ----------------------------------------------------------------------------
 
-void GridEditor::OnCopyRows() {
+void GridEditor::onCopyRows() {
     // Only the rows are remembered; paste reads them as they are then.
     m_copyFirstRow = m_grid->row() - m_headingRows;
     m_copyRowCount = m_grid->rowSel() - m_grid->row() + 1;
 }
 
-void GridEditor::OnPasteRows() {
+void GridEditor::onPasteRows() {
     const int start = m_grid->row() - m_headingRows;
     if (start == m_copyFirstRow) {
         return;
@@ -443,14 +443,14 @@ void GridEditor::OnPasteRows() {
         copyPenRow(from, to);
         last = to;
     }
-    FillCells(-1, -1);
+    fillCells(-1, -1);
     // The pasted rows stay in view as the selection, from their first cell.
     placeGridCursor(start + m_headingRows, kFirstSettingCol, last + m_headingRows, lastColumn());
 }
 
 // --- OK and Cancel -----------------------------------------------------------------------------
 
-void GridEditor::OnOK() {
+void GridEditor::onOk() {
     if (!finishCellEdit() || !checkPens()) {
         return;
     }
@@ -458,7 +458,7 @@ void GridEditor::OnOK() {
     accept();
 }
 
-void GridEditor::OnCancel() {
+void GridEditor::onCancel() {
     if (!finishCellEdit()) {
         return;
     }
@@ -603,7 +603,7 @@ QString& PenGridEditor::workText(int which) {
     }
 }
 
-void PenGridEditor::CutToDeviceLength(int which, int maxChars) {
+void PenGridEditor::cutToDeviceLength(int which, int maxChars) {
     const int row = grid().row();
     const int col = grid().col();
     const int p = penOfRow(row);
@@ -655,7 +655,7 @@ bool PenGridEditor::editCommonPenCell(int row, int col, int offTextCol, int onTe
             return true;
         }
         workText(which) = takeEditedUiText(row, col);
-        CutToDeviceLength(which, static_cast<int>(maxChars));
+        cutToDeviceLength(which, static_cast<int>(maxChars));
         return true;
     };
     if (col == ColTag) {

@@ -94,15 +94,15 @@ public:
 
     // Writes the cell (grid row, column) from the edit copy; -1 for the row means every pen row,
     // -1 for the column every setting column.
-    virtual void FillCells(int row, int col) = 0;
+    virtual void fillCells(int row, int col) = 0;
 
     // The two context menu commands.
-    void OnCopyRows();
-    void OnPasteRows();
+    void onCopyRows();
+    void onPasteRows();
 
 public slots:
-    void OnOK();
-    void OnCancel();
+    void onOk();
+    void onCancel();
 
 protected:
     struct GridSetup {
@@ -153,10 +153,10 @@ protected:
     virtual void computeDoubles() = 0;
 
     // --- Grid events ---------------------------------------------------------------------------
-    void OnGridClick();
-    void OnGridMouseDown(int button, int shift, float x, float y);
-    virtual void OnCellEdited(int row, int col) = 0;
-    void OnEditKey(int row, int col, QChar& key);
+    void onGridClick();
+    void onGridMouseDown(int button, int shift, float x, float y);
+    virtual void onCellEdited(int row, int col) = 0;
+    void onEditKey(int row, int col, QChar& key);
 
     // Shows the context menu (at the mouse cursor, or at the current cell when the keyboard
     // asked for it) and answers the chosen command, 0 for none.
@@ -165,7 +165,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
     // --- Helpers for the dialogs ---------------------------------------------------------------
-    // Walks the cells FillCells asks for, making each current before `fill` writes it; the
+    // Walks the cells fillCells asks for, making each current before `fill` writes it; the
     // user's current cell and selection are put back afterwards.
     void forEachCell(int row, int col, const std::function<void(int row, int col)>& fill);
     // Writes one cell's text and leaves the current cell where it was.
@@ -274,7 +274,7 @@ protected:
     // Cuts working text `which` (a WorkText) to maxChars device characters, stores it into the
     // field of the pen of the current row and, when the cut changed it, shows the column's
     // message and makes the cell current again.
-    void CutToDeviceLength(int which, int maxChars);
+    void cutToDeviceLength(int which, int maxChars);
     QString& workText(int which);
 
     // The cells both pen grids share: tag, unit, enable, line thickness, decimal places and the

@@ -2,8 +2,8 @@
 
 #include "core/record/AnalogTypes.h"
 #include "core/record/NumberText.h"
-#include "core/record/PenRules.h"
 #include "core/record/PenMessages.h"
+#include "core/record/PenRules.h"
 #include "ui/editors/pens/AnalogTypePicker.h"
 #include "ui/widgets/SettingsGrid.h"
 
@@ -186,7 +186,7 @@ void InputPenGrid::setAnalogType(int row, std::int32_t type) {
     // The type's cell last, so that it stays the current cell.
     for (const int c : {ColUsableLow, ColUsableHigh, ColInputLow, ColInputHigh, ColEngLow,
                         ColEngHigh, ColAnalogType}) {
-        FillCells(row, c);
+        fillCells(row, c);
     }
 }
 
@@ -206,7 +206,7 @@ bool InputPenGrid::dropsWideChars(int col) const {
 
 // --- Filling -----------------------------------------------------------------------------------
 
-void InputPenGrid::FillCells(int row, int col) {
+void InputPenGrid::fillCells(int row, int col) {
     forEachCell(row, col, [this](int r, int c) { fillCell(r, c); });
 }
 
@@ -282,7 +282,7 @@ void InputPenGrid::fillCell(int row, int col) {
 
 // --- Editing -----------------------------------------------------------------------------------
 
-void InputPenGrid::OnCellEdited(int row, int col) {
+void InputPenGrid::onCellEdited(int row, int col) {
     if (!takesText(row, col)) {
         return;
     }
@@ -325,7 +325,7 @@ void InputPenGrid::OnCellEdited(int row, int col) {
             writeTypedNumber(field,
                              col == ColInputLow || col == ColEngLow ? range.low : range.high);
             // The cell shows what a fill shows for the type (nothing), not the typed text.
-            FillCells(row, col);
+            fillCells(row, col);
         } else {
             writeTypedNumber(field, text);
         }

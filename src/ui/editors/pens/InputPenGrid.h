@@ -47,7 +47,7 @@ public:
 
     static std::span<const GridColumn> columns();
 
-    void FillCells(int row, int col) override;
+    void fillCells(int row, int col) override;
 
 protected:
     QString rowLabel(int penRow) const override;
@@ -63,7 +63,7 @@ protected:
     void copyPenRow(int fromPenRow, int toPenRow) override;
     bool checkPens() override;
     void computeDoubles() override;
-    void OnCellEdited(int row, int col) override;
+    void onCellEdited(int row, int col) override;
     int penOfRow(int row) const override { return row - 1; }
 
 private:
