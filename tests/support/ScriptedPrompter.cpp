@@ -1,5 +1,7 @@
 #include "support/ScriptedPrompter.h"
 
+#include <QPointer>
+
 #include <gtest/gtest.h>
 
 namespace testsupport {
@@ -119,6 +121,14 @@ int ScriptedPrompter::runModal(QDialog& dialog) {
         dialog.done(result);
     }
     return result;
+}
+
+void ScriptedPrompter::showWindow(QDialog& dialog) {
+    const QPointer<QDialog> guard(&dialog);
+    runModal(dialog);
+    if (guard && guard->testAttribute(Qt::WA_DeleteOnClose)) {
+        guard->deleteLater();
+    }
 }
 
 PrompterScope::PrompterScope(Prompter& prompter) : m_previous(&Prompter::instance()) {

@@ -65,6 +65,9 @@ public:
     std::optional<QString> saveFileName(QWidget* parent, const FileRequest& request) override;
     std::optional<std::uint32_t> colour(QWidget* parent, std::uint32_t initial) override;
     int runModal(QDialog& dialog) override;
+    // A window that is not modal runs the next modal script as a modal dialog would, so a test
+    // sees it the same way; the window then goes as closing it would make it go.
+    void showWindow(QDialog& dialog) override;
 
 private:
     std::optional<QString> nextFile();

@@ -19,7 +19,8 @@ WriteVerification verifyReadBack(const SettingImage& sent, const LinkOutcome& re
     }
     const std::size_t length =
         operation == LinkOperation::WriteRuntime ? kRuntimePartSize : kSettingImageSize;
-    verification.comparison = compareSettings(sent, *readBack.received, locale, length);
+    verification.comparison =
+        compareSettings(sent, *readBack.received, locale, length, shownEncoding(locale));
     verification.verdict =
         verification.comparison.equal() ? VerifyVerdict::Verified : VerifyVerdict::Differ;
     return verification;

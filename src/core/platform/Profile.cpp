@@ -1,5 +1,6 @@
 #include "core/platform/Profile.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
@@ -66,4 +67,46 @@ QString Profile::dialogFolder(FileKind kind) const {
 
 bool Profile::rememberFolderOf(FileKind kind, const QString& filePath) {
     return writeString(folderEntry(kind), QFileInfo(filePath).absolutePath());
+}
+
+namespace {
+
+// One entry per file: a path may hold any character but the terminating zero.
+QString recentEntry(int i) {
+    return QStringLiteral("RecentFile%1").arg(i + 1);
+}
+
+bool writeRecentFiles(Profile& profile, const QStringList& files) {
+    bool ok = true;
+    for (int i = 0; i < Profile::kRecentFiles; ++i) {
+        ok = profile.writeString(recentEntry(i), i < files.size() ? files[i] : QString()) && ok;
+    }
+    return ok;
+}
+
+} // namespace
+
+QStringList Profile::recentFiles() const {
+    QStringList files;
+    for (int i = 0; i < kRecentFiles; ++i) {
+        const QString file = readString(recentEntry(i));
+        if (!file.isEmpty() && !files.contains(file)) {
+            files.append(file);
+        }
+    }
+    return files;
+}
+
+bool Profile::rememberRecentFile(const QString& filePath) {
+    const QString path = QDir::cleanPath(QFileInfo(filePath).absoluteFilePath());
+    QStringList files = recentFiles();
+    files.removeAll(path);
+    files.prepend(path);
+    return writeRecentFiles(*this, files.mid(0, kRecentFiles));
+}
+
+bool Profile::forgetRecentFile(const QString& filePath) {
+    QStringList files = recentFiles();
+    files.removeAll(filePath);
+    return writeRecentFiles(*this, files);
 }

@@ -4,6 +4,7 @@
 // QSettings (the registry on Windows, an INI file under the user's config folder elsewhere).
 
 #include <QString>
+#include <QStringList>
 
 // The kinds of file whose dialogs remember their folder.
 enum class FileKind { Setting, Csv, Pdf };
@@ -25,4 +26,11 @@ public:
     QString dialogFolder(FileKind kind) const;
     // Remembers the folder that holds filePath.
     bool rememberFolderOf(FileKind kind, const QString& filePath);
+
+    // The setting files and settings texts last read or written, the latest first.
+    static constexpr int kRecentFiles = 8;
+    QStringList recentFiles() const;
+    // Puts the file (its whole path) first, once; the oldest beyond the count drop off.
+    bool rememberRecentFile(const QString& filePath);
+    bool forgetRecentFile(const QString& filePath);
 };

@@ -106,16 +106,21 @@ std::size_t differingBytes(const SettingImage& a, const SettingImage& b, std::si
 }
 
 SettingsComparison compareSettings(const SettingImage& a, const SettingImage& b,
-                                   const Locale& locale, std::size_t length) {
+                                   const Locale& locale, std::size_t length, CsvEncoding encoding) {
     length = std::min(length, kSettingImageSize);
     // Records are large: kept off the stack.
     const auto part = std::make_unique<SettingImage>(b);
     std::memcpy(imageBytes(*part).data(), imageBytes(a).data(), length);
     SettingsComparison comparison;
-    comparison.differences = diffReports(csvReportLines(*part, kAllCsvSections, locale),
-                                         csvReportLines(b, kAllCsvSections, locale));
+    comparison.differences = diffReports(csvReportLines(*part, kAllCsvSections, locale, encoding),
+                                         csvReportLines(b, kAllCsvSections, locale, encoding));
     comparison.bytes = differingBytes(a, b, length);
+    comparison.encoding = encoding;
     return comparison;
+}
+
+CsvEncoding shownEncoding(const Locale& locale) {
+    return locale.japanese() ? CsvEncoding::Local : CsvEncoding::Utf8;
 }
 
 QString differingBytesText(std::size_t bytes, int uiLang, bool hidden) {

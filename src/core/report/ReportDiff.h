@@ -33,6 +33,8 @@ std::size_t differingBytes(const SettingImage& a, const SettingImage& b,
 struct SettingsComparison {
     std::vector<SettingDifference> differences;
     std::size_t bytes = 0;
+    // How the texts of the differences are held.
+    CsvEncoding encoding = CsvEncoding::Local;
 
     bool equal() const { return bytes == 0; }
 };
@@ -44,4 +46,9 @@ QString differingBytesText(std::size_t bytes, int uiLang, bool hidden = false);
 // Compares the first `length` bytes of the records (the whole record, or its runtime part): the
 // settings beyond them take B's values in A, so that only differences within them are listed.
 SettingsComparison compareSettings(const SettingImage& a, const SettingImage& b,
-                                   const Locale& locale, std::size_t length = kSettingImageSize);
+                                   const Locale& locale, std::size_t length = kSettingImageSize,
+                                   CsvEncoding encoding = CsvEncoding::Local);
+
+// The texts a window shows differences in: device text as its characters, except in a Japanese
+// UI, where the local code page keeps the program's compatibility.
+CsvEncoding shownEncoding(const Locale& locale);

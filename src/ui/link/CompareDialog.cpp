@@ -10,6 +10,10 @@
 #include "ui/widgets/Prompter.h"
 #include "ui/widgets/WaitCursor.h"
 
+#include <QAction>
+#include <QClipboard>
+#include <QDateTime>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -40,6 +44,15 @@ constexpr Label kWrittenDifferOne{"QUELD (%2) の設定は書き出した設定�
                                   "QUELD at %2 holds settings that differ from those written in "
                                   "%1 byte."};
 constexpr Label kNone{"（なし）", "(none)"};
+// What the window compares and when: %1 the recorder's address or the file, %2 the time.
+constexpr Label kCompareWindowTitle{"QUELD (%1) との比較 - %2", "Compare with QUELD at %1 - %2"};
+constexpr Label kVerifyWindowTitle{"ベリファイエラー！ QUELD (%1) - %2",
+                                   "Verify failed! QUELD at %1 - %2"};
+constexpr Label kChangesWindowTitle{"%1 からの変更点 - %2", "Changes from %1 - %2"};
+constexpr Label kChangesSummary{"%1 と異なる設定", "Settings that differ from %1"};
+constexpr Label kBefore{"変更前", "Before"};
+constexpr Label kNow{"現在", "Now"};
+constexpr Label kCopy{"コピー", "Copy"};
 constexpr Label kColumns[CompareDialog::ColumnCount] = {
     {"セクション", "Section"},      {"ペン/グループ", "Pen or group"},         {"設定", "Setting"},
     {"この設定の値", "Value here"}, {"レコーダの値", "Value in the recorder"},
@@ -47,9 +60,8 @@ constexpr Label kColumns[CompareDialog::ColumnCount] = {
 
 // A heading without the marks the report puts around it ("# System information #", "*Input 3*",
 // and the Japanese report's own).
-QString bare(const LocalCodePage& codePage, const std::string& local) {
+QString bare(QString text) {
     static const QString marks = QStringLiteral("#*\u2605\u25A0 ");
-    QString text = codePage.toUi(local);
     qsizetype from = 0;
     qsizetype to = text.size();
     while (from < to && (marks.contains(text.at(from)) || text.at(from).isSpace())) {
@@ -75,12 +87,18 @@ CompareDialog::CompareDialog(int uiLang, const LocalCodePage& codePage,
                              const QString& address, QWidget* parent)
     : Dialog(uiLang, parent) {
     const bool verify = kind == Kind::Verify;
-    const Label title = verify ? kVerifyFailed : kCompareTitle;
-    setWindowTitle(utf8(title.en));
-    setJapaneseTitle(utf8(title.ja));
+    const bool changes = kind == Kind::Changes;
+    const Label title = verify    ? kVerifyWindowTitle
+                        : changes ? kChangesWindowTitle
+                                  : kCompareWindowTitle;
+    const QString taken = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    setWindowTitle(utf8(title.en).arg(address, taken));
+    setJapaneseTitle(utf8(title.ja).arg(address, taken));
 
     m_summary = makeLabel(IdSummary, {});
-    m_summary->setText(verify ? text(kVerifyFailed) : text(kCompareSummary).arg(address));
+    m_summary->setText(verify    ? text(kVerifyFailed)
+                       : changes ? text(kChangesSummary).arg(address)
+                                 : text(kCompareSummary).arg(address));
     m_detail = makeLabel(IdDetail, {});
     const QString bytes = QString::number(comparison.bytes);
     if (verify) {
@@ -98,25 +116,44 @@ CompareDialog::CompareDialog(int uiLang, const LocalCodePage& codePage,
     for (const Label& heading : kColumns) {
         headings.append(text(heading));
     }
+    if (changes) {
+        headings[ColumnHere] = text(kBefore);
+        headings[ColumnRecorder] = text(kNow);
+    }
     m_table->setHorizontalHeaderLabels(headings);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_table->verticalHeader()->hide();
     const QString none = text(kNone);
+    const auto shown = [&comparison, &codePage](const std::string& t) {
+        return comparison.encoding == CsvEncoding::Utf8
+                   ? QString::fromUtf8(t.data(), qsizetype(t.size()))
+                   : codePage.toUi(t);
+    };
     for (int row = 0; row < int(comparison.differences.size()); ++row) {
         const SettingDifference& d = comparison.differences[std::size_t(row)];
-        QString setting = codePage.toUi(d.label);
+        QString setting = shown(d.label);
         if (!d.item.empty()) {
-            setting = codePage.toUi(d.item) + QStringLiteral(" / ") + setting;
+            setting = shown(d.item) + QStringLiteral(" / ") + setting;
         }
         const QString cells[ColumnCount] = {
-            bare(codePage, d.section),        bare(codePage, d.block),          setting,
-            d.a ? codePage.toUi(*d.a) : none, d.b ? codePage.toUi(*d.b) : none,
+            bare(shown(d.section)),   bare(shown(d.block)),     setting,
+            d.a ? shown(*d.a) : none, d.b ? shown(*d.b) : none,
         };
         for (int column = 0; column < ColumnCount; ++column) {
             m_table->setItem(row, column, new QTableWidgetItem(cells[column]));
         }
     }
+    // Sorting starts once the rows are in, so that they first show in report order.
+    m_table->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    m_table->setSortingEnabled(true);
+    auto* copy = new QAction(text(kCopy), m_table);
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(copy, &QAction::triggered, this, &CompareDialog::copyRows);
+    m_table->addAction(copy);
+    m_table->setContextMenuPolicy(Qt::ActionsContextMenu);
     m_table->resizeColumnsToContents();
     m_table->horizontalHeader()->setStretchLastSection(true);
 
@@ -144,6 +181,34 @@ CompareDialog::CompareDialog(int uiLang, const LocalCodePage& codePage,
     resize(720, 360);
 }
 
+QString CompareDialog::copiedText() const {
+    QStringList lines;
+    QStringList headings;
+    for (int c = 0; c < m_table->columnCount(); ++c) {
+        headings.append(m_table->horizontalHeaderItem(c)->text());
+    }
+    lines.append(headings.join(u'\t'));
+    const QItemSelectionModel* selection = m_table->selectionModel();
+    const bool any = selection->hasSelection();
+    // In the order the rows are shown, sorted or not.
+    for (int r = 0; r < m_table->rowCount(); ++r) {
+        if (any && !selection->isRowSelected(r, QModelIndex())) {
+            continue;
+        }
+        QStringList cells;
+        for (int c = 0; c < m_table->columnCount(); ++c) {
+            const QTableWidgetItem* item = m_table->item(r, c);
+            cells.append(item != nullptr ? item->text() : QString());
+        }
+        lines.append(cells.join(u'\t'));
+    }
+    return lines.join(u'\n') + u'\n';
+}
+
+void CompareDialog::copyRows() {
+    QGuiApplication::clipboard()->setText(copiedText());
+}
+
 void CompareDialog::offerReport(std::function<void()> write) {
     m_writeReport = std::move(write);
     m_exportReport->setVisible(bool(m_writeReport));
@@ -155,6 +220,12 @@ QString CompareDialog::summary() const {
 
 QString CompareDialog::detail() const {
     return m_detail->text();
+}
+
+void showDifferencesWindow(CompareDialog* window) {
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(window, &QDialog::finished, window, &QObject::deleteLater);
+    Prompter::instance().showWindow(*window);
 }
 
 LinkOutcome compareWithRecorder(QWidget* parent, const SettingImage& image, const Locale& locale,
@@ -186,19 +257,22 @@ LinkOutcome compareWithRecorder(QWidget* parent, const SettingImage& image, cons
         showLinkMessage(parent, outcome.message);
         return outcome;
     }
-    const SettingsComparison comparison = compareSettings(image, *outcome.received, locale);
+    const SettingsComparison comparison =
+        compareSettings(image, *outcome.received, locale, kSettingImageSize, shownEncoding(locale));
     const std::shared_ptr<const SettingImage> asFound =
         std::make_shared<const SettingImage>(*outcome.received);
     outcome.received.reset();
     if (comparison.equal()) {
         Prompter::instance().info(parent, utf8(kSame.pick(uiLang)).arg(address));
     } else {
-        CompareDialog window(uiLang, codePage, comparison, CompareDialog::Kind::Compare, address,
-                             parent);
-        window.offerReport([&window, &image, &locale, &settingFile, asFound, address] {
-            exportPdfReport(&window, image, locale, settingFile, false, asFound, address);
+        // The window outlives this call: it reports the settings as they were compared.
+        auto* window = new CompareDialog(uiLang, codePage, comparison, CompareDialog::Kind::Compare,
+                                         address, parent);
+        const auto asLeft = std::make_shared<const SettingImage>(image);
+        window->offerReport([window, asLeft, locale, settingFile, asFound, address] {
+            exportPdfReport(window, *asLeft, locale, settingFile, false, asFound, address);
         });
-        window.runModal();
+        showDifferencesWindow(window);
     }
     return outcome;
 }
@@ -249,9 +323,9 @@ VerifiedWrite writeAndVerify(QWidget* parent, LinkOperation operation, const Set
     }
     case VerifyVerdict::Differ: {
         result.verify = VerifyResult::Differ;
-        CompareDialog window(uiLang, codePage, verification.comparison, CompareDialog::Kind::Verify,
-                             address, parent);
-        window.runModal();
+        auto* window = new CompareDialog(uiLang, codePage, verification.comparison,
+                                         CompareDialog::Kind::Verify, address, parent);
+        showDifferencesWindow(window);
         break;
     }
     }

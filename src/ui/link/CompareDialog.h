@@ -18,7 +18,8 @@ class QPushButton;
 class QLabel;
 class QTableWidget;
 
-// The differing settings, one row each.
+// The differing settings, one row each: a window beside the main window, not modal. Its rows sort
+// by any column and copy as tab-separated text.
 class CompareDialog : public Dialog {
     Q_OBJECT
 public:
@@ -37,10 +38,18 @@ public:
         ColumnRecorder,
         ColumnCount,
     };
-    enum class Kind { Compare, Verify };
+    // Compare and Verify: the settings here against a recorder's at `subject` (its address).
+    // Changes: the settings now against the file `subject` (a name) last read or written.
+    enum class Kind { Compare, Verify, Changes };
 
     CompareDialog(int uiLang, const LocalCodePage& codePage, const SettingsComparison& comparison,
-                  Kind kind, const QString& address, QWidget* parent = nullptr);
+                  Kind kind, const QString& subject, QWidget* parent = nullptr);
+
+    // The headings and the selected rows (every row while none is selected) as the clipboard
+    // gets them: one line each, cells separated by tabs.
+    QString copiedText() const;
+    // Ctrl+C and the table's menu: the copied text to the clipboard.
+    void copyRows();
 
     QString summary() const;
     QString detail() const;
@@ -56,6 +65,9 @@ private:
     QLabel* m_detail = nullptr;
     QTableWidget* m_table = nullptr;
 };
+
+// Shows a differences window made with new beside its parent; it goes when it is closed.
+void showDifferencesWindow(CompareDialog* window);
 
 // The Compare button: reads the recorder at the image's address (or the options' one) and shows
 // the differences with `image`, or a message when the recorder holds the same record. A failed

@@ -13,6 +13,40 @@
 #include "ui/link/CompareDialog.h"
 #include "ui/link/OnlineRunner.h"
 
+namespace {
+
+// How a recorder operation ended, in the status line's words.
+QString outcomeText(const MainWindow& w, const LinkOutcome& outcome) {
+    switch (outcome.result) {
+    case LinkResult::Success:
+        return w.text(MainWindow::doneText());
+    case LinkResult::WriteCancelled:
+    case LinkResult::PasswordCancelled:
+        return w.text(MainWindow::cancelledText());
+    default:
+        break;
+    }
+    const QString failed = w.text(MainWindow::failedText());
+    return outcome.message.text.isEmpty() ? failed
+                                          : failed + QStringLiteral(": ") + outcome.message.text;
+}
+
+QString verifiedText(const MainWindow& w, const VerifiedWrite& written) {
+    switch (written.verify) {
+    case VerifyResult::Verified:
+        return w.text({"ベリファイ済み", "verified"});
+    case VerifyResult::Differ:
+        return w.text({"ベリファイエラー", "verify failed"});
+    case VerifyResult::NotReadBack:
+        return w.text({"書き出し済み、読み戻し失敗", "written, not read back"});
+    case VerifyResult::NotRun:
+        break;
+    }
+    return outcomeText(w, written.write);
+}
+
+} // namespace
+
 EditorHooks standardBuilderHooks(const LinkOptions& link) {
     EditorHooks hooks;
     hooks.comment = [](MainWindow& w, EditImage& edit) {
@@ -54,17 +88,19 @@ EditorHooks standardBuilderHooks(const LinkOptions& link) {
         const bool write =
             operation == LinkOperation::WriteAll || operation == LinkOperation::WriteRuntime;
         if (write && verifyWritesEnabled()) {
-            writeAndVerify(&w, operation, w.image(), w.codec().locale(), w.codePage(), link);
+            w.noteOutcome(verifiedText(w, writeAndVerify(&w, operation, w.image(),
+                                                         w.codec().locale(), w.codePage(), link)));
             return;
         }
-        runOnline(&w, operation, w.image(), w.uiLang(), w.codePage(), link, [&w] {
-            w.loadSettings();
-            w.updateLayout();
-        });
+        w.noteOutcome(outcomeText(
+            w, runOnline(&w, operation, w.image(), w.uiLang(), w.codePage(), link, [&w] {
+                w.loadSettings();
+                w.updateLayout();
+            })));
     };
     hooks.compare = [link](MainWindow& w) {
-        compareWithRecorder(&w, w.image(), w.codec().locale(), w.codePage(), link,
-                            w.settingFileName());
+        w.noteOutcome(outcomeText(w, compareWithRecorder(&w, w.image(), w.codec().locale(),
+                                                         w.codePage(), link, w.settingFileName())));
     };
     return hooks;
 }

@@ -8,15 +8,20 @@
 #include "core/record/AnalogTypes.h"
 #include "core/record/ChoiceLists.h"
 #include "core/record/FactoryDefaults.h"
+#include "core/record/Fingerprint.h"
 #include "core/record/NumberText.h"
 #include "core/record/SystemRules.h"
+#include "core/report/ReportDiff.h"
 #include "draw/report/PdfReport.h"
 #include "ui/editors/common/EditFilters.h"
+#include "ui/export/PdfExport.h"
+#include "ui/link/CompareDialog.h"
 #include "ui/widgets/ChoiceListBox.h"
 #include "ui/widgets/IpAddressEdit.h"
 #include "ui/widgets/Prompter.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDateTime>
@@ -32,19 +37,24 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QStatusBar>
 #include <QStyle>
 #include <QTimeEdit>
 #include <QTimer>
+#include <QUndoCommand>
+#include <QUndoStack>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWindow>
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <ctime>
 #include <iterator>
 #include <optional>
@@ -139,7 +149,7 @@ constexpr std::int32_t kTempUnitFromMs = 500;
 // Above this storing interval the pretrigger cannot be edited.
 constexpr std::int32_t kPretriggerUpToMs = 1000;
 
-// Typing limits of the FilterEditField fields, in characters.
+// Typing limits of the filterEditField fields, in characters.
 int fieldLimit(int field) {
     switch (field) {
     case MainWindow::FieldScreenSaver:
@@ -250,7 +260,34 @@ void keepPlace(QWidget* w) {
     w->setSizePolicy(policy);
 }
 
+// Undo reaches back at least this many steps.
+constexpr int kHistorySteps = 200;
+
 } // namespace
+
+// One step of the settings' history: the whole record before and after it. The record is small
+// enough that snapshots are simpler and safer than undoing each change by hand.
+class SettingsStep : public QUndoCommand {
+public:
+    SettingsStep(MainWindow& window, const QString& name, QByteArray before, QByteArray after)
+        : QUndoCommand(name), m_window(window), m_before(std::move(before)),
+          m_after(std::move(after)) {}
+
+    void undo() override { m_window.restoreSettings(m_before); }
+    void redo() override {
+        // Pushing a step redoes it: the record already is what it left.
+        if (std::exchange(m_pushed, false)) {
+            return;
+        }
+        m_window.restoreSettings(m_after);
+    }
+
+private:
+    MainWindow& m_window;
+    QByteArray m_before;
+    QByteArray m_after;
+    bool m_pushed = true;
+};
 
 // labelId is kNoLabel for the lists of the storing method's rows, whose labels change with the
 // method.
@@ -398,6 +435,8 @@ MainWindow::MainWindow(ImageSet& images, const DeviceText& codec, const LocalCod
     if (s_mainWindow == nullptr) {
         s_mainWindow = this;
     }
+    m_history = new QUndoStack(this);
+    m_history->setUndoLimit(kHistorySteps);
     setWindowIcon(QIcon(new FileIconEngine({{QStringLiteral(":/res/queldbld.png"), {256, 256}},
                                             {QStringLiteral(":/res/queldbld-32.png"), {32, 32}}})));
 
@@ -411,9 +450,19 @@ MainWindow::MainWindow(ImageSet& images, const DeviceText& codec, const LocalCod
     updateLayout();
     watchForChanges();
     takeAsUnmodified(QString());
+    m_committed = m_unmodified;
+    watchForSteps();
+    updateHistoryButtons();
+    fillRecentFilesMenu();
+    updateStatusLine(m_unmodified);
 }
 
 MainWindow::~MainWindow() {
+    // The controls go after this part of the window: what they report while they go (an edit
+    // finished as it loses the focus) must not reach it.
+    for (QObject* child : findChildren<QObject*>()) {
+        QObject::disconnect(child, nullptr, this, nullptr);
+    }
     if (s_mainWindow == this) {
         s_mainWindow = nullptr;
     }
@@ -636,29 +685,37 @@ void MainWindow::buildWindow() {
     QGroupBox* files = makeGroup(IdFileGroup, {"ﾌｧｲﾙ操作ﾎﾞﾀﾝ群", "File operation"});
     {
         auto* column = new QVBoxLayout(files);
-        const Opener openers[] = {{IdReadFile,
-                                   {"設定ﾌｧｲﾙ読込み", "Read setting file"},
-                                   true,
-                                   &MainWindow::onReadSettingFile},
-                                  {IdWriteFile,
-                                   {"設定ﾌｧｲﾙ書出し", "Write setting file"},
-                                   true,
-                                   &MainWindow::onWriteSettingFile},
-                                  {IdExportCsv,
-                                   {"設定ﾌｧｲﾙ CSV出力", "Export setting to CSV"},
-                                   bool(m_hooks.exportCsv),
-                                   &MainWindow::onExportCsv},
-                                  {IdExportPdf,
-                                   {"設定レポート(PDF)出力", "Export report (PDF)"},
-                                   bool(m_hooks.exportPdf),
-                                   &MainWindow::onExportPdf},
-                                  {IdCreateCfData,
-                                   {"CF ﾃﾞｰﾀﾌｧｲﾙ作成", "Create CF Data"},
-                                   bool(m_hooks.createCfData),
-                                   &MainWindow::onCreateCfData}};
+        const Opener openers[] = {
+            {IdReadFile,
+             {"設定ﾌｧｲﾙ読込み", "Read setting file"},
+             true,
+             &MainWindow::onReadSettingFile},
+            {IdWriteFile,
+             {"設定ﾌｧｲﾙ書出し", "Write setting file"},
+             true,
+             &MainWindow::onWriteSettingFile},
+            {IdUndo, {"元に戻す", "Undo"}, true, &MainWindow::undo},
+            {IdRedo, {"やり直し", "Redo"}, true, &MainWindow::redo},
+            {IdChanges, {"変更点", "Changes"}, true, &MainWindow::showChanges},
+            {IdExportCsv,
+             {"設定ﾌｧｲﾙ CSV出力", "Export setting to CSV"},
+             bool(m_hooks.exportCsv),
+             &MainWindow::onExportCsv},
+            {IdExportPdf,
+             {"設定レポート(PDF)出力", "Export report (PDF)"},
+             bool(m_hooks.exportPdf),
+             &MainWindow::onExportPdf},
+            {IdCreateCfData,
+             {"CF ﾃﾞｰﾀﾌｧｲﾙ作成", "Create CF Data"},
+             bool(m_hooks.createCfData),
+             &MainWindow::onCreateCfData}};
         for (const Opener& o : openers) {
             column->addWidget(makeOpener(o));
         }
+        QPushButton* recent = makeButton(IdRecentFiles, {"最近使ったファイル", "Recent files"});
+        m_recentMenu = new QMenu(recent);
+        recent->setMenu(m_recentMenu);
+        column->addWidget(recent);
         column->addStretch();
     }
 
@@ -774,6 +831,15 @@ void MainWindow::buildWindow() {
     buttons->addWidget(online, 0, 2, 2, 1);
     buttons->setColumnStretch(1, 1);
 
+    // The status line: the file, the settings' fingerprint, the recorder, the last operation.
+    auto* status = new QStatusBar(this);
+    status->setSizeGripEnabled(false);
+    for (const int id : {IdStatusFile, IdStatusFingerprint, IdStatusAddress}) {
+        status->addWidget(reg(id, new QLabel(this)));
+    }
+    status->addWidget(reg(IdStatusOperation, new QLabel(this)), 1);
+    top->addWidget(status);
+
     // Every list of the choice table has been built.
     for (const ChoiceSetting& setting : choiceSettings()) {
         Q_ASSERT(control<QComboBox>(setting.id) != nullptr);
@@ -808,6 +874,13 @@ void MainWindow::buildWindow() {
     // The same keys on every system (Windows has no standard key for Save As).
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), this),
             &QShortcut::activated, this, &MainWindow::onWriteSettingFile);
+    // Undo and redo by the keys of every system.
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), this), &QShortcut::activated, this,
+            &MainWindow::undo);
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}) {
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, &MainWindow::redo);
+    }
 
     // A file dropped anywhere on the window reaches the window, not the edit under it.
     for (QWidget* w : findChildren<QWidget*>()) {
@@ -862,7 +935,9 @@ void MainWindow::updateModifiedMark() {
     // Not while a dialog of the window's own runs: it may be using the record. The window checks
     // again once that dialog has closed.
     if (!m_blocked) {
-        setWindowModified(recordAsStored() != m_unmodified);
+        const QByteArray stored = recordAsStored();
+        setWindowModified(stored != m_unmodified);
+        updateStatusLine(stored);
     }
 }
 
@@ -882,6 +957,7 @@ void MainWindow::takeAsUnmodified(const QString& path) {
     // cannot show do not count as changes.
     m_unmodified = recordAsStored();
     setWindowModified(false);
+    updateStatusLine(m_unmodified);
 }
 
 // --- Drops and hand-overs ---------------------------------------------------------------------
@@ -1410,9 +1486,11 @@ void MainWindow::onComment() {
     if (!m_hooks.comment) {
         return;
     }
+    commitPending();
     storeSettings(true);
     if (runOnEditCopy([this](EditImage& edit) { return m_hooks.comment(*this, edit); })) {
         scheduleModifiedCheck();
+        commitStep(buttonText(IdComment));
     }
 }
 
@@ -1420,9 +1498,11 @@ void MainWindow::onInputPenIndividual() {
     if (!m_hooks.penIndividual) {
         return;
     }
+    commitPending();
     storeSettings(true);
     if (runOnEditCopy([this](EditImage& edit) { return m_hooks.penIndividual(*this, edit, 0); })) {
         loadSettings();
+        commitStep(buttonText(IdInputPenIndividual));
     }
 }
 
@@ -1435,6 +1515,7 @@ void MainWindow::onFunctionPenIndividual() {
             return m_hooks.penIndividual(*this, edit, kInputPenSlots);
         })) {
         loadSettings();
+        commitStep(buttonText(IdFunctionPenIndividual));
     }
 }
 
@@ -1442,10 +1523,12 @@ void MainWindow::onInputPenBundle() {
     if (!m_hooks.inputPenBundle) {
         return;
     }
+    commitPending();
     storeSettings(true);
     if (runOnEditCopy([this](EditImage& edit) { return m_hooks.inputPenBundle(*this, edit); },
                       AnalogTypes::limitTemperatureDecimals)) {
         loadSettings();
+        commitStep(buttonText(IdInputPenBundle));
     }
 }
 
@@ -1453,9 +1536,11 @@ void MainWindow::onFunctionPenBundle() {
     if (!m_hooks.functionPenBundle) {
         return;
     }
+    commitPending();
     storeSettings(true);
     if (runOnEditCopy([this](EditImage& edit) { return m_hooks.functionPenBundle(*this, edit); })) {
         loadSettings();
+        commitStep(buttonText(IdFunctionPenBundle));
     }
 }
 
@@ -1463,9 +1548,11 @@ void MainWindow::onAlarmIndividual() {
     if (!m_hooks.alarmIndividual) {
         return;
     }
+    commitPending();
     if (runOnEditCopy(
             [this](EditImage& edit) { return m_hooks.alarmIndividual(*this, edit, 0); })) {
         updateLayout();
+        commitStep(buttonText(IdAlarmIndividual));
     }
 }
 
@@ -1473,13 +1560,19 @@ void MainWindow::onAlarmBundle() {
     if (!m_hooks.alarmBundle) {
         return;
     }
+    commitPending();
     if (runOnEditCopy([this](EditImage& edit) { return m_hooks.alarmBundle(*this, edit); })) {
         updateLayout();
+        commitStep(buttonText(IdAlarmBundle));
     }
 }
 
 void MainWindow::onSelectDisplayPens() {
-    if (!m_hooks.displayPens || !storeSettings(false)) {
+    if (!m_hooks.displayPens) {
+        return;
+    }
+    commitPending();
+    if (!storeSettings(false)) {
         return;
     }
     SettingImage& s = image();
@@ -1490,6 +1583,7 @@ void MainWindow::onSelectDisplayPens() {
         std::copy(&groups[0][0], &groups[0][0] + kDisplayGroups * kDisplayGroupSlots,
                   &s.dispGroupPen[0][0]);
         scheduleModifiedCheck();
+        commitStep(buttonText(IdSelectDisplayPens));
     }
 }
 
@@ -1514,8 +1608,11 @@ void MainWindow::onReadSettingFile() {
 }
 
 bool MainWindow::openSettingFile(const QString& path) {
+    commitPending();
     const SettingFileResult result = readSettingFilePath(path, image(), m_codec);
+    const QString what = buttonText(IdReadFile) + u' ' + shownFileName(QFileInfo(path).fileName());
     if (!result.ok()) {
+        noteOperation(what, text(failedText()));
         Prompter::instance().plain(this,
                                    fileMessageText(utf8(settingFileFailureText(result, uiLang())),
                                                    path, result.problem, uiLang()));
@@ -1525,6 +1622,9 @@ bool MainWindow::openSettingFile(const QString& path) {
     updateLayout();
     Profile().rememberFolderOf(FileKind::Setting, path);
     takeAsUnmodified(path);
+    commitStep(buttonText(IdReadFile) + QStringLiteral(" (") + m_fileName + u')');
+    rememberRecentFile(path);
+    noteOperation(what, text(doneText()));
     return true;
 }
 
@@ -1579,13 +1679,17 @@ bool MainWindow::writeSettingFileTo(const QString& path) {
         isSettingsTextPath(path)
             ? writeSettingsTextFile(path, image(), programVersion().toStdString())
             : writeSettingFile(path, image());
+    const QString what = buttonText(IdWriteFile) + u' ' + shownFileName(QFileInfo(path).fileName());
     if (!result.ok()) {
+        noteOperation(what, text(failedText()));
         Prompter::instance().plain(
             this, fileMessageText(result.qtext(uiLang()), path, result.problem, uiLang()));
         return false;
     }
     Profile().rememberFolderOf(FileKind::Setting, path);
     takeAsUnmodified(path);
+    rememberRecentFile(path);
+    noteOperation(what, text(doneText()));
     return true;
 }
 
@@ -1612,8 +1716,33 @@ void MainWindow::onCreateCfData() {
 // --- Online operations ------------------------------------------------------------------------
 
 void MainWindow::runLinkExchange(LinkOperation operation) {
-    if (m_hooks.linkExchange) {
-        m_hooks.linkExchange(*this, operation);
+    if (!m_hooks.linkExchange) {
+        return;
+    }
+    const QString address = linkAddressText(m_ipAddress->address());
+    int id = IdOnlineRead;
+    switch (operation) {
+    case LinkOperation::WriteAll:
+        id = IdOnlineWriteAll;
+        break;
+    case LinkOperation::WriteRuntime:
+        id = IdOnlineWriteRuntime;
+        break;
+    case LinkOperation::RemoteStart:
+        id = IdRemoteStart;
+        break;
+    case LinkOperation::RemoteStop:
+        id = IdRemoteStop;
+        break;
+    default:
+        break;
+    }
+    m_runningOperation = buttonText(id) + u' ' + address;
+    m_hooks.linkExchange(*this, operation);
+    m_runningOperation.clear();
+    // Only a read changes the settings here; a write is no edit of them.
+    if (operation == LinkOperation::Read) {
+        commitStep(buttonText(IdOnlineRead) + QStringLiteral(" (") + address + u')');
     }
 }
 
@@ -1629,13 +1758,20 @@ void MainWindow::onOnlineCompare() {
     if (!m_hooks.compare || !storeSettings(true)) {
         return;
     }
+    m_runningOperation =
+        buttonText(IdOnlineCompare) + u' ' + linkAddressText(m_ipAddress->address());
     m_hooks.compare(*this);
+    m_runningOperation.clear();
 }
 
 // A read takes the recorder's settings whatever the window holds; the others send them, so they
 // run only when the checks pass.
 void MainWindow::onOnlineRead() {
-    if (!m_hooks.linkExchange || !confirmReplace()) {
+    if (!m_hooks.linkExchange) {
+        return;
+    }
+    commitPending();
+    if (!confirmReplace()) {
         return;
     }
     storeOnlineAndRun(LinkOperation::Read, false);
@@ -1709,4 +1845,279 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
         return;
     }
     Dialog::keyPressEvent(event);
+}
+
+// --- History ----------------------------------------------------------------------------------
+
+void MainWindow::watchForSteps() {
+    // After the change handlers, which were connected first: the record holds the choice.
+    for (QComboBox* box : findChildren<QComboBox*>()) {
+        connect(box, &QComboBox::activated, this, [this, box] { commitControl(box); });
+    }
+    const auto pendingUntilFinished = [this](QLineEdit* edit, QWidget* control) {
+        connect(edit, &QLineEdit::textEdited, this,
+                [this, control] { m_pendingControl = control; });
+        connect(edit, &QLineEdit::editingFinished, this, [this, control] {
+            // Moving between the fields of one address is still the same edit.
+            const QWidget* focus = QApplication::focusWidget();
+            if (m_pendingControl == control &&
+                (focus == nullptr || (focus != control && !control->isAncestorOf(focus)))) {
+                commitControl(control);
+            }
+        });
+    };
+    for (int field = FieldScreenSaver; field <= FieldMinutes; ++field) {
+        pendingUntilFinished(editField(field), editField(field));
+    }
+    for (int i = 0; i < IpAddressEdit::kOctetCount; ++i) {
+        pendingUntilFinished(m_ipAddress->field(i), m_ipAddress);
+    }
+    for (QDateTimeEdit* when :
+         {static_cast<QDateTimeEdit*>(m_date), static_cast<QDateTimeEdit*>(m_time)}) {
+        connect(when, &QDateTimeEdit::dateTimeChanged, this, [this, when] {
+            if (!m_restoring && (when->hasFocus() || (when->calendarWidget() != nullptr &&
+                                                      when->calendarWidget()->isVisible()))) {
+                m_pendingControl = when;
+            }
+        });
+        connect(when, &QDateTimeEdit::editingFinished, this, [this, when] {
+            if (m_pendingControl == when) {
+                commitControl(when);
+            }
+        });
+    }
+    connect(m_history, &QUndoStack::indexChanged, this, &MainWindow::updateHistoryButtons);
+    connect(m_history, &QUndoStack::undoTextChanged, this, &MainWindow::updateHistoryButtons);
+    connect(m_history, &QUndoStack::redoTextChanged, this, &MainWindow::updateHistoryButtons);
+}
+
+void MainWindow::commitControl(QWidget* control) {
+    commitStep(stepName(control));
+}
+
+void MainWindow::commitPending() {
+    if (m_pendingControl != nullptr) {
+        commitControl(m_pendingControl);
+    }
+}
+
+void MainWindow::commitStep(const QString& name) {
+    m_pendingControl = nullptr;
+    if (m_restoring) {
+        return;
+    }
+    // As a store would leave the record: a control's value counts before it is stored, and a
+    // value the controls cannot show is no change.
+    QByteArray now = recordAsStored();
+    if (now == m_committed) {
+        return;
+    }
+    m_history->push(new SettingsStep(*this, name, m_committed, now));
+    m_committed = std::move(now);
+}
+
+QString MainWindow::stepName(const QWidget* control) const {
+    // The name the control is read by; its row label's text otherwise.
+    QString name = control->accessibleName();
+    if (name.isEmpty()) {
+        for (const QLabel* label : findChildren<QLabel*>()) {
+            if (label->buddy() == control) {
+                name = label->text();
+                break;
+            }
+        }
+    }
+    return name.trimmed();
+}
+
+QString MainWindow::buttonText(int id) const {
+    const auto* button = control<QPushButton>(id);
+    return button != nullptr ? button->text() : QString();
+}
+
+void MainWindow::undo() {
+    commitPending();
+    m_history->undo();
+}
+
+void MainWindow::redo() {
+    commitPending();
+    m_history->redo();
+}
+
+void MainWindow::showChanges() {
+    commitPending();
+    const QByteArray now = recordAsStored();
+    const auto before = std::make_shared<SettingImage>();
+    const auto after = std::make_shared<SettingImage>();
+    std::memcpy(before.get(), m_unmodified.constData(), sizeof(SettingImage));
+    std::memcpy(after.get(), now.constData(), sizeof(SettingImage));
+    const Locale& locale = m_codec.locale();
+    const SettingsComparison comparison =
+        compareSettings(*before, *after, locale, kSettingImageSize, shownEncoding(locale));
+    if (comparison.equal()) {
+        Prompter::instance().info(this, text({"変更はありません。", "No changes"}));
+        return;
+    }
+    const QString subject =
+        m_fileName.isEmpty() ? text({"工場出荷時の設定", "the factory settings"}) : m_fileName;
+    auto* window = new CompareDialog(uiLang(), m_codePage, comparison, CompareDialog::Kind::Changes,
+                                     subject, this);
+    // The report of the changes as they were when the window opened.
+    window->offerReport([window, before, after, locale, path = m_filePath, subject] {
+        exportPdfReport(window, *after, locale, path, true, before, subject);
+    });
+    showDifferencesWindow(window);
+}
+
+void MainWindow::restoreSettings(const QByteArray& record) {
+    m_restoring = true;
+    std::memcpy(&image(), record.constData(), sizeof(SettingImage));
+    m_committed = record;
+    loadSettings();
+    updateLayout();
+    m_restoring = false;
+    m_pendingControl = nullptr;
+    updateModifiedMark();
+}
+
+void MainWindow::updateHistoryButtons() {
+    auto* undoButton = control<QPushButton>(IdUndo);
+    auto* redoButton = control<QPushButton>(IdRedo);
+    if (undoButton == nullptr || redoButton == nullptr) {
+        return;
+    }
+    undoButton->setEnabled(m_history->canUndo());
+    redoButton->setEnabled(m_history->canRedo());
+    undoButton->setToolTip(m_history->canUndo()
+                               ? text({"%1 を元に戻す", "Undo %1"}).arg(m_history->undoText())
+                               : QString());
+    redoButton->setToolTip(m_history->canRedo()
+                               ? text({"%1 をやり直す", "Redo %1"}).arg(m_history->redoText())
+                               : QString());
+}
+
+// --- Recent files, status line and tooltips ---------------------------------------------------
+
+void MainWindow::fillRecentFilesMenu() {
+    m_recentMenu->clear();
+    const QStringList files = Profile().recentFiles();
+    for (const QString& path : files) {
+        QAction* action = m_recentMenu->addAction(shownFileName(QFileInfo(path).fileName()));
+        action->setToolTip(QDir::toNativeSeparators(path));
+        connect(action, &QAction::triggered, this, [this, path] { openRecentFile(path); });
+    }
+    m_recentMenu->setToolTipsVisible(true);
+    control<QPushButton>(IdRecentFiles)->setEnabled(!files.isEmpty());
+}
+
+void MainWindow::rememberRecentFile(const QString& path) {
+    Profile().rememberRecentFile(path);
+    fillRecentFilesMenu();
+}
+
+void MainWindow::openRecentFile(const QString& path) {
+    if (!QFileInfo(path).isFile()) {
+        Profile().forgetRecentFile(path);
+        fillRecentFilesMenu();
+        Prompter::instance().plain(
+            this, text({"ファイルが見つからないため、一覧から外しました。\n%1",
+                        "The file is no longer there and has been taken off the list.\n%1"})
+                      .arg(QDir::toNativeSeparators(path)));
+        return;
+    }
+    if (confirmReplace()) {
+        openSettingFile(path);
+    }
+}
+
+void MainWindow::noteOutcome(const QString& outcome) {
+    if (!m_runningOperation.isEmpty()) {
+        noteOperation(m_runningOperation, outcome);
+    }
+}
+
+void MainWindow::noteOperation(const QString& what, const QString& outcome) {
+    const QString when = QTime::currentTime().toString(QStringLiteral("HH:mm"));
+    control<QLabel>(IdStatusOperation)
+        ->setText(what + u' ' + when + QStringLiteral(": ") + outcome);
+}
+
+void MainWindow::updateStatusLine(const QByteArray& stored) {
+    const QString file = m_fileName.isEmpty() ? text({"無題", "Untitled"}) : m_fileName;
+    control<QLabel>(IdStatusFile)->setText(text({"ファイル: %1", "File: %1"}).arg(file));
+    control<QLabel>(IdStatusFingerprint)
+        ->setText(text({"フィンガープリント: %1", "Fingerprint: %1"})
+                      .arg(settingsFingerprint(QByteArrayView(stored))));
+    control<QLabel>(IdStatusAddress)
+        ->setText(
+            text({"レコーダ: %1", "Recorder: %1"}).arg(linkAddressText(m_ipAddress->address())));
+    updateToolTips();
+}
+
+void MainWindow::updateToolTips() {
+    const QString address = linkAddressText(m_ipAddress->address());
+    const QString file =
+        m_fileName.isEmpty() ? QString::fromLatin1(kDefaultSettingFileName) : m_fileName;
+    const QString since =
+        m_fileName.isEmpty() ? text({"工場出荷時の設定", "the factory settings"}) : m_fileName;
+    struct Tip {
+        int id;
+        Label tip;
+        QString arg;
+    };
+    const Tip tips[] = {
+        {IdReadFile,
+         {"設定ファイルまたは設定テキストを読み込みます",
+          "Reads a setting file or a settings text"},
+         {}},
+        {IdWriteFile,
+         {"設定を設定ファイル %1 などに書き出します",
+          "Writes the settings to a setting file (%1 proposed)"},
+         file},
+        {IdExportCsv,
+         {"設定を CSV レポートに書き出します", "Writes the settings as a CSV report"},
+         {}},
+        {IdExportPdf,
+         {"設定の印刷用レポートを PDF に書き出します",
+          "Writes the printable report of the settings as PDF"},
+         {}},
+        {IdCreateCfData,
+         {"QUELD の空のデータファイルを CF カードに作成します",
+          "Creates the recorder's empty data files on a CF card"},
+         {}},
+        {IdChanges,
+         {"%1 と異なる設定を一覧にします", "Lists the settings that differ from %1"},
+         since},
+        {IdRecentFiles,
+         {"最近読み書きした設定ファイルを読み込みます",
+          "Reads one of the setting files last read or written"},
+         {}},
+        {IdOnlineRead,
+         {"QUELD (%1) の設定を読み込みます", "Reads the settings of QUELD at %1"},
+         address},
+        {IdOnlineCompare,
+         {"この設定と QUELD (%1) の設定を比較します",
+          "Compares these settings with those of QUELD at %1"},
+         address},
+        {IdOnlineWriteAll,
+         {"全ての設定を QUELD (%1) に書き出します", "Writes all settings to QUELD at %1"},
+         address},
+        {IdOnlineWriteRuntime,
+         {"記録中に変更できる設定を QUELD (%1) に書き出します",
+          "Writes the settings that may change while recording to QUELD at %1"},
+         address},
+        {IdRemoteStart,
+         {"QUELD (%1) の記録を開始します", "Starts recording on QUELD at %1"},
+         address},
+        {IdRemoteStop,
+         {"QUELD (%1) の記録を停止します", "Stops recording on QUELD at %1"},
+         address},
+    };
+    for (const Tip& t : tips) {
+        if (auto* button = control<QPushButton>(t.id)) {
+            const QString tip = text(t.tip);
+            button->setToolTip(t.arg.isEmpty() ? tip : tip.arg(t.arg));
+        }
+    }
 }

@@ -22,6 +22,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -32,8 +33,10 @@ class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QTimeEdit;
+class QUndoStack;
 
 class IpAddressEdit;
 
@@ -160,6 +163,15 @@ public:
         IdExportCsv = 1346,
         IdExportPdf = 1348,
         IdCreateCfData = 1361,
+        IdUndo = 1390,
+        IdRedo = 1391,
+        IdChanges = 1392,
+        IdRecentFiles = 1393,
+        // The status line
+        IdStatusFile = 1394,
+        IdStatusFingerprint = 1395,
+        IdStatusAddress = 1396,
+        IdStatusOperation = 1397,
         // Pen && Alarm
         IdPenAlarmGroup = 1081,
         IdComment = 1165,
@@ -182,7 +194,7 @@ public:
         IdClose = 1154,
     };
 
-    // FilterEditField's modes and fields.
+    // filterEditField's modes and fields.
     enum : int {
         FilterDigits = 0,      // "0" to "9"
         FilterNumberChars = 1, // also ".", "-", "+", "e", "E"
@@ -225,6 +237,30 @@ public:
     // mode: FilterDigits or FilterNumberChars; field: FieldScreenSaver .. FieldMinutes.
     void filterEditField(int mode, int field);
     void runLinkExchange(LinkOperation operation);
+
+    // The settings' history: one step per committed change, each a snapshot of the record before
+    // and after it.
+    QUndoStack* history() const { return m_history; }
+    void undo();
+    void redo();
+    // "Changes": the settings that differ from the file last read or written, in the differences
+    // window; a message when none do.
+    void showChanges();
+    // Takes the record as it stands as one named step; a record that did not change adds none.
+    void commitStep(const QString& name);
+
+    // The recent files' menu of the file operation group: one entry per file, the latest first.
+    QMenu* recentFilesMenu() const { return m_recentMenu; }
+    // A recent file picked: read as "Read setting file" reads it; one that has gone is taken off
+    // the list with a message.
+    void openRecentFile(const QString& path);
+    // The outcome of the recorder operation running now ("verified", "failed: ..."), for the
+    // status line: the operation, its address and the time come from the window.
+    void noteOutcome(const QString& outcome);
+    // The outcome words the status line uses.
+    static Label doneText() { return {"完了", "done"}; }
+    static Label failedText() { return {"失敗", "failed"}; }
+    static Label cancelledText() { return {"取消", "cancelled"}; }
 
     // The pen index for each position of the trigger pen list.
     const std::vector<int>& triggerPenMap() const { return m_triggerPenMap; }
@@ -295,6 +331,8 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    friend class SettingsStep;
+
     // A plain choice setting: a list whose position is the value of one record field. One table of
     // them (MainWindow.cpp) builds, fills, loads and stores these lists.
     struct ChoiceSetting;
@@ -314,9 +352,25 @@ private:
     void scheduleModifiedCheck();
     void updateModifiedMark();
     void takeAsUnmodified(const QString& path);
+    // Steps of the window's own controls: a list when picked, an edit when its edit is finished.
+    void watchForSteps();
+    // A control whose edit the user began and has not finished becomes its own step first.
+    void commitPending();
+    void commitControl(QWidget* control);
+    QString stepName(const QWidget* control) const;
+    QString buttonText(int id) const;
+    // An undo or redo: the record as the step left it, and every control showing it.
+    void restoreSettings(const QByteArray& record);
+    void updateHistoryButtons();
+    void fillRecentFilesMenu();
+    void rememberRecentFile(const QString& path);
+    // The status line and the buttons' tooltips, from the record as stored.
+    void updateStatusLine(const QByteArray& stored);
+    void updateToolTips();
+    void noteOperation(const QString& what, const QString& outcome);
     QByteArray recordAsStored();
     // Builders of the window's own controls: a drop-down list, a number edit for one of the
-    // FilterEditField fields, and a plain choice setting's label and list as a row of a grid.
+    // filterEditField fields, and a plain choice setting's label and list as a row of a grid.
     QComboBox* makeList(int id);
     QLineEdit* makeNumberEdit(int id, int field);
     ChoiceRow addChoiceRow(QGridLayout* grid, int id);
@@ -326,7 +380,7 @@ private:
     void fillFixedLists();
     void loadTriggerPenList(int channels);
     void loadTimedStart();
-    // Stores every control into the record (the window's StoreSettings without its checks).
+    // Stores every control into the record (the window's storeSettings without its checks).
     void storeControls(SettingImage& s) const;
     void storeTimedStart(SettingImage& s) const;
     void displayPenNumberRule(int oldChannels, int newChannels);
@@ -366,6 +420,14 @@ private:
     QString m_fileName;
     QString m_filePath;
     QByteArray m_unmodified;
+    QUndoStack* m_history = nullptr;
+    // The record, as stored, that the last step left: the "before" of the next step.
+    QByteArray m_committed;
+    bool m_restoring = false;
+    QWidget* m_pendingControl = nullptr;
+    QMenu* m_recentMenu = nullptr;
+    // The operation running now, as the status line names it.
+    QString m_runningOperation;
     QTimer* m_modifiedCheck = nullptr;
     bool m_checkingModified = false;
     // A handed-over file waits while a dialog of the window's own is open.

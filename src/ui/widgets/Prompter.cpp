@@ -148,6 +148,13 @@ std::optional<std::uint32_t> QtPrompter::colour(QWidget* parent, std::uint32_t i
     return colourRef(chosen);
 }
 
+void Prompter::showWindow(QDialog& dialog) {
+    dialog.setModal(false);
+    dialog.show();
+    dialog.raise();
+    dialog.activateWindow();
+}
+
 int QtPrompter::runModal(QDialog& dialog) {
     return dialog.exec();
 }

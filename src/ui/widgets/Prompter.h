@@ -37,6 +37,9 @@ public:
     virtual std::optional<std::uint32_t> colour(QWidget* parent, std::uint32_t initial) = 0;
     // Runs a nested modal dialog and returns its result (QDialog::Accepted or Rejected).
     virtual int runModal(QDialog& dialog) = 0;
+    // Shows a window that stays open beside the others, not modal; a window with
+    // Qt::WA_DeleteOnClose goes when it is closed.
+    virtual void showWindow(QDialog& dialog);
 
     // The application's prompter; a QtPrompter unless one was installed.
     static Prompter& instance();

@@ -6,6 +6,7 @@
 #include "ui/widgets/SettingsGridParts.h"
 
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QStringList>
@@ -158,6 +159,15 @@ void SettingsGrid::Table::mousePressEvent(QMouseEvent* event) {
         // Other buttons leave the selection as it is (the context menu reads it).
         event->accept();
         return;
+    }
+    // Ctrl+click adds a row to the selection (or takes it out again) and leaves the current cell.
+    if ((event->modifiers() & Qt::ControlModifier) && state() != EditingState &&
+        !g.m_refocusPending) {
+        if (const QModelIndex index = indexAt(pos); index.isValid()) {
+            g.toggleAddedRow(index.row() + g.m_fixedRows);
+            event->accept();
+            return;
+        }
     }
     ++g.m_mouseDepth;
     QTableWidget::mousePressEvent(event);
@@ -444,10 +454,45 @@ void SettingsGrid::placeCursor(int row, int col, int rowSel, int colSel) {
 }
 
 void SettingsGrid::userCursor(int row, int col, int rowSel, int colSel) {
+    // Shift grows the range beside the rows added one by one; any other move starts anew.
+    if (!(QGuiApplication::keyboardModifiers() & Qt::ShiftModifier)) {
+        m_addedRows.clear();
+    }
     placeCursor(row, col, rowSel, colSel);
     if (!m_closing) {
         emit cursorMoved(row, col);
     }
+}
+
+void SettingsGrid::toggleAddedRow(int row) {
+    if (!isDataCell(row, m_fixedCols)) {
+        return;
+    }
+    const auto found = std::find(m_addedRows.begin(), m_addedRows.end(), row);
+    if (found != m_addedRows.end()) {
+        m_addedRows.erase(found);
+    } else {
+        m_addedRows.push_back(row);
+    }
+    scheduleSync();
+}
+
+std::vector<int> SettingsGrid::selectedRows() const {
+    std::vector<int> rows;
+    if (!isDataCell(m_row, m_col)) {
+        return rows;
+    }
+    const int other = std::clamp(m_rowSel, m_fixedRows, m_rows - 1);
+    for (int r = std::min(m_row, other); r <= std::max(m_row, other); ++r) {
+        rows.push_back(r);
+    }
+    for (const int r : m_addedRows) {
+        if (isDataCell(r, m_col) && std::find(rows.begin(), rows.end(), r) == rows.end()) {
+            rows.push_back(r);
+        }
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
 }
 
 bool SettingsGrid::wholeRowsSelected() const {
@@ -489,6 +534,14 @@ void SettingsGrid::syncView() {
         selection->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
     }
     selection->select(QItemSelection(topLeft, bottomRight), QItemSelectionModel::ClearAndSelect);
+    for (const int r : m_addedRows) {
+        if (r - m_fixedRows >= 0 && r - m_fixedRows < dataRows) {
+            selection->select(
+                QItemSelection(m_table->model()->index(r - m_fixedRows, topLeft.column()),
+                               m_table->model()->index(r - m_fixedRows, bottomRight.column())),
+                QItemSelectionModel::Select);
+        }
+    }
     m_syncing = false;
     if (scroll) {
         m_table->scrollTo(current);

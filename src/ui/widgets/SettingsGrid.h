@@ -59,6 +59,9 @@ public:
     // The other end of the selection (equal to row/col when one cell is selected).
     int rowSel() const { return m_rowSel; }
     int colSel() const { return m_colSel; }
+    // The pen rows the selection covers, ascending: those from row to rowSel, and those a
+    // Ctrl+click added one by one (a user's move without Shift or Ctrl forgets them).
+    std::vector<int> selectedRows() const;
 
     // Text of the current cell; in a list column the key of its item.
     void setText(const QString& text);
@@ -240,6 +243,7 @@ private:
     void placeCursor(int row, int col, int rowSel, int colSel);
     void userCursor(int row, int col, int rowSel, int colSel);
     bool wholeRowsSelected() const;
+    void toggleAddedRow(int row);
     // The keys the table handles before the view's own: false for the others.
     bool tableKey(QKeyEvent* event);
     // After an accepted edit ended with Enter (down) or Tab (right, left).
@@ -283,6 +287,7 @@ private:
     int m_col = 0;
     int m_rowSel = 0;
     int m_colSel = 0;
+    std::vector<int> m_addedRows; // rows a Ctrl+click added to the selection
     bool m_editable = true;
     std::vector<int> m_colTwips;  // by grid column
     std::vector<int> m_colPixels; // the widths applied, by grid column

@@ -15,12 +15,16 @@
 #include "support/ScriptedPrompter.h"
 #include "support/StandIns.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -125,14 +129,14 @@ TEST_F(CompareDialogTest, TheWindowListsEachDifferenceInBothLanguages) {
         QStringList tagRow;
     } cases[] = {
         {kLangEnglishUs,
-         u"Compare"_s,
+         u"Compare with QUELD at 127.0.0.1 - "_s,
          u"Differences from QUELD at 127.0.0.1"_s,
          {u"Section"_s, u"Pen or group"_s, u"Setting"_s, u"Value here"_s,
           u"Value in the recorder"_s},
          {u"System information"_s, QString(), u"IP address"_s, u"127.0.0.1"_s, u"10.0.0.7"_s},
          {u"Pen setting information"_s, u"Input 3"_s, u"Tag"_s, u"FLOW"_s, u"INPUT03"_s}},
         {kLangJapanese,
-         u"比較"_s,
+         u"QUELD (127.0.0.1) との比較 - "_s,
          u"QUELD (127.0.0.1) の設定との相違"_s,
          {u"セクション"_s, u"ペン/グループ"_s, u"設定"_s, u"この設定の値"_s, u"レコーダの値"_s},
          {u"システム設定情報"_s, QString(), u"IPアドレス"_s, u"127.0.0.1"_s, u"10.0.0.7"_s},
@@ -160,7 +164,8 @@ TEST_F(CompareDialogTest, TheWindowListsEachDifferenceInBothLanguages) {
         CompareDialog window(lang.uiLang, page, comparison, CompareDialog::Kind::Compare,
                              u"127.0.0.1"_s);
         window.show();
-        EXPECT_EQ(window.windowTitle(), c.title);
+        // What it compares, then when.
+        EXPECT_TRUE(window.windowTitle().startsWith(c.title)) << window.windowTitle().toStdString();
         EXPECT_EQ(window.summary(), c.summary);
         EXPECT_EQ(headings(*window.table()), c.headings);
         ASSERT_EQ(window.table()->rowCount(), int(comparison.differences.size()));
@@ -184,7 +189,7 @@ TEST_F(CompareDialogTest, CompareReadsTheRecorderOnceAndShowsTheDifferences) {
 
     EXPECT_EQ(compareWithRecorder(nullptr, here, locale, codePage, link).result,
               LinkResult::Success);
-    EXPECT_EQ(seen.title, u"Compare"_s);
+    EXPECT_TRUE(seen.title.startsWith(u"Compare with QUELD at 127.0.0.1 - "_s));
     ASSERT_EQ(seen.rows.size(), 1u);
     EXPECT_EQ(seen.rows[0], (QStringList{u"Hardware configuration information"_s, QString(),
                                          u"ADC speed"_s, u"Slow"_s, u"Medium"_s}));
@@ -328,7 +333,7 @@ TEST_F(CompareDialogTest, ARecorderThatDropsTheWriteFailsVerificationInBothLangu
         EXPECT_EQ(done.verify, VerifyResult::Differ);
         EXPECT_TRUE(prompter.messages.empty()) << "no success message";
         const QString failed = lang.japanese() ? u"ベリファイエラー！"_s : u"Verify failed!"_s;
-        EXPECT_EQ(seen.title, failed);
+        EXPECT_TRUE(seen.title.startsWith(failed + u" QUELD"_s)) << seen.title.toStdString();
         EXPECT_EQ(seen.summary, failed);
         ASSERT_EQ(seen.rows.size(), 1u);
         EXPECT_EQ(seen.rows[0].mid(3), (QStringList{u"RGB(0.255.0)"_s, u"RGB(255.0.0)"_s}));
@@ -430,6 +435,66 @@ TEST_F(CompareDialogTest, TheCompareWindowExportsTheAsFoundAsLeftReport) {
     EXPECT_EQ(rememberedReportDetails(u"/elsewhere/line-3.QDP70"_s).site, u"North plant"_s);
     EXPECT_EQ(rememberedReportDetails(u"other.QDP70"_s).site, QString());
     rememberReportDetails(u"line-3.QDP70"_s, {});
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CompareDialogTest, RowsSortByAnyColumnAndCopyWithTheirHeadings) {
+    SettingImage here = factory(locale);
+    here.hwAdcSpeed = 2;
+    // A tag the English code page cannot hold: shown as its characters all the same.
+    std::memcpy(here.penTag[2], u"\u6D41\u91CF\0\0\0\0\0\0", 18);
+    SettingImage there = factory(locale);
+    const std::int32_t other[4] = {10, 0, 0, 7};
+    std::copy(std::begin(other), std::end(other), std::begin(there.netIpAddress));
+    const SettingsComparison comparison =
+        compareSettings(here, there, locale, kSettingImageSize, shownEncoding(locale));
+    CompareDialog window(locale.uiLang, codePage, comparison, CompareDialog::Kind::Compare,
+                         u"127.0.0.1"_s);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTableWidget& table = *window.table();
+    ASSERT_EQ(table.rowCount(), 4) << window.copiedText().toStdString();
+    const QString headings =
+        u"Section\tPen or group\tSetting\tValue here\tValue in the recorder\n"_s;
+    const QString ip = u"System information\t\tIP address\t127.0.0.1\t10.0.0.7\n"_s;
+    const QString adc = u"Hardware configuration information\t\tADC speed\tSlow\tMedium\n"_s;
+    const QString tag = u"Pen setting information\tInput 3\tTag\t\u6D41\u91CF\tINPUT03\n"_s;
+    const QString slot =
+        u"Display pen select information\tGroup 1\t03\t[003]\u6D41\u91CF\t[003]INPUT03\n"_s;
+
+    // Nothing selected: Ctrl+C copies every row, in report order.
+    table.setFocus();
+    QTest::keyClick(&table, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), headings + ip + adc + tag + slot);
+
+    // A click on a heading sorts by it, a second the other way.
+    const auto clickHeading = [&table](int column) {
+        QHeaderView* header = table.horizontalHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(column) + 4, 4));
+    };
+    clickHeading(CompareDialog::ColumnSetting);
+    EXPECT_EQ(window.copiedText(), headings + slot + adc + ip + tag);
+    clickHeading(CompareDialog::ColumnSetting);
+    EXPECT_EQ(window.copiedText(), headings + tag + ip + adc + slot);
+
+    // Rows picked with Ctrl+click, copied from the table's menu in the order shown.
+    const auto clickRow = [&table](int r, Qt::KeyboardModifiers modifiers) {
+        QTest::mouseClick(table.viewport(), Qt::LeftButton, modifiers,
+                          table.visualRect(table.model()->index(r, 0)).center());
+    };
+    clickRow(0, Qt::NoModifier);
+    clickRow(2, Qt::ControlModifier);
+    ASSERT_EQ(table.contextMenuPolicy(), Qt::ActionsContextMenu);
+    ASSERT_EQ(table.actions().size(), 1);
+    EXPECT_EQ(table.actions()[0]->text(), u"Copy"_s);
+    QGuiApplication::clipboard()->clear();
+    table.actions()[0]->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), headings + tag + adc);
 }
 
 } // namespace

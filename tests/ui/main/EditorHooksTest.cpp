@@ -4,6 +4,7 @@
 #include "core/platform/LocalCodePage.h"
 #include "core/platform/Profile.h"
 #include "core/record/FactoryDefaults.h"
+#include "core/record/Fingerprint.h"
 
 #include "RecorderSim.h"
 #include "support/ScriptedPrompter.h"
@@ -12,9 +13,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUndoStack>
 
 #include <gtest/gtest.h>
 
@@ -81,6 +85,45 @@ TEST_F(StandardWindow, ReadReplacesTheSettingsAndReloadsTheWindow) {
     EXPECT_EQ(m_images.setting.sysInputChannels, 6);
     EXPECT_EQ(m_images.setting.netIpAddress[0], 127); // the address it was read from
     EXPECT_EQ(m_dlg->control<QComboBox>(MainWindow::IdInputChannel)->currentText(), u"6 ch"_s);
+}
+
+// The status line: the file, the fingerprint of the settings, the recorder and the last operation;
+// a read from the recorder is a step that undo takes back, a write none.
+TEST_F(StandardWindow, TheStatusLineFollowsTheOperationsAndAReadCanBeUndone) {
+    const auto status = [this](int id) { return m_dlg->control<QLabel>(id)->text(); };
+    const auto matches = [](const QString& pattern, const QString& text) {
+        return QRegularExpression(pattern).match(text).hasMatch();
+    };
+    ASSERT_TRUE(m_dlg->storeSettings(true));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(status(MainWindow::IdStatusFile), u"File: Untitled"_s);
+    EXPECT_EQ(status(MainWindow::IdStatusAddress), u"Recorder: 127.0.0.1"_s);
+    EXPECT_EQ(status(MainWindow::IdStatusFingerprint),
+              u"Fingerprint: "_s + settingsFingerprint(m_images.setting));
+    EXPECT_EQ(m_dlg->control(MainWindow::IdOnlineWriteAll)->toolTip(),
+              u"Writes all settings to QUELD at 127.0.0.1"_s);
+
+    m_prompter.answer(Answer::Ok); // the question before a write of all settings
+    click(MainWindow::IdOnlineWriteAll);
+    EXPECT_TRUE(matches(u"^Write \\(All\\) 127\\.0\\.0\\.1 \\d\\d:\\d\\d: verified$"_s,
+                        status(MainWindow::IdStatusOperation)))
+        << status(MainWindow::IdStatusOperation).toStdString();
+    EXPECT_FALSE(m_dlg->history()->canUndo()) << "a write is no edit";
+
+    SettingImage onRecorder = m_images.setting;
+    onRecorder.sysInputChannels = 6;
+    m_sim->setImage(onRecorder);
+    m_prompter.reset();
+    click(MainWindow::IdOnlineRead);
+    EXPECT_EQ(m_images.setting.sysInputChannels, 6);
+    EXPECT_TRUE(matches(u"^Read 127\\.0\\.0\\.1 \\d\\d:\\d\\d: done$"_s,
+                        status(MainWindow::IdStatusOperation)));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(status(MainWindow::IdStatusFingerprint),
+              u"Fingerprint: "_s + settingsFingerprint(m_images.setting));
+    click(MainWindow::IdUndo);
+    EXPECT_EQ(m_images.setting.sysInputChannels, 12);
+    EXPECT_EQ(m_dlg->control<QComboBox>(MainWindow::IdInputChannel)->currentText(), u"12 ch"_s);
 }
 
 TEST_F(StandardWindow, EditorsOpenOnTheEditCopyAndCancelChangesNothing) {
@@ -191,7 +234,16 @@ TEST_F(StandardWindow, AWriteIsReadBackAndAFailedVerificationShowsTheDifferences
     ASSERT_FALSE(m_prompter.modalCalls.empty())
         << m_prompter.messageTexts().join(u" | "_s).toStdString();
     EXPECT_EQ(m_prompter.modalCalls.back().className, u"CompareDialog"_s);
-    EXPECT_EQ(m_prompter.modalCalls.back().title, u"Verify failed!"_s);
+    EXPECT_TRUE(
+        m_prompter.modalCalls.back().title.startsWith(u"Verify failed! QUELD at 127.0.0.1"_s))
+        << m_prompter.modalCalls.back().title.toStdString();
+    // The status line tells what happened, where and when.
+    const QString status = m_dlg->control<QLabel>(MainWindow::IdStatusOperation)->text();
+    EXPECT_TRUE(
+        QRegularExpression(u"^Write\\(Runtime\\) 127\\.0\\.0\\.1 \\d\\d:\\d\\d: verify failed$"_s)
+            .match(status)
+            .hasMatch())
+        << status.toStdString();
 }
 
 } // namespace

@@ -11,7 +11,11 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
+#include <QStringList>
 #include <QVBoxLayout>
+
+#include <cstring>
+#include <memory>
 
 namespace {
 
@@ -103,7 +107,7 @@ GridEditor::GridEditor(EditImage& image, const DeviceText& codec, const LocalCod
         m_grid, &SettingsGrid::mouseDown, this,
         [this](int button, int shift, float x, float y) { onGridMouseDown(button, shift, x, y); });
     connect(m_grid, &SettingsGrid::cellEdited, this,
-            [this](int row, int col) { onCellEdited(row, col); });
+            [this](int row, int col) { applyCellEdit(row, col); });
     connect(m_grid, &SettingsGrid::editKey, this,
             [this](int row, int col, QChar& key) { onEditKey(row, col, key); });
     connect(m_grid, &SettingsGrid::cursorMoved, this,
@@ -206,6 +210,14 @@ Colour* GridEditor::colourField(int, int) {
 
 void GridEditor::onPickerClick(int, int) {}
 
+bool GridEditor::repeatsPick(int) const {
+    return false;
+}
+
+bool GridEditor::repeatPick(int, int, int, Label&) {
+    return false;
+}
+
 GridCells::KeyClass GridEditor::keyClass(int) const {
     return GridCells::KeyClass::Any;
 }
@@ -225,14 +237,110 @@ void GridEditor::onGridClick() {
         return;
     }
     g.setEditable(isTyped(row, col) && takesText(row, col));
+    const std::vector<int> others = otherSelectedRows(row);
     if (Colour* field = colourField(row - m_headingRows, col)) {
         if (const auto chosen = Prompter::instance().colour(this, *field)) {
             *field = *chosen;
             fillCells(row, col);
+            applyToRows(col, others, [this, col, colour = *chosen](int r, Label&) {
+                Colour* target = colourField(r - m_headingRows, col);
+                if (target == nullptr) {
+                    return false;
+                }
+                *target = colour;
+                fillCells(r, col);
+                return true;
+            });
         }
         return;
     }
+    // A choice made is one that changed the edit copy.
+    const auto before = std::make_unique<SettingImage>(m_image);
     onPickerClick(row, col);
+    if (!others.empty() && repeatsPick(col) &&
+        std::memcmp(before.get(), &m_image, sizeof(SettingImage)) != 0) {
+        applyToRows(col, others, [this, row, col](int r, Label& refusal) {
+            return repeatPick(row, r, col, refusal);
+        });
+    }
+}
+
+std::vector<int> GridEditor::otherSelectedRows(int row) const {
+    std::vector<int> rows = m_grid->selectedRows();
+    const auto own = std::find(rows.begin(), rows.end(), row);
+    if (own == rows.end()) {
+        return {};
+    }
+    rows.erase(own);
+    std::erase_if(rows, [this](int r) { return !isPenRow(r); });
+    return rows;
+}
+
+void GridEditor::applyCellEdit(int row, int col) {
+    // Read before the handler, which may move the cursor; an edit that ended elsewhere (a click
+    // on another cell) left no selection holding its row.
+    const std::vector<int> others = otherSelectedRows(row);
+    const int refusals = m_refusals;
+    onCellEdited(row, col);
+    if (others.empty() || m_refusals != refusals) {
+        return;
+    }
+    // The key of a list cell, the text of any other.
+    const QString text = m_grid->textAt(row, col);
+    applyToRows(col, others, [this, col, &text](int r, Label&) {
+        if (!isTyped(r, col) || !takesText(r, col)) {
+            return false;
+        }
+        const int before = m_refusals;
+        putTextAt(r, col, text);
+        m_grid->setRow(r);
+        m_grid->setCol(col);
+        onCellEdited(r, col);
+        return m_refusals == before;
+    });
+}
+
+void GridEditor::applyToRows(int col, const std::vector<int>& rows,
+                             const std::function<bool(int row, Label& refusal)>& apply) {
+    if (rows.empty()) {
+        return;
+    }
+    SettingsGrid& g = *m_grid;
+    const int keptRow = g.row();
+    const int keptCol = g.col();
+    const int keptRowSel = g.rowSel();
+    const int keptColSel = g.colSel();
+    QStringList refused;
+    {
+        const SettingsGrid::Burst burst(g);
+        m_repeating = true;
+        for (const int r : rows) {
+            m_repeatRefusal.reset();
+            Label refusal{};
+            if (apply(r, refusal)) {
+                continue;
+            }
+            if (m_repeatRefusal) {
+                refusal = *m_repeatRefusal;
+            }
+            if (refusal.en.empty()) {
+                refusal = {"この設定はありません", "the setting does not apply"};
+            }
+            refused << rowLabel(r - m_headingRows) + QStringLiteral(": ") + text(refusal);
+            // The row shows what it kept.
+            fillCells(r, col);
+        }
+        m_repeating = false;
+    }
+    g.setSelection(keptRow, keptCol, keptRowSel, keptColSel);
+    if (isPenRow(keptRow)) {
+        g.setEditable(isTyped(keptRow, keptCol) && takesText(keptRow, keptCol));
+    }
+    if (!refused.isEmpty()) {
+        Prompter::instance().plain(
+            this, text({"次のペンには設定できませんでした。", "These pens kept their value:"}) +
+                      u'\n' + refused.join(u'\n'));
+    }
 }
 
 void GridEditor::onCursorMoved(int row, int col) {
@@ -433,13 +541,20 @@ QString GridEditor::takeEditedUiText(int row, int col) {
 }
 
 void GridEditor::showMessage(Label message) {
+    if (m_repeating) {
+        m_repeatRefusal = message;
+        return;
+    }
     Prompter::instance().plain(this, text(message));
 }
 
 void GridEditor::rejectEdit(int row, int col, Label message) {
     ++m_refusals;
     showMessage(message);
-    m_grid->refocusCell(row, col);
+    // A row the change was repeated in leaves the user where the change was made.
+    if (!m_repeating) {
+        m_grid->refocusCell(row, col);
+    }
 }
 
 void GridEditor::refuseOk(std::span<const RuleFailure> failures, int row, int col) {

@@ -138,6 +138,10 @@ protected:
     virtual Colour* colourField(int penRow, int col);
     // A click on a pen cell of a column that is neither typed into nor a colour.
     virtual void onPickerClick(int row, int col);
+    // With several rows selected: whether the choice a picker made in a column can be made in the
+    // other rows too, and making it in toRow; false, with the reason, when toRow refuses it.
+    virtual bool repeatsPick(int col) const;
+    virtual bool repeatPick(int fromRow, int toRow, int col, Label& refusal);
     virtual GridCells::KeyClass keyClass(int col) const;
     // Whether characters with the top bit set are discarded.
     virtual bool dropsWideChars(int col) const;
@@ -214,6 +218,15 @@ private:
     void onCursorMoved(int row, int col);
     void showRowMenu(std::optional<QPoint> at);
     bool isPenRow(int row) const { return row >= m_headingRows && row < m_headingRows + m_penRows; }
+    // Many pens at once: with several pen rows selected, an accepted change of a cell goes to the
+    // same column of every selected row, each row checked by the cell's own rule. The rows that
+    // refuse it keep their value and are named in one message.
+    void applyCellEdit(int row, int col);
+    // The other selected pen rows, when the selection holds `row` and more.
+    std::vector<int> otherSelectedRows(int row) const;
+    // Runs `apply` for each row with messages held back; names the rows that refused.
+    void applyToRows(int col, const std::vector<int>& rows,
+                     const std::function<bool(int row, Label& refusal)>& apply);
 
     SettingsGrid* m_grid = nullptr;
     QPushButton* m_ok = nullptr;
@@ -227,6 +240,9 @@ private:
     int m_copyRowCount = 0;
     std::optional<QPoint> m_menuAt; // where a keyboard-opened menu goes (global)
     int m_refusals = 0;             // edits refused so far
+    // While a change goes to other rows: their refusals are collected, not shown.
+    bool m_repeating = false;
+    std::optional<Label> m_repeatRefusal;
 };
 
 // The pen grid editors also cut tags, units and descriptions to their device fields.

@@ -151,9 +151,30 @@ void InputPenGrid::onPickerClick(int row, int col) {
     if (picker.runModal() != QDialog::Accepted || picker.row() == m_image.inAnalogType[p]) {
         return;
     }
+    setAnalogType(row, picker.row());
+}
+
+bool InputPenGrid::repeatsPick(int col) const {
+    return col == ColAnalogType;
+}
+
+bool InputPenGrid::repeatPick(int fromRow, int toRow, int col, Label&) {
+    if (col != ColAnalogType) {
+        return false;
+    }
+    // The picker offers every pen the same types: the one picked suits each row.
+    const std::int32_t type = m_image.inAnalogType[penOfRow(fromRow)];
+    if (m_image.inAnalogType[penOfRow(toRow)] != type) {
+        setAnalogType(toRow, type);
+    }
+    return true;
+}
+
+void InputPenGrid::setAnalogType(int row, std::int32_t type) {
+    const int p = penOfRow(row);
     // A new type brings its default ranges in the current temperature unit.
-    m_image.inAnalogType[p] = picker.row();
-    const AnalogTypes::Range range = AnalogTypes::defaultRange(picker.row(), m_image.sysTempUnit);
+    m_image.inAnalogType[p] = type;
+    const AnalogTypes::Range range = AnalogTypes::defaultRange(type, m_image.sysTempUnit);
     setNumberText(m_image.inInputLowText[p], range.low);
     setNumberText(m_image.inEngLowText[p], range.low);
     setNumberText(m_image.inInputHighText[p], range.high);

@@ -56,6 +56,8 @@ protected:
     bool takesText(int row, int col) const override;
     Colour* colourField(int penRow, int col) override;
     void onPickerClick(int row, int col) override;
+    bool repeatsPick(int col) const override;
+    bool repeatPick(int fromRow, int toRow, int col, Label& refusal) override;
     GridCells::KeyClass keyClass(int col) const override;
     bool dropsWideChars(int col) const override;
     void copyPenRow(int fromPenRow, int toPenRow) override;
@@ -67,6 +69,8 @@ protected:
 private:
     // The column of the setting a failed OK check is about.
     static int failureColumn(RuleField field);
+    // A new analog type for the pen of a row, with its default ranges.
+    void setAnalogType(int row, std::int32_t type);
     void fillCell(int row, int col);
     bool isTemperaturePen(int p) const;
 };
