@@ -242,7 +242,8 @@ cmake --build "$work/gtest-build" --parallel "$jobs" >>"$work/gtest.log" 2>&1 ||
 cmake --install "$work/gtest-build" >>"$work/gtest.log" 2>&1
 
 log "building yaml-cpp"
-yaml_version=$(installed libyaml-cpp-dev)
+# The source package's version: a binary rebuild adds +bN, which no source has.
+yaml_version=$(dpkg-query -W -f='${source:Version}' libyaml-cpp-dev 2>/dev/null || true)
 (cd "$work" && apt-get "${apt_options[@]}" source --download-only "yaml-cpp=$yaml_version") \
     >>"$work/apt.log" 2>&1 || {
     cat "$work/apt.log" >&2
