@@ -397,8 +397,8 @@ void CfCardDialog::start() {
             m_state.CfStatus = kCfStatusDeclined;
             return;
         }
-        if (!cfRemoveDataFile(paths)) {
-            showMessage(CfMessage::CreateError);
+        if (FileProblem problem; !cfRemoveDataFile(paths, &problem)) {
+            showFileMessage(CfMessage::CreateError, paths.data, problem);
             return;
         }
         QThread::msleep(kAfterDeleteMs);
@@ -465,7 +465,14 @@ void CfCardDialog::onTimer() {
     }
     m_timer->stop();
     resetToIdle();
-    showMessage(status == kCfStatusDone ? CfMessage::CreateSuccessful : CfMessage::CreateError);
+    if (status == kCfStatusDone) {
+        showMessage(CfMessage::CreateSuccessful);
+        return;
+    }
+    // The worker has written its failure before the status; once it has ended, it is whole.
+    m_worker.wait();
+    const CfFailure& failure = m_worker.failure();
+    showFileMessage(CfMessage::CreateError, failure.path, failure.problem);
 }
 
 void CfCardDialog::done(int result) {
@@ -479,6 +486,17 @@ void CfCardDialog::done(int result) {
         m_worker.wait();
     }
     Dialog::done(result);
+}
+
+void CfCardDialog::showFileMessage(CfMessage message, const QString& path,
+                                   const FileProblem& problem) {
+    if (path.isEmpty()) {
+        showMessage(message);
+        return;
+    }
+    Prompter::instance().message(
+        this, fileMessageText(cfMessageQText(message, uiLang()), path, problem, uiLang()),
+        MessageButtons::Ok, MessageIcon::None);
 }
 
 void CfCardDialog::showMessage(CfMessage message, const QString& detail) {

@@ -104,6 +104,8 @@ private:
     // Back to idle: Close enabled, "Create", CfCreating := 0.
     void resetToIdle();
     void showMessage(CfMessage message, const QString& detail = QString());
+    // The message, then the file and the system's reason on a line of their own.
+    void showFileMessage(CfMessage message, const QString& path, const FileProblem& problem);
     void storeDrive(const QString& text);
 
     const SettingImage& m_image;

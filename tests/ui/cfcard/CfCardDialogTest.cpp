@@ -222,7 +222,13 @@ TEST_F(CfCardDialogTest, AMissingCardFolderEndsInTheCreateError) {
     clickCreate();
     ASSERT_TRUE(runEnded());
     ASSERT_EQ(m_prompter.messages.size(), 1u);
-    EXPECT_EQ(m_prompter.messages[0].text, u"Data File Create Error!"_s);
+    // The message names the file it could not make and the system's reason on a second line.
+    const QStringList lines = m_prompter.messages[0].text.split(u'\n');
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0], u"Data File Create Error!"_s);
+    EXPECT_TRUE(lines[1].startsWith(
+        QDir::toNativeSeparators(m_dir.filePath(u"missing/QUELD.QDD70"_s)) + u": "_s))
+        << lines[1].toStdString();
     EXPECT_EQ(m_dlg->creationState().CfStatus, kCfStatusFailed);
     EXPECT_TRUE(button(CfCardDialog::IdClose)->isEnabled());
     EXPECT_EQ(button(CfCardDialog::IdCreate)->text(), u"Create"_s);
