@@ -9,6 +9,7 @@
 #include "ui/widgets/Prompter.h"
 
 #include <QDialog>
+#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 
@@ -20,6 +21,16 @@
 #include <vector>
 
 namespace testsupport {
+
+// The folder a file dialog opens in while the profile remembers none: on Windows the user's
+// documents, elsewhere the dialog's own choice (empty).
+inline QString unrememberedFolder() {
+#ifdef Q_OS_WIN
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+#else
+    return {};
+#endif
+}
 
 class ScriptedPrompter : public Prompter {
 public:

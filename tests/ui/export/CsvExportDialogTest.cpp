@@ -159,7 +159,7 @@ TEST_F(CsvExportDialogTest, TheSaveDialogStartsInTheFolderOfTheLastReportWritten
     check(dlg, {CsvBasic});
     output(dlg, QString());
     ASSERT_EQ(m_prompter.fileCalls.size(), 3u);
-    EXPECT_TRUE(m_prompter.fileCalls[0].request.directory.isEmpty())
+    EXPECT_EQ(m_prompter.fileCalls[0].request.directory, testsupport::unrememberedFolder())
         << "setting files keep a folder of their own";
     EXPECT_EQ(m_prompter.fileCalls[1].request.directory, reports.path());
     EXPECT_EQ(m_prompter.fileCalls[2].request.directory, reports.path());

@@ -1352,8 +1352,9 @@ TEST_F(MainWindowFileTest, FileDialogsStartInTheFolderOfTheLastSettingFile) {
     prompter.file(std::nullopt);
     w.click(MainWindow::IdReadFile);
     ASSERT_EQ(prompter.fileCalls.size(), 5u);
-    EXPECT_TRUE(prompter.fileCalls[0].request.directory.isEmpty());
-    EXPECT_TRUE(prompter.fileCalls[1].request.directory.isEmpty()) << "a cancel remembers nothing";
+    EXPECT_EQ(prompter.fileCalls[0].request.directory, testsupport::unrememberedFolder());
+    EXPECT_EQ(prompter.fileCalls[1].request.directory, testsupport::unrememberedFolder())
+        << "a cancel remembers nothing";
     EXPECT_EQ(prompter.fileCalls[2].request.directory, dir.path());
     EXPECT_EQ(prompter.fileCalls[3].request.directory, dir.path());
     EXPECT_EQ(prompter.fileCalls[4].request.directory, other.path()) << "written there last";

@@ -320,13 +320,9 @@ TEST_F(CommentDlgTest, ACharacterTheDeviceLacksLeavesTheCursorBetweenTheSameChar
     QLineEdit* name = edit(*dlg, Dlg::IdName);
     retype(name, QStringLiteral("ABCD"));
     name->setCursorPosition(2);
-    // A character of the local code page that the device lacks: a Latin letter in 1252; in 932,
-    // where an English UI reads no lead bytes, one whose two bytes have no device code either.
-    const int page = codePage.codePage();
-    if (page != 1252 && page != 932) {
-        GTEST_SKIP() << "no such character chosen for code page " << page;
-    }
-    testsupport::typeText(name, QString::fromUtf8(page == 932 ? "あ" : "é"));
+    // A character the device lacks; an English UI takes characters as they are, whatever the
+    // local code page.
+    testsupport::typeText(name, QString::fromUtf8("é"));
     EXPECT_EQ(name->text(), QStringLiteral("ABCD"));
     EXPECT_EQ(name->cursorPosition(), 2);
     testsupport::typeText(name, QStringLiteral("x"));
