@@ -201,9 +201,9 @@ bool isPlainNumberText(std::string_view text) {
            text.find_first_not_of(kNumberChars) == std::string_view::npos;
 }
 
-std::string numberTextAt(const SettingImage& image, std::size_t at) {
+std::string_view numberTextAt(const SettingImage& image, std::size_t at) {
     const char* p = reinterpret_cast<const char*>(&image) + at;
-    return std::string(p, strnlen(p, kNumberTextSize));
+    return std::string_view(p, strnlen(p, kNumberTextSize));
 }
 
 // Words a YAML 1.1 reader would take for something else than a text.
@@ -274,14 +274,111 @@ constexpr Label kPenKeyFunction{"演算ペンにないキーです。使える�
 } // namespace msg
 
 // --- Writing --------------------------------------------------------------------------------
+//
+// The document is written straight from the key table, in the very form yaml-cpp's emitter
+// gives it (block maps and lists indented by two, short lists and number pairs in flow style,
+// a comment two spaces after its value), without an emitter's state per token: the writer runs
+// once per file over a few thousand values.
+
+void appendCodePoint(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3F));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+}
+
+// A character inside a double-quoted scalar, escaped where the emitter escapes it.
+void appendQuoted(std::string& out, char32_t c) {
+    switch (c) {
+    case U'"':
+        out += "\\\"";
+        return;
+    case U'\\':
+        out += "\\\\";
+        return;
+    case U'\n':
+        out += "\\n";
+        return;
+    case U'\t':
+        out += "\\t";
+        return;
+    case U'\r':
+        out += "\\r";
+        return;
+    case U'\b':
+        out += "\\b";
+        return;
+    default:
+        break;
+    }
+    if (c < 0x20 || (c >= 0x80 && c <= 0xA0)) {
+        out += "\\x";
+        out += hexDigit(unsigned(c) >> 4);
+        out += hexDigit(unsigned(c));
+    } else if (c == 0xFEFF) {
+        out += "\\ufeff";
+    } else {
+        appendCodePoint(out, c);
+    }
+}
+
+void appendDecimal(std::string& out, std::int64_t v) {
+    char buffer[24];
+    out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, v).ptr);
+}
+
+// Each word of every list as the emitter writes it as a map's value and inside a flow list:
+// plain where it can stand plain, else double-quoted. Made once, by the emitter itself.
+struct WordForm {
+    std::string block;
+    std::string flow;
+};
+
+const std::vector<std::vector<WordForm>>& wordForms() {
+    static const std::vector<std::vector<WordForm>> forms = [] {
+        std::vector<std::vector<WordForm>> all(wordListCount());
+        for (std::size_t l = 0; l < all.size(); ++l) {
+            for (const std::string& w : wordList(l)) {
+                YAML::Emitter block;
+                block << YAML::BeginMap << YAML::Key << "k" << YAML::Value;
+                if (needsQuotes(w)) {
+                    block << YAML::DoubleQuoted;
+                }
+                block << w << YAML::EndMap;
+                YAML::Emitter flow;
+                flow << YAML::Flow << YAML::BeginSeq;
+                if (needsQuotes(w)) {
+                    flow << YAML::DoubleQuoted;
+                }
+                flow << w << YAML::EndSeq;
+                const std::string_view b = block.c_str();
+                const std::string_view f = flow.c_str();
+                all[l].push_back({std::string(b.substr(3)), std::string(f.substr(1, f.size() - 2))});
+            }
+        }
+        return all;
+    }();
+    return forms;
+}
 
 class Writer {
 public:
     Writer(const SettingImage& image, std::string_view version)
         : m_image(image), m_base(settingsTextBase()), m_rebuilt(std::make_unique<SettingImage>()),
-          m_version(version) {
+          m_version(version), m_words(wordForms()) {
         *m_rebuilt = m_base;
-        m_out.SetIndent(2);
+        m_out.reserve(64 * 1024);
     }
 
     std::string run();
@@ -294,13 +391,58 @@ private:
     void comments();
     void raw();
 
-    // Writes the key when it should stand in the document; `all`: whatever the base holds.
-    void key(const Key& key, std::size_t origin, int index, bool all);
-    // Whether the element can be said; when it can, it is written and stored in the rebuilt
-    // record.
+    // Writes the key at the column when it should stand in the document; `all`: whatever the
+    // base holds.
+    void key(const Key& key, int column, std::size_t origin, int index, bool all);
+    // Whether the element can be said; when it can, value() writes it and stores it in the
+    // rebuilt record.
     bool canSay(const Key& key, std::size_t at) const;
-    void value(const Key& key, std::size_t at);
+    void value(const Key& key, std::size_t at, bool flow);
     bool keyWanted(const Key& key, std::size_t origin, int index, bool all) const;
+    void deviceTextValue(std::size_t at, std::size_t capacity);
+
+    // "name:" at the column, or after the "- " of a list item just begun.
+    void keyStart(int column, std::string_view name) {
+        if (m_itemOpen) {
+            m_itemOpen = false;
+        } else {
+            m_out.append(std::size_t(column), ' ');
+        }
+        m_out += name;
+        m_out += ':';
+    }
+    void item(int column) {
+        m_out.append(std::size_t(column), ' ');
+        m_out += "- ";
+        m_itemOpen = true;
+    }
+    void endLine() {
+        m_out += '\n';
+        m_lineStart = m_out.size();
+    }
+    // An empty block map, where a map was begun and nothing went into it.
+    void emptyMap(std::size_t mark, int column) {
+        if (m_out.size() == mark) {
+            m_out.append(std::size_t(column), ' ');
+            m_out += "{}";
+            endLine();
+        }
+    }
+    // "  # text" after a value; a line break in the text goes on as a comment below the first.
+    void comment(std::string_view text) {
+        m_out += "  ";
+        const std::size_t column = m_out.size() - m_lineStart;
+        m_out += "# ";
+        for (const char c : text) {
+            if (c == '\n') {
+                m_out += '\n';
+                m_out.append(column, ' ');
+                m_out += "# ";
+            } else {
+                m_out += c;
+            }
+        }
+    }
 
     std::size_t address(const Key& key, std::size_t origin, int index, int elem) const {
         return origin + key.offset + std::size_t(index) * key.indexStride +
@@ -311,9 +453,11 @@ private:
     const SettingImage& m_base;
     std::unique_ptr<SettingImage> m_rebuilt;
     std::string_view m_version;
-    YAML::Emitter m_out;
+    const std::vector<std::vector<WordForm>>& m_words;
+    std::string m_out;
+    std::size_t m_lineStart = 0;
+    bool m_itemOpen = false;
 };
-
 bool Writer::canSay(const Key& key, std::size_t at) const {
     const SettingImage& im = m_image;
     switch (key.kind) {
@@ -362,7 +506,28 @@ bool Writer::canSay(const Key& key, std::size_t at) const {
     return false;
 }
 
-void Writer::value(const Key& key, std::size_t at) {
+void Writer::deviceTextValue(std::size_t at, std::size_t capacity) {
+    // Its characters, `\\` for a backslash and `\uXXXX` for a unit no character maps to, then
+    // quoted: the escapes of the text get a second backslash.
+    m_out += '"';
+    for (std::size_t k = 0; k < capacity; ++k) {
+        const auto unit = readAt<char16_t>(m_image, at + 2 * k);
+        if (unit == 0) {
+            break;
+        }
+        if (unit == u'\\') {
+            m_out += "\\\\\\\\";
+        } else if (devicetable::localForUnit(unit) != 0 && !QChar::isSurrogate(unit)) {
+            appendQuoted(m_out, unit);
+        } else {
+            m_out += "\\\\u";
+            m_out += hex4(unit);
+        }
+    }
+    m_out += '"';
+}
+
+void Writer::value(const Key& key, std::size_t at, bool flow) {
     const SettingImage& im = m_image;
     SettingImage& re = *m_rebuilt;
     switch (key.kind) {
@@ -370,19 +535,19 @@ void Writer::value(const Key& key, std::size_t at) {
     case Kind::IntSet:
     case Kind::PenSlot: {
         const std::int64_t v = readInt(im, at, key.width);
-        m_out << v;
+        appendDecimal(m_out, v);
         writeInt(re, at, key.width, v);
         break;
     }
     case Kind::PenRef: {
         const std::int64_t v = readInt(im, at, key.width);
-        m_out << v + 1;
+        appendDecimal(m_out, v + 1);
         writeInt(re, at, key.width, v);
         break;
     }
     case Kind::Bool: {
         const std::int64_t v = readInt(im, at, key.width);
-        m_out << (v != 0);
+        m_out += v != 0 ? "true" : "false";
         writeInt(re, at, key.width, v);
         break;
     }
@@ -393,40 +558,43 @@ void Writer::value(const Key& key, std::size_t at) {
         const std::int64_t v = readInt(im, at, key.width);
         const std::size_t word =
             key.kind == Kind::Discrete && im.storeMode == 3 ? std::size_t(v) + 2 : std::size_t(v);
-        const std::string w = wordsOf(key)[word];
-        if (needsQuotes(w)) {
-            m_out << YAML::DoubleQuoted;
-        }
-        m_out << w;
+        const WordForm& form = m_words[wordListIndex(key)][word];
+        m_out += flow ? form.flow : form.block;
         writeInt(re, at, key.width, v);
         break;
     }
     case Kind::Colour: {
         const auto c = readAt<Colour>(im, at);
-        m_out << colourText(c);
+        m_out += '"';
+        m_out += colourText(c);
+        m_out += '"';
         writeAt<Colour>(re, at, c & 0xFFFFFFu);
         break;
     }
     case Kind::Address: {
-        std::string s;
         for (int i = 0; i < 4; ++i) {
             const std::int64_t v = readInt(im, at + 4 * std::size_t(i), 4);
-            s += (i ? "." : "") + std::to_string(v);
+            if (i) {
+                m_out += '.';
+            }
+            appendDecimal(m_out, v);
             writeInt(re, at + 4 * std::size_t(i), 4, v);
         }
-        m_out << s;
         break;
     }
     case Kind::Number: {
-        const std::string text = numberTextAt(im, at);
+        // Only number characters (canSay): nothing to escape.
+        const std::string_view text = numberTextAt(im, at);
         const std::size_t valueAt = std::size_t(std::ptrdiff_t(at) + key.valueDelta);
         const auto v = readAt<double>(im, valueAt);
-        if (sameBits(v, textValue(text))) {
-            m_out << YAML::DoubleQuoted << text;
-        } else {
-            m_out << YAML::Flow << YAML::BeginMap << YAML::Key << "text" << YAML::Value
-                  << YAML::DoubleQuoted << text << YAML::Key << "value" << YAML::Value
-                  << doubleText(v) << YAML::EndMap;
+        const bool pair = !sameBits(v, textValue(text));
+        m_out += pair ? "{text: \"" : "\"";
+        m_out += text;
+        m_out += '"';
+        if (pair) {
+            m_out += ", value: ";
+            m_out += doubleText(v);
+            m_out += '}';
         }
         char field[kNumberTextSize] = {};
         std::memcpy(field, text.data(), text.size());
@@ -435,7 +603,7 @@ void Writer::value(const Key& key, std::size_t at) {
         break;
     }
     case Kind::Text: {
-        m_out << YAML::DoubleQuoted << deviceText(im, at, key.capacity);
+        deviceTextValue(at, key.capacity);
         for (std::size_t k = 0; k < key.capacity; ++k) {
             const auto unit = readAt<char16_t>(im, at + 2 * k);
             if (unit == 0) {
@@ -450,13 +618,16 @@ void Writer::value(const Key& key, std::size_t at) {
     }
     case Kind::ZoneMask: {
         const auto v = readInt(im, at, 1);
-        m_out << YAML::Flow << YAML::BeginSeq;
+        m_out += '[';
+        bool first = true;
         for (int z = 0; z < 5; ++z) {
             if (v & (1 << z)) {
-                m_out << z;
+                m_out += first ? "" : ", ";
+                m_out += char('0' + z);
+                first = false;
             }
         }
-        m_out << YAML::EndSeq;
+        m_out += ']';
         writeInt(re, at, 1, v & 0x1F);
         break;
     }
@@ -473,36 +644,43 @@ bool Writer::keyWanted(const Key& key, std::size_t origin, int index, bool all) 
     return false;
 }
 
-void Writer::key(const Key& key, std::size_t origin, int index, bool all) {
+void Writer::key(const Key& key, int column, std::size_t origin, int index, bool all) {
     if (!keyWanted(key, origin, index, all)) {
         return;
     }
-    m_out << YAML::Key << key.name << YAML::Value;
+    keyStart(column, key.name);
+    m_out += ' ';
     if (key.count == 1) {
-        value(key, address(key, origin, index, 0));
+        value(key, address(key, origin, index, 0), false);
     } else {
-        m_out << YAML::Flow << YAML::BeginSeq;
+        m_out += '[';
         for (int e = 0; e < key.count; ++e) {
+            if (e) {
+                m_out += ", ";
+            }
             const std::size_t at = address(key, origin, index, e);
             if (canSay(key, at)) {
-                value(key, at);
+                value(key, at, true);
             } else {
-                m_out << YAML::Null; // kept as it is; its bytes are in raw
+                m_out += '~'; // kept as it is; its bytes are in raw
             }
         }
-        m_out << YAML::EndSeq;
+        m_out += ']';
     }
     if (key.note != nullptr) {
-        m_out << YAML::Comment(key.note);
+        comment(key.note);
     }
+    endLine();
 }
 
 void Writer::section(const Section& s) {
-    m_out << YAML::Key << s.name << YAML::Value << YAML::BeginMap;
+    keyStart(0, s.name);
+    endLine();
+    const std::size_t mark = m_out.size();
     for (const Key& k : s.keys) {
-        key(k, 0, 0, true);
+        key(k, 2, 0, 0, true);
     }
-    m_out << YAML::EndMap;
+    emptyMap(mark, 2);
 }
 
 void Writer::pen(int p, bool inUse) {
@@ -527,64 +705,86 @@ void Writer::pen(int p, bool inUse) {
     if (!inUse) {
         note += ", not in use";
     }
-    m_out << YAML::BeginMap << YAML::Key << "pen" << YAML::Value << p + 1 << YAML::Comment(note);
+    item(2);
+    keyStart(4, "pen");
+    m_out += ' ';
+    appendDecimal(m_out, p + 1);
+    comment(note);
+    endLine();
     for (const Key& k : penKeys()) {
         if (keyAppliesToPen(k, p)) {
-            key(k, 0, p - k.firstPen, inUse);
+            key(k, 4, 0, p - k.firstPen, inUse);
         }
     }
     if (alarm) {
-        m_out << YAML::Key << "alarm" << YAML::Value << YAML::BeginMap;
+        keyStart(4, "alarm");
+        endLine();
+        const std::size_t mark = m_out.size();
         for (const Key& k : alarmKeys()) {
-            key(k, alarmOrigin(p), 0, inUse);
+            key(k, 6, alarmOrigin(p), 0, inUse);
         }
-        m_out << YAML::EndMap;
+        emptyMap(mark, 6);
     }
-    m_out << YAML::EndMap;
 }
 
 void Writer::pens() {
     const int channels = m_image.sysInputChannels;
     const bool valid = channels == 2 || channels == 6 || channels == 12;
-    m_out << YAML::Key << "pens" << YAML::Value << YAML::BeginSeq;
+    keyStart(0, "pens");
+    endLine();
+    const std::size_t mark = m_out.size();
     for (int p = 0; p < kPenCount; ++p) {
         const bool inUse = p < kInputPenSlots ? valid && p <= channels
                                               : p < kInputPenSlots + kFunctionPensInUse;
         pen(p, inUse);
     }
-    m_out << YAML::EndSeq;
+    if (m_out.size() == mark) {
+        m_out += "  []";
+        endLine();
+    }
 }
 
 void Writer::displayGroups() {
-    m_out << YAML::Key << "display_groups" << YAML::Value << YAML::BeginSeq;
+    keyStart(0, "display_groups");
+    endLine();
     for (int g = 0; g < kDisplayGroups; ++g) {
-        m_out << YAML::BeginMap << YAML::Key << "group" << YAML::Value << g + 1;
-        key(groupSlotsKey(), displayGroupOrigin(g), 0, true);
-        m_out << YAML::EndMap;
+        item(2);
+        keyStart(4, "group");
+        m_out += ' ';
+        appendDecimal(m_out, g + 1);
+        endLine();
+        key(groupSlotsKey(), 4, displayGroupOrigin(g), 0, true);
     }
-    m_out << YAML::EndSeq;
 }
 
 void Writer::comments() {
-    m_out << YAML::Key << "comments" << YAML::Value << YAML::BeginMap;
-    key(directInputKey(), 0, 0, true);
-    m_out << YAML::Key << "groups" << YAML::Value << YAML::BeginSeq;
+    keyStart(0, "comments");
+    endLine();
+    key(directInputKey(), 2, 0, 0, true);
+    keyStart(2, "groups");
+    endLine();
     for (int g = 0; g < kCommentGroups; ++g) {
-        m_out << YAML::BeginMap << YAML::Key << "group" << YAML::Value << g + 1;
+        item(4);
+        keyStart(6, "group");
+        m_out += ' ';
+        appendDecimal(m_out, g + 1);
+        endLine();
         for (const Key& k : commentGroupKeys()) {
-            key(k, groupOrigin(g), 0, true);
+            key(k, 6, groupOrigin(g), 0, true);
         }
-        m_out << YAML::Key << "comments" << YAML::Value << YAML::BeginSeq;
+        keyStart(6, "comments");
+        endLine();
         for (int j = 0; j < kCommentsPerGroup; ++j) {
-            m_out << YAML::BeginMap << YAML::Key << "comment" << YAML::Value << j + 1;
+            item(8);
+            keyStart(10, "comment");
+            m_out += ' ';
+            appendDecimal(m_out, j + 1);
+            endLine();
             for (const Key& k : commentKeys()) {
-                key(k, groupOrigin(g), j, true);
+                key(k, 10, groupOrigin(g), j, true);
             }
-            m_out << YAML::EndMap;
         }
-        m_out << YAML::EndSeq << YAML::EndMap;
     }
-    m_out << YAML::EndSeq << YAML::EndMap;
 }
 
 void Writer::raw() {
@@ -610,33 +810,33 @@ void Writer::raw() {
         }
         end = last + 1;
         if (!open) {
-            m_out << YAML::Key << "raw" << YAML::Value << YAML::BeginSeq;
+            keyStart(0, "raw");
+            endLine();
             open = true;
         }
-        std::string offset = "0x";
+        m_out += "  - {offset: 0x";
         for (int shift = 12; shift >= 0; shift -= 4) {
-            offset += hexDigit(unsigned(i) >> shift);
+            m_out += hexDigit(unsigned(i) >> shift);
         }
-        std::string hex;
+        m_out += ", bytes: \"";
         for (std::size_t k = i; k < end; ++k) {
-            hex += hexDigit(a[k] >> 4);
-            hex += hexDigit(a[k]);
+            m_out += hexDigit(a[k] >> 4);
+            m_out += hexDigit(a[k]);
         }
-        m_out << YAML::Flow << YAML::BeginMap << YAML::Key << "offset" << YAML::Value << offset
-              << YAML::Key << "bytes" << YAML::Value << YAML::DoubleQuoted << hex << YAML::EndMap;
+        m_out += "\"}";
+        endLine();
         i = end;
-    }
-    if (open) {
-        m_out << YAML::EndSeq;
     }
 }
 
 std::string Writer::run() {
-    m_out << YAML::BeginMap << YAML::Key << kSettingsTextVersionKey << YAML::Value
-          << kSettingsTextVersion;
+    keyStart(0, kSettingsTextVersionKey);
+    m_out += ' ';
+    appendDecimal(m_out, kSettingsTextVersion);
     if (!m_version.empty()) {
-        m_out << YAML::Comment("QUELDBLD " + std::string(m_version));
+        comment("QUELDBLD " + std::string(m_version));
     }
+    endLine();
     for (const Section& s : topSections()) {
         section(s);
     }
@@ -644,10 +844,7 @@ std::string Writer::run() {
     displayGroups();
     comments();
     raw();
-    m_out << YAML::EndMap;
-    std::string text = m_out.c_str();
-    text += '\n';
-    return text;
+    return std::move(m_out);
 }
 
 // --- Reading --------------------------------------------------------------------------------
