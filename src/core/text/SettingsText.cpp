@@ -6,6 +6,7 @@
 #include "core/record/FactoryDefaults.h"
 #include "core/record/NumberText.h"
 #include "core/text/SettingsKeys.h"
+#include "core/text/SettingsTextTree.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -20,6 +21,8 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <span>
+#include <unordered_map>
 
 using namespace settingstext;
 
@@ -110,7 +113,7 @@ std::string doubleText(double value) {
     return std::string(buffer, end);
 }
 
-std::optional<double> parseDouble(const std::string& text) {
+std::optional<double> parseDouble(std::string_view text) {
     if (text == ".nan" || text == ".NaN" || text == ".NAN") {
         return std::nan("");
     }
@@ -207,7 +210,7 @@ std::string_view numberTextAt(const SettingImage& image, std::size_t at) {
 }
 
 // Words a YAML 1.1 reader would take for something else than a text.
-bool needsQuotes(const std::string& word) {
+bool needsQuotes(std::string_view word) {
     static const char* const kSpecial[] = {"y",   "n",     "yes",  "no", "on", "off",
                                            "true", "false", "null", "~"};
     for (const char* s : kSpecial) {
@@ -865,35 +868,165 @@ std::string keyNames(const std::vector<Key>& keys, std::initializer_list<const c
     return joined(names);
 }
 
-class Reader {
+
+// Key paths for the messages, built only by the reader that reports them.
+std::string child(const std::string& path, std::string_view name) {
+    return path.empty() ? std::string(name) : path + '.' + std::string(name);
+}
+std::string indexed(const std::string& path, std::size_t i) {
+    return path + '[' + std::to_string(i) + ']';
+}
+const std::string& pathText(const std::string& path) {
+    return path;
+}
+struct NoPath {
+    NoPath() = default;
+    template <class T> NoPath(const T&) {}
+};
+NoPath child(NoPath, std::string_view) {
+    return {};
+}
+NoPath indexed(NoPath, std::size_t) {
+    return {};
+}
+std::string pathText(NoPath) {
+    return {};
+}
+
+void placeOf(const YAML::Node& n, TextProblem& p) {
+    const YAML::Mark mark = n.Mark();
+    if (!mark.is_null()) {
+        p.line = mark.line + 1;
+        p.column = mark.column + 1;
+    }
+}
+void placeOf(const TextTree::Node&, TextProblem&) {}
+
+std::optional<std::int64_t> hexNumber(std::string_view digits) {
+    std::int64_t value = 0;
+    const auto [end, ec] =
+        std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
+    if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// Four hex digits as units of a text.
+std::optional<std::int64_t> hexUnits(std::u16string_view units) {
+    char digits[4];
+    for (std::size_t k = 0; k < 4; ++k) {
+        const char16_t u = units[k];
+        if (u >= 0x80 || std::string_view("0123456789abcdefABCDEF").find(char(u)) ==
+                             std::string_view::npos) {
+            return std::nullopt;
+        }
+        digits[k] = char(u);
+    }
+    return hexNumber(std::string_view(digits, 4));
+}
+
+std::u16string utf16Of(std::string_view utf8) {
+    if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return (c & 0x80) == 0; })) {
+        return std::u16string(utf8.begin(), utf8.end());
+    }
+    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())).toStdU16String();
+}
+
+// The position of a word in its list (any case), as the first entry of that word.
+std::optional<std::int64_t> wordCode(const Key& key, std::string_view word) {
+    static const std::vector<std::unordered_map<std::string_view, std::int64_t>> codes = [] {
+        std::vector<std::unordered_map<std::string_view, std::int64_t>> all(wordListCount());
+        for (std::size_t l = 0; l < all.size(); ++l) {
+            const std::vector<std::string>& words = wordList(l);
+            for (std::size_t w = 0; w < words.size(); ++w) {
+                all[l].emplace(words[w], std::int64_t(w));
+            }
+        }
+        return all;
+    }();
+    std::string lower(word);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    const auto& list = codes[wordListIndex(key)];
+    const auto it = list.find(lower);
+    if (it == list.end()) {
+        return std::nullopt;
+    }
+    return it->second;
+}
+
+// A key of a table by its name, through an index of the table made once.
+const Key* findKey(std::span<const Key> keys, std::string_view name) {
+    if (keys.size() <= 2) {
+        for (const Key& k : keys) {
+            if (name == k.name) {
+                return &k;
+            }
+        }
+        return nullptr;
+    }
+    struct Index {
+        const Key* table;
+        std::unordered_map<std::string_view, const Key*> byName;
+    };
+    static const std::vector<Index> indexes = [] {
+        std::vector<const std::vector<Key>*> tables = {&penKeys(), &alarmKeys(),
+                                                       &commentGroupKeys(), &commentKeys()};
+        for (const Section& s : topSections()) {
+            tables.push_back(&s.keys);
+        }
+        std::vector<Index> all;
+        for (const std::vector<Key>* t : tables) {
+            Index index{t->data(), {}};
+            for (const Key& k : *t) {
+                index.byName.emplace(k.name, &k);
+            }
+            all.push_back(std::move(index));
+        }
+        return all;
+    }();
+    for (const Index& index : indexes) {
+        if (index.table == keys.data()) {
+            const auto it = index.byName.find(name);
+            return it == index.byName.end() ? nullptr : it->second;
+        }
+    }
+    for (const Key& k : keys) { // a table without an index
+        if (name == k.name) {
+            return &k;
+        }
+    }
+    return nullptr;
+}
+
+// The reader over a tree: yaml-cpp's (Path: the key path as text, for the messages) or the quick
+// tree (Path: nothing; a problem there only sends the document to yaml-cpp).
+template <class Node, class Path> class Reader {
 public:
     Reader(SettingImage& image, int uiLang, std::vector<TextProblem>& problems)
         : m_image(image), m_lang(uiLang), m_problems(problems) {}
 
-    void document(const YAML::Node& root);
+    void document(const Node& root);
 
 private:
-    void problem(const YAML::Node& at, const std::string& path, Label message,
+    void problem(const Node& at, const Path& path, Label message,
                  const std::string& detail = {}) {
         TextProblem p;
-        const YAML::Mark mark = at.Mark();
-        if (!mark.is_null()) {
-            p.line = mark.line + 1;
-            p.column = mark.column + 1;
-        }
-        p.path = path;
+        placeOf(at, p);
+        p.path = pathText(path);
         p.message = std::string(message.pick(m_lang)) + detail;
         m_problems.push_back(std::move(p));
     }
 
-    bool isMap(const YAML::Node& n, const std::string& path) {
+    bool isMap(const Node& n, const Path& path) {
         if (n.IsMap()) {
             return true;
         }
         problem(n, path, msg::kMapping);
         return false;
     }
-    bool isSeq(const YAML::Node& n, const std::string& path) {
+    bool isSeq(const Node& n, const Path& path) {
         if (n.IsSequence()) {
             return true;
         }
@@ -901,23 +1034,23 @@ private:
         return false;
     }
 
-    void section(const Section& s, const YAML::Node& n, const std::string& path);
-    void pens(const YAML::Node& n);
-    void displayGroups(const YAML::Node& n);
-    void comments(const YAML::Node& n);
-    void raw(const YAML::Node& n);
+    void section(const Section& s, const Node& n, const Path& path);
+    void pens(const Node& n);
+    void displayGroups(const Node& n);
+    void comments(const Node& n);
+    void raw(const Node& n);
 
     // Finds the key in the list and stores its value; false when the name is none of them.
-    bool keyIn(const std::vector<Key>& keys, const YAML::Node& name, const YAML::Node& value,
-               const std::string& path, std::size_t origin, int index);
-    void key(const Key& key, const YAML::Node& n, const std::string& path, std::size_t origin,
+    bool keyIn(std::span<const Key> keys, const Node& name, const Node& value,
+               const Path& path, std::size_t origin, int index);
+    void key(const Key& key, const Node& n, const Path& path, std::size_t origin,
              int index);
-    void element(const Key& key, const YAML::Node& n, const std::string& path, std::size_t at);
-    std::optional<int> numbered(const YAML::Node& map, const char* name, int count,
-                                const std::string& path, Label message,
+    void element(const Key& key, const Node& n, const Path& path, std::size_t at);
+    std::optional<int> numbered(const Node& map, const char* name, int count,
+                                const Path& path, Label message,
                                 const std::string& detail = {});
 
-    std::optional<std::int64_t> integer(const YAML::Node& n, const std::string& path,
+    std::optional<std::int64_t> integer(const Node& n, const Path& path,
                                         std::int64_t lo, std::int64_t hi) {
         if (!n.IsScalar()) {
             problem(n, path, msg::kWholeNumber, range(lo, hi));
@@ -943,7 +1076,8 @@ private:
     std::vector<TextProblem>& m_problems;
 };
 
-void Reader::element(const Key& key, const YAML::Node& n, const std::string& path,
+template <class Node, class Path>
+void Reader<Node, Path>::element(const Key& key, const Node& n, const Path& path,
                      std::size_t at) {
     SettingImage& im = m_image;
     switch (key.kind) {
@@ -953,12 +1087,12 @@ void Reader::element(const Key& key, const YAML::Node& n, const std::string& pat
         }
         break;
     case Kind::IntSet: {
-        std::vector<std::string> allowed;
-        for (const int a : key.allowed) {
-            allowed.push_back(std::to_string(a));
-        }
         const auto v = n.IsScalar() ? parseInt(n.Scalar()) : std::nullopt;
         if (!v || std::find(key.allowed.begin(), key.allowed.end(), *v) == key.allowed.end()) {
+            std::vector<std::string> allowed;
+            for (const int a : key.allowed) {
+                allowed.push_back(std::to_string(a));
+            }
             problem(n, path, msg::kOneOf, joined(allowed));
             break;
         }
@@ -986,24 +1120,19 @@ void Reader::element(const Key& key, const YAML::Node& n, const std::string& pat
     case Kind::CalcWord:
     case Kind::TypeWord:
     case Kind::Discrete: {
-        const std::vector<std::string>& words = wordsOf(key);
-        std::string word = n.IsScalar() ? n.Scalar() : std::string();
-        std::transform(word.begin(), word.end(), word.begin(),
-                       [](unsigned char c) { return char(std::tolower(c)); });
-        const auto it = n.IsScalar() ? std::find(words.begin(), words.end(), word) : words.end();
-        if (it == words.end()) {
-            problem(n, path, msg::kNotInList, joined(words));
+        const auto code = n.IsScalar() ? wordCode(key, n.Scalar()) : std::nullopt;
+        if (!code) {
+            problem(n, path, msg::kNotInList, joined(wordsOf(key)));
             break;
         }
-        const auto code = std::int64_t(it - words.begin());
-        writeInt(im, at, key.width, key.kind == Kind::Discrete ? code % 2 : code);
+        writeInt(im, at, key.width, key.kind == Kind::Discrete ? *code % 2 : *code);
         break;
     }
     case Kind::Colour: {
-        const std::string s = n.IsScalar() ? n.Scalar() : std::string();
+        const std::string_view s = n.IsScalar() ? std::string_view(n.Scalar()) : std::string_view();
         const auto v = s.size() == 7 && s[0] == '#' &&
-                               s.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos
-                           ? parseInt("0x" + s.substr(1), true)
+                               s.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string_view::npos
+                           ? hexNumber(s.substr(1))
                            : std::nullopt;
         if (!v) {
             problem(n, path, msg::kColour);
@@ -1016,15 +1145,15 @@ void Reader::element(const Key& key, const YAML::Node& n, const std::string& pat
         break;
     }
     case Kind::Address: {
-        const std::string s = n.IsScalar() ? n.Scalar() : std::string();
+        const std::string_view s = n.IsScalar() ? std::string_view(n.Scalar()) : std::string_view();
         std::int32_t octets[4] = {};
         int parts = 0;
         std::size_t start = 0;
         bool ok = true;
         while (ok && parts < 4) {
             const std::size_t dot = std::min(s.find('.', start), s.size());
-            const std::string part = s.substr(start, dot - start);
-            const auto v = part.find_first_not_of("0123456789") == std::string::npos &&
+            const std::string_view part = s.substr(start, dot - start);
+            const auto v = part.find_first_not_of("0123456789") == std::string_view::npos &&
                                    !part.empty() && part.size() <= 3
                                ? parseInt(part)
                                : std::nullopt;
@@ -1046,17 +1175,17 @@ void Reader::element(const Key& key, const YAML::Node& n, const std::string& pat
     case Kind::Number: {
         std::string text;
         std::optional<double> value;
-        YAML::Node textNode = n;
+        Node textNode = n;
         if (n.IsMap()) {
             bool ok = true;
             for (const auto& kv : n) {
-                const std::string name = kv.first.IsScalar() ? kv.first.Scalar() : std::string();
+                const std::string_view name = kv.first.IsScalar() ? std::string_view(kv.first.Scalar()) : std::string_view();
                 if (name == "text") {
                     textNode = kv.second;
                 } else if (name == "value") {
                     value = kv.second.IsScalar() ? parseDouble(kv.second.Scalar()) : std::nullopt;
                     if (!value) {
-                        problem(kv.second, path + ".value", msg::kNumberValue);
+                        problem(kv.second, child(path, "value"), msg::kNumberValue);
                         ok = false;
                     }
                 } else {
@@ -1077,7 +1206,7 @@ void Reader::element(const Key& key, const YAML::Node& n, const std::string& pat
                 problem(textNode, path, msg::kNumberText);
                 break;
             }
-            text = textNode.Scalar();
+            text = std::string(textNode.Scalar());
         }
         char field[kNumberTextSize] = {};
         std::memcpy(field, text.data(), text.size());
@@ -1091,24 +1220,22 @@ void Reader::element(const Key& key, const YAML::Node& n, const std::string& pat
             problem(n, path, msg::kText);
             break;
         }
-        const std::string utf8 = n.IsNull() ? std::string() : n.Scalar();
-        const QString s = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+        const std::string_view utf8 = n.IsNull() ? std::string_view() : std::string_view(n.Scalar());
+        const std::u16string s = utf16Of(utf8);
+        const std::size_t size = s.size();
         std::u16string units;
         bool ok = true;
-        for (qsizetype i = 0; ok && i < s.size(); ++i) {
-            const char16_t c = s[i].unicode();
+        for (std::size_t i = 0; ok && i < size; ++i) {
+            const char16_t c = s[i];
             if (c == u'\\') {
-                if (i + 1 < s.size() && s[i + 1] == u'\\') {
+                if (i + 1 < size && s[i + 1] == u'\\') {
                     units += u'\\';
                     ++i;
                     continue;
                 }
                 std::optional<std::int64_t> v;
-                if (i + 6 <= s.size() && s[i + 1] == u'u') {
-                    const std::string digits = s.mid(i + 2, 4).toStdString();
-                    if (digits.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos) {
-                        v = parseInt("0x" + digits, true);
-                    }
+                if (i + 6 <= size && s[i + 1] == u'u') {
+                    v = hexUnits(std::u16string_view(s).substr(i + 2, 4));
                 }
                 const bool good = v && *v != 0;
                 if (!good) {
@@ -1121,8 +1248,8 @@ void Reader::element(const Key& key, const YAML::Node& n, const std::string& pat
                 continue;
             }
             if (QChar::isSurrogate(c) || devicetable::localForUnit(c) == 0) {
-                const char32_t cp = QChar::isHighSurrogate(c) && i + 1 < s.size()
-                                        ? QChar::surrogateToUcs4(c, s[i + 1].unicode())
+                const char32_t cp = QChar::isHighSurrogate(c) && i + 1 < size
+                                        ? QChar::surrogateToUcs4(c, s[i + 1])
                                         : c;
                 problem(n, path, msg::kCannotStore,
                         "'" + QString::fromUcs4(&cp, 1).toStdString() + "' (U+" +
@@ -1151,7 +1278,8 @@ void Reader::element(const Key& key, const YAML::Node& n, const std::string& pat
         }
         unsigned mask = 0;
         bool ok = true;
-        for (const auto& z : n) {
+        for (std::size_t k = 0; k < n.size(); ++k) {
+            const Node z = n[k];
             const auto v = z.IsScalar() ? parseInt(z.Scalar()) : std::nullopt;
             if (!v || *v < 0 || *v > 4) {
                 problem(z, path, msg::kZones);
@@ -1169,7 +1297,8 @@ void Reader::element(const Key& key, const YAML::Node& n, const std::string& pat
     }
 }
 
-void Reader::key(const Key& key, const YAML::Node& n, const std::string& path, std::size_t origin,
+template <class Node, class Path>
+void Reader<Node, Path>::key(const Key& key, const Node& n, const Path& path, std::size_t origin,
                  int index) {
     const std::size_t base = origin + key.offset + std::size_t(index) * key.indexStride;
     if (key.count == 1) {
@@ -1184,27 +1313,28 @@ void Reader::key(const Key& key, const YAML::Node& n, const std::string& path, s
         return;
     }
     for (int e = 0; e < key.count; ++e) {
-        const YAML::Node item = n[std::size_t(e)];
+        const Node item = n[std::size_t(e)];
         if (!item.IsNull()) { // a null element keeps the setting
-            element(key, item, path + '[' + std::to_string(e) + ']',
+            element(key, item, indexed(path, e),
                     base + std::size_t(e) * key.elemStride);
         }
     }
 }
 
-bool Reader::keyIn(const std::vector<Key>& keys, const YAML::Node& name, const YAML::Node& value,
-                   const std::string& path, std::size_t origin, int index) {
-    const std::string s = name.IsScalar() ? name.Scalar() : std::string();
-    for (const Key& k : keys) {
-        if (s == k.name) {
-            key(k, value, path.empty() ? s : path + '.' + s, origin, index);
-            return true;
-        }
+template <class Node, class Path>
+bool Reader<Node, Path>::keyIn(std::span<const Key> keys, const Node& name, const Node& value,
+                   const Path& path, std::size_t origin, int index) {
+    const std::string_view s = name.IsScalar() ? std::string_view(name.Scalar()) : std::string_view();
+    const Key* k = findKey(keys, s);
+    if (k == nullptr) {
+        return false;
     }
-    return false;
+    key(*k, value, child(path, s), origin, index);
+    return true;
 }
 
-void Reader::section(const Section& s, const YAML::Node& n, const std::string& path) {
+template <class Node, class Path>
+void Reader<Node, Path>::section(const Section& s, const Node& n, const Path& path) {
     if (!isMap(n, path)) {
         return;
     }
@@ -1215,29 +1345,31 @@ void Reader::section(const Section& s, const YAML::Node& n, const std::string& p
     }
 }
 
-std::optional<int> Reader::numbered(const YAML::Node& map, const char* name, int count,
-                                    const std::string& path, Label message,
+template <class Node, class Path>
+std::optional<int> Reader<Node, Path>::numbered(const Node& map, const char* name, int count,
+                                    const Path& path, Label message,
                                     const std::string& detail) {
-    const YAML::Node n = map[name];
+    const Node n = map[name];
     if (!n) {
-        problem(map, path + '.' + name, message, detail);
+        problem(map, child(path, name), message, detail);
         return std::nullopt;
     }
     const auto v = n.IsScalar() ? parseInt(n.Scalar()) : std::nullopt;
     if (!v || *v < 1 || *v > count) {
-        problem(n, path + '.' + name, message, detail);
+        problem(n, child(path, name), message, detail);
         return std::nullopt;
     }
     return int(*v) - 1;
 }
 
-void Reader::pens(const YAML::Node& n) {
+template <class Node, class Path>
+void Reader<Node, Path>::pens(const Node& n) {
     if (!isSeq(n, "pens")) {
         return;
     }
     for (std::size_t i = 0; i < n.size(); ++i) {
-        const YAML::Node item = n[i];
-        const std::string path = "pens[" + std::to_string(i) + ']';
+        const Node item = n[i];
+        const Path path = indexed(Path("pens"), i);
         if (!isMap(item, path)) {
             continue;
         }
@@ -1245,19 +1377,13 @@ void Reader::pens(const YAML::Node& n) {
         if (!p) {
             continue;
         }
-        std::vector<Key> own;
-        for (const Key& k : penKeys()) {
-            if (keyAppliesToPen(k, *p)) {
-                own.push_back(k);
-            }
-        }
         for (const auto& kv : item) {
-            const std::string name = kv.first.IsScalar() ? kv.first.Scalar() : std::string();
+            const std::string_view name = kv.first.IsScalar() ? std::string_view(kv.first.Scalar()) : std::string_view();
             if (name == "pen") {
                 continue;
             }
             if (name == "alarm") {
-                const std::string at = path + ".alarm";
+                const Path at = child(path, "alarm");
                 if (!isMap(kv.second, at)) {
                     continue;
                 }
@@ -1268,15 +1394,16 @@ void Reader::pens(const YAML::Node& n) {
                 }
                 continue;
             }
-            bool found = false;
-            for (const Key& k : own) {
-                if (name == k.name) {
-                    key(k, kv.second, path + '.' + name, 0, *p - k.firstPen);
-                    found = true;
-                    break;
+            const Key* k = findKey(penKeys(), name);
+            if (k != nullptr && keyAppliesToPen(*k, *p)) {
+                key(*k, kv.second, child(path, name), 0, *p - k->firstPen);
+            } else {
+                std::vector<Key> own;
+                for (const Key& each : penKeys()) {
+                    if (keyAppliesToPen(each, *p)) {
+                        own.push_back(each);
+                    }
                 }
-            }
-            if (!found) {
                 problem(kv.first, path,
                         *p < kInputPenSlots ? msg::kPenKeyInput : msg::kPenKeyFunction,
                         keyNames(own, {"pen", "alarm"}));
@@ -1285,13 +1412,14 @@ void Reader::pens(const YAML::Node& n) {
     }
 }
 
-void Reader::displayGroups(const YAML::Node& n) {
+template <class Node, class Path>
+void Reader<Node, Path>::displayGroups(const Node& n) {
     if (!isSeq(n, "display_groups")) {
         return;
     }
     for (std::size_t i = 0; i < n.size(); ++i) {
-        const YAML::Node item = n[i];
-        const std::string path = "display_groups[" + std::to_string(i) + ']';
+        const Node item = n[i];
+        const Path path = indexed(Path("display_groups"), i);
         if (!isMap(item, path)) {
             continue;
         }
@@ -1301,22 +1429,23 @@ void Reader::displayGroups(const YAML::Node& n) {
             continue;
         }
         for (const auto& kv : item) {
-            const std::string name = kv.first.IsScalar() ? kv.first.Scalar() : std::string();
+            const std::string_view name = kv.first.IsScalar() ? std::string_view(kv.first.Scalar()) : std::string_view();
             if (name != "group" &&
-                !keyIn({groupSlotsKey()}, kv.first, kv.second, path, displayGroupOrigin(*g), 0)) {
+                !keyIn(std::span(&groupSlotsKey(), 1), kv.first, kv.second, path, displayGroupOrigin(*g), 0)) {
                 problem(kv.first, path, msg::kUnknownKey, "group, pens");
             }
         }
     }
 }
 
-void Reader::comments(const YAML::Node& n) {
+template <class Node, class Path>
+void Reader<Node, Path>::comments(const Node& n) {
     if (!isMap(n, "comments")) {
         return;
     }
     for (const auto& kv : n) {
-        const std::string name = kv.first.IsScalar() ? kv.first.Scalar() : std::string();
-        if (keyIn({directInputKey()}, kv.first, kv.second, "comments", 0, 0)) {
+        const std::string_view name = kv.first.IsScalar() ? std::string_view(kv.first.Scalar()) : std::string_view();
+        if (keyIn(std::span(&directInputKey(), 1), kv.first, kv.second, "comments", 0, 0)) {
             continue;
         }
         if (name != "groups") {
@@ -1327,8 +1456,8 @@ void Reader::comments(const YAML::Node& n) {
             continue;
         }
         for (std::size_t i = 0; i < kv.second.size(); ++i) {
-            const YAML::Node group = kv.second[i];
-            const std::string path = "comments.groups[" + std::to_string(i) + ']';
+            const Node group = kv.second[i];
+            const Path path = indexed(Path("comments.groups"), i);
             if (!isMap(group, path)) {
                 continue;
             }
@@ -1338,7 +1467,7 @@ void Reader::comments(const YAML::Node& n) {
                 continue;
             }
             for (const auto& gk : group) {
-                const std::string key = gk.first.IsScalar() ? gk.first.Scalar() : std::string();
+                const std::string_view key = gk.first.IsScalar() ? std::string_view(gk.first.Scalar()) : std::string_view();
                 if (key == "group" ||
                     keyIn(commentGroupKeys(), gk.first, gk.second, path, groupOrigin(*g), 0)) {
                     continue;
@@ -1348,13 +1477,13 @@ void Reader::comments(const YAML::Node& n) {
                             keyNames(commentGroupKeys(), {"group", "comments"}));
                     continue;
                 }
-                const std::string list = path + ".comments";
+                const Path list = child(path, "comments");
                 if (!isSeq(gk.second, list)) {
                     continue;
                 }
                 for (std::size_t c = 0; c < gk.second.size(); ++c) {
-                    const YAML::Node comment = gk.second[c];
-                    const std::string at = list + '[' + std::to_string(c) + ']';
+                    const Node comment = gk.second[c];
+                    const Path at = indexed(list, c);
                     if (!isMap(comment, at)) {
                         continue;
                     }
@@ -1364,8 +1493,9 @@ void Reader::comments(const YAML::Node& n) {
                         continue;
                     }
                     for (const auto& ck : comment) {
-                        const std::string name2 =
-                            ck.first.IsScalar() ? ck.first.Scalar() : std::string();
+                        const std::string_view name2 = ck.first.IsScalar()
+                                                          ? std::string_view(ck.first.Scalar())
+                                                          : std::string_view();
                         if (name2 != "comment" &&
                             !keyIn(commentKeys(), ck.first, ck.second, at, groupOrigin(*g), *j)) {
                             problem(ck.first, at, msg::kUnknownKey,
@@ -1378,51 +1508,56 @@ void Reader::comments(const YAML::Node& n) {
     }
 }
 
-void Reader::raw(const YAML::Node& n) {
+template <class Node, class Path>
+void Reader<Node, Path>::raw(const Node& n) {
     if (!isSeq(n, "raw")) {
         return;
     }
     for (std::size_t i = 0; i < n.size(); ++i) {
-        const YAML::Node item = n[i];
-        const std::string path = "raw[" + std::to_string(i) + ']';
+        const Node item = n[i];
+        const Path path = indexed(Path("raw"), i);
         if (!isMap(item, path)) {
             continue;
         }
-        const YAML::Node offset = item["offset"];
-        const YAML::Node bytes = item["bytes"];
+        const Node offset = item["offset"];
+        const Node bytes = item["bytes"];
         if (!offset || !bytes || item.size() != 2) {
             problem(item, path, msg::kRawKeys);
             continue;
         }
         const auto at = offset.IsScalar() ? parseInt(offset.Scalar(), true) : std::nullopt;
         if (!at || *at < 0 || *at >= std::int64_t(kSettingImageSize)) {
-            problem(offset, path + ".offset", msg::kRawOffset);
+            problem(offset, child(path, "offset"), msg::kRawOffset);
             continue;
         }
-        const std::string hex = bytes.IsScalar() ? bytes.Scalar() : std::string("?");
+        const std::string_view hex = bytes.IsScalar() ? std::string_view(bytes.Scalar()) : std::string_view("?");
         if (hex.size() % 2 != 0 || hex.find_first_not_of("0123456789abcdefABCDEF") !=
                                        std::string::npos ||
             std::size_t(*at) + hex.size() / 2 > kSettingImageSize) {
-            problem(bytes, path + ".bytes", msg::kRawBytes);
+            problem(bytes, child(path, "bytes"), msg::kRawBytes);
             continue;
         }
         auto* target = reinterpret_cast<unsigned char*>(&m_image) + *at;
         for (std::size_t k = 0; k < hex.size(); k += 2) {
-            target[k / 2] = static_cast<unsigned char>(*parseInt("0x" + hex.substr(k, 2), true));
+            target[k / 2] = static_cast<unsigned char>(*hexNumber(hex.substr(k, 2)));
         }
     }
 }
 
-void Reader::document(const YAML::Node& root) {
-    const auto first = root.IsMap() && root.size() > 0 ? root.begin() : root.end();
-    if (first == root.end() || !first->first.IsScalar() ||
-        first->first.Scalar() != kSettingsTextVersionKey) {
+template <class Node, class Path>
+void Reader<Node, Path>::document(const Node& root) {
+    if (!root.IsMap() || root.size() == 0) {
         problem(root, "", msg::kNotDocument);
         return;
     }
-    if (!first->second.IsScalar() ||
-        parseInt(first->second.Scalar()) != std::optional<std::int64_t>(kSettingsTextVersion)) {
-        problem(first->second, kSettingsTextVersionKey, msg::kVersion);
+    const auto first = *root.begin();
+    if (!first.first.IsScalar() || first.first.Scalar() != kSettingsTextVersionKey) {
+        problem(root, "", msg::kNotDocument);
+        return;
+    }
+    if (!first.second.IsScalar() ||
+        parseInt(first.second.Scalar()) != std::optional<std::int64_t>(kSettingsTextVersion)) {
+        problem(first.second, kSettingsTextVersionKey, msg::kVersion);
         return;
     }
     std::vector<std::string> allowed = {kSettingsTextVersionKey};
@@ -1438,11 +1573,11 @@ void Reader::document(const YAML::Node& root) {
             head = false;
             continue;
         }
-        const std::string name = kv.first.IsScalar() ? kv.first.Scalar() : std::string();
+        const std::string_view name = kv.first.IsScalar() ? std::string_view(kv.first.Scalar()) : std::string_view();
         const auto s = std::find_if(topSections().begin(), topSections().end(),
                                     [&](const Section& x) { return name == x.name; });
         if (s != topSections().end()) {
-            section(*s, kv.second, name);
+            section(*s, kv.second, Path(std::string(name)));
         } else if (name == "pens") {
             pens(kv.second);
         } else if (name == "display_groups") {
@@ -1457,9 +1592,28 @@ void Reader::document(const YAML::Node& root) {
     }
 }
 
+// The document through the quick tree; false when it is outside the tree's form or has any
+// problem (then the record may be half written).
+bool readQuickly(std::string_view document, SettingImage& image, int uiLang) {
+    TextTree tree;
+    if (!tree.parse(document)) {
+        return false;
+    }
+    std::vector<TextProblem> problems;
+    Reader<TextTree::Node, NoPath>(image, uiLang, problems).document(tree.root());
+    return problems.empty();
+}
+
 bool readInto(std::string_view document, SettingImage& image, int uiLang,
               std::vector<TextProblem>& problems) {
     const std::size_t before = problems.size();
+    auto work = std::make_unique<SettingImage>(image);
+    // The quick tree first; whatever it cannot take, and every problem with its place, comes
+    // from yaml-cpp.
+    if (readQuickly(document, *work, uiLang)) {
+        image = *work;
+        return true;
+    }
     YAML::Node root;
     try {
         root = YAML::Load(std::string(document));
@@ -1473,9 +1627,9 @@ bool readInto(std::string_view document, SettingImage& image, int uiLang,
         problems.push_back(std::move(p));
         return false;
     }
-    auto work = std::make_unique<SettingImage>(image);
+    *work = image;
     try {
-        Reader(*work, uiLang, problems).document(root);
+        Reader<YAML::Node, std::string>(*work, uiLang, problems).document(root);
     } catch (const YAML::Exception& e) {
         TextProblem p;
         p.message = std::string(msg::kSyntax.pick(uiLang)) + e.msg;
