@@ -1604,16 +1604,9 @@ bool readQuickly(std::string_view document, SettingImage& image, int uiLang) {
     return problems.empty();
 }
 
-bool readInto(std::string_view document, SettingImage& image, int uiLang,
-              std::vector<TextProblem>& problems) {
+bool readWithYamlCpp(std::string_view document, SettingImage& image, int uiLang,
+                     std::vector<TextProblem>& problems) {
     const std::size_t before = problems.size();
-    auto work = std::make_unique<SettingImage>(image);
-    // The quick tree first; whatever it cannot take, and every problem with its place, comes
-    // from yaml-cpp.
-    if (readQuickly(document, *work, uiLang)) {
-        image = *work;
-        return true;
-    }
     YAML::Node root;
     try {
         root = YAML::Load(std::string(document));
@@ -1627,7 +1620,7 @@ bool readInto(std::string_view document, SettingImage& image, int uiLang,
         problems.push_back(std::move(p));
         return false;
     }
-    *work = image;
+    auto work = std::make_unique<SettingImage>(image);
     try {
         Reader<YAML::Node, std::string>(*work, uiLang, problems).document(root);
     } catch (const YAML::Exception& e) {
@@ -1640,6 +1633,18 @@ bool readInto(std::string_view document, SettingImage& image, int uiLang,
     }
     image = *work;
     return true;
+}
+
+bool readInto(std::string_view document, SettingImage& image, int uiLang,
+              std::vector<TextProblem>& problems) {
+    // The quick tree first; whatever it cannot take, and every problem with its place, comes
+    // from yaml-cpp.
+    auto work = std::make_unique<SettingImage>(image);
+    if (readQuickly(document, *work, uiLang)) {
+        image = *work;
+        return true;
+    }
+    return readWithYamlCpp(document, image, uiLang, problems);
 }
 
 // --- Schema ---------------------------------------------------------------------------------
@@ -1802,6 +1807,20 @@ bool importSettingsText(std::string_view document, SettingImage& image, int uiLa
 bool applySettingsText(std::string_view document, SettingImage& image, int uiLang,
                        std::vector<TextProblem>& problems) {
     return readInto(document, image, uiLang, problems);
+}
+
+bool settingstext::readSettingsTextWith(TextReader reader, std::string_view document,
+                                        SettingImage& image, int uiLang,
+                                        std::vector<TextProblem>& problems) {
+    if (reader == TextReader::YamlCpp) {
+        return readWithYamlCpp(document, image, uiLang, problems);
+    }
+    auto work = std::make_unique<SettingImage>(image);
+    if (!readQuickly(document, *work, uiLang)) {
+        return false;
+    }
+    image = *work;
+    return true;
 }
 
 bool isSettingsText(QByteArrayView bytes) {

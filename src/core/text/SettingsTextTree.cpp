@@ -216,9 +216,16 @@ private:
                 // A block below, more indented; else the value is null.
                 if (nextContent() && m_column > column) {
                     const std::size_t inner = m_column;
-                    const bool ok = at(m_pos) == '-' && at(m_pos + 1) == ' '
-                                        ? blockSequence(value, inner)
-                                        : blockMap(value, inner);
+                    bool ok = false;
+                    if (at(m_pos) == '-' && at(m_pos + 1) == ' ') {
+                        ok = blockSequence(value, inner);
+                    } else if (at(m_pos) == '{' || at(m_pos) == '[') {
+                        // A flow value on a line of its own, as an empty map or list is written.
+                        ok = inlineValue(value) && lineEnd();
+                        nextContent();
+                    } else {
+                        ok = blockMap(value, inner);
+                    }
                     if (!ok) {
                         return false;
                     }

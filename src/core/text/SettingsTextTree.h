@@ -8,6 +8,9 @@
 // multi-line scalars, single quotes, tabs, carriage returns, escapes yaml-cpp reads in its own
 // way, and characters that some readers take for line breaks.
 
+#include "core/record/SettingImage.h"
+#include "core/text/SettingsText.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -108,5 +111,11 @@ inline TextTree::Node::Iterator TextTree::Node::end() const {
 inline TextTree::Node TextTree::root() const {
     return Node(this, 0);
 }
+
+// A document onto a record through one of the two trees only, so that tests can hold them to the
+// same reading. Quick: false, and the problems list empty, also for a document outside its form.
+enum class TextReader { Quick, YamlCpp };
+bool readSettingsTextWith(TextReader reader, std::string_view document, SettingImage& image,
+                          int uiLang, std::vector<TextProblem>& problems);
 
 } // namespace settingstext
