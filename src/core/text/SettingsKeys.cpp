@@ -20,12 +20,20 @@ Key choice(const char* name, std::size_t offset, ChoiceList list, int width = 4)
 }
 Key whole(const char* name, std::size_t offset, std::int64_t lo, std::int64_t hi,
           const char* note = nullptr, int width = 4) {
-    return Key{.name = name, .kind = Kind::Int, .offset = offset, .width = width, .lo = lo,
-               .hi = hi, .note = note};
+    return Key{.name = name,
+               .kind = Kind::Int,
+               .offset = offset,
+               .width = width,
+               .lo = lo,
+               .hi = hi,
+               .note = note};
 }
 Key number(const char* name, std::size_t text, std::size_t value, const char* note = nullptr) {
-    return Key{.name = name, .kind = Kind::Number, .offset = text,
-               .valueDelta = std::ptrdiff_t(value) - std::ptrdiff_t(text), .note = note};
+    return Key{.name = name,
+               .kind = Kind::Number,
+               .offset = text,
+               .valueDelta = std::ptrdiff_t(value) - std::ptrdiff_t(text),
+               .note = note};
 }
 
 // A pen's field in an array of 48 (input and function pens), of 24 input pens or of 24
@@ -60,7 +68,9 @@ const std::vector<Section>& topSections() {
     static const std::vector<Section> sections = {
         {"system",
          {
-             Key{.name = "input_channels", .kind = Kind::IntSet, .offset = AT(sysInputChannels),
+             Key{.name = "input_channels",
+                 .kind = Kind::IntSet,
+                 .offset = AT(sysInputChannels),
                  .allowed = kChannelCounts},
              choice("operation_mode", AT(sysOperationMode), ChoiceList::OperationMode, 1),
              choice("temperature_unit", AT(sysTempUnit), ChoiceList::TempUnit),
@@ -77,8 +87,11 @@ const std::vector<Section>& topSections() {
          }},
         {"storing",
          {
-             Key{.name = "sampling_ms", .kind = Kind::IntSet, .offset = AT(storeSamplingMs),
-                 .allowed = kSamplingMs, .note = "ms"},
+             Key{.name = "sampling_ms",
+                 .kind = Kind::IntSet,
+                 .offset = AT(storeSamplingMs),
+                 .allowed = kSamplingMs,
+                 .note = "ms"},
              choice("mode", AT(storeMode), ChoiceList::StoreMode),
              choice("trigger_signal", AT(trigSignalKind), ChoiceList::TrigSignalKind),
              number("trigger_threshold", AT(trigThresholdText), AT(trigThreshold)),
@@ -196,15 +209,15 @@ const std::vector<Key>& alarmKeys() {
         listOf(of("zone_colors", Kind::Colour, IN_ALARM(zoneColor)), 5, 4),
         choice("relay_output", IN_ALARM(alarmOutput), ChoiceList::DisableEnable22),
         of("relay_zones", Kind::ZoneMask, IN_ALARM(zoneRelayMask), 1),
-        listOf(choice("transition_output", IN_ALARM(transitionOutput), ChoiceList::DisableEnable24,
-                      1),
-               8, 1),
+        listOf(
+            choice("transition_output", IN_ALARM(transitionOutput), ChoiceList::DisableEnable24, 1),
+            8, 1),
         listOf(text("transition_messages", IN_ALARM(transitionMessage), kAlarmMessageChars), 8,
                message),
         choice("discrete_normal_state", IN_ALARM(discNormalState), ChoiceList::DiscNormalState),
-        listOf(choice("discrete_alarm_output", IN_ALARM(discAlarmOutput),
-                      ChoiceList::DisableEnable22),
-               2, 4),
+        listOf(
+            choice("discrete_alarm_output", IN_ALARM(discAlarmOutput), ChoiceList::DisableEnable22),
+            2, 4),
         listOf(whole("discrete_delay_s", IN_ALARM(discDelaySec), std::numeric_limits<int>::min(),
                      std::numeric_limits<int>::max(), "seconds [off, on]"),
                2, 4),
@@ -241,7 +254,8 @@ const std::vector<Key>& commentKeys() {
         return key;
     };
     static const std::vector<Key> keys = {
-        each(text("text", IN_GROUP(comment), kCommentChars), sizeof(char16_t) * (kCommentChars + 1)),
+        each(text("text", IN_GROUP(comment), kCommentChars),
+             sizeof(char16_t) * (kCommentChars + 1)),
         each(choice("auto_write", IN_GROUP(autoWrite), ChoiceList::CommentAutoWrite, 1), 1),
         each(choice("signal", IN_GROUP(signalKind), ChoiceList::CommentSignalKind), 4),
         each(choice("analog_condition", IN_GROUP(analogCondition),
@@ -341,8 +355,8 @@ const std::vector<std::string>& wordList(std::size_t index) {
     static const std::vector<std::vector<std::string>> lists = [] {
         std::vector<std::vector<std::string>> all;
         for (int l = 0; l < ChoiceLists::kListCount; ++l) {
-            all.push_back(makeWords(Key{.name = "", .kind = Kind::Choice, .offset = 0,
-                                        .list = ChoiceList(l)}));
+            all.push_back(makeWords(
+                Key{.name = "", .kind = Kind::Choice, .offset = 0, .list = ChoiceList(l)}));
         }
         for (const Kind kind : {Kind::CalcWord, Kind::TypeWord, Kind::Discrete}) {
             all.push_back(makeWords(Key{.name = "", .kind = kind, .offset = 0}));

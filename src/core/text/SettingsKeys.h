@@ -16,34 +16,34 @@
 namespace settingstext {
 
 enum class Kind {
-    Int,       // a whole number lo..hi
-    IntSet,    // one of a few numbers (the record keeps the number itself)
-    Bool,      // true / false for a byte 0 / 1
-    Choice,    // a word of a choice list; the record keeps its position
-    CalcWord,  // a function pen's calculation
-    TypeWord,  // an input pen's analog type (the row of the type table)
-    Discrete,  // the discrete trigger: its list depends on the storing mode
-    Colour,    // "#rrggbb"
-    Address,   // "a.b.c.d" over four int32
-    Number,    // a number text as typed and its double
-    Text,      // a device text
-    PenRef,    // a pen index p, written as its pen number p + 1
-    PenSlot,   // a display group slot: a pen number 1..48 or 0 for empty
-    ZoneMask,  // a byte of zone bits 0..4, written as the list of its zones
+    Int,      // a whole number lo..hi
+    IntSet,   // one of a few numbers (the record keeps the number itself)
+    Bool,     // true / false for a byte 0 / 1
+    Choice,   // a word of a choice list; the record keeps its position
+    CalcWord, // a function pen's calculation
+    TypeWord, // an input pen's analog type (the row of the type table)
+    Discrete, // the discrete trigger: its list depends on the storing mode
+    Colour,   // "#rrggbb"
+    Address,  // "a.b.c.d" over four int32
+    Number,   // a number text as typed and its double
+    Text,     // a device text
+    PenRef,   // a pen index p, written as its pen number p + 1
+    PenSlot,  // a display group slot: a pen number 1..48 or 0 for empty
+    ZoneMask, // a byte of zone bits 0..4, written as the list of its zones
 };
 
 struct Key {
     const char* name;
     Kind kind;
-    std::size_t offset;       // from the scope's origin
-    int width = 4;            // bytes of an integer field: 1 or 4
+    std::size_t offset;          // from the scope's origin
+    int width = 4;               // bytes of an integer field: 1 or 4
     std::size_t indexStride = 0; // per pen (p - firstPen) or per comment
-    int count = 1;            // more than 1: a list of that many elements
+    int count = 1;               // more than 1: a list of that many elements
     std::size_t elemStride = 0;
     std::int64_t lo = std::numeric_limits<std::int32_t>::min();
     std::int64_t hi = std::numeric_limits<std::int32_t>::max();
     ChoiceList list = ChoiceList::Empty0;
-    std::size_t capacity = 0; // Text: characters; the field has one unit more (or more spare)
+    std::size_t capacity = 0;      // Text: characters; the field has one unit more (or more spare)
     std::ptrdiff_t valueDelta = 0; // Number: from the text to its double
     std::span<const int> allowed = {};
     int firstPen = 0; // pen keys: the first pen and how many pens have the field

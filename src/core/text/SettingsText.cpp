@@ -211,8 +211,8 @@ std::string_view numberTextAt(const SettingImage& image, std::size_t at) {
 
 // Words a YAML 1.1 reader would take for something else than a text.
 bool needsQuotes(std::string_view word) {
-    static const char* const kSpecial[] = {"y",   "n",     "yes",  "no", "on", "off",
-                                           "true", "false", "null", "~"};
+    static const char* const kSpecial[] = {"y",   "n",    "yes",   "no",   "on",
+                                           "off", "true", "false", "null", "~"};
     for (const char* s : kSpecial) {
         if (word == s) {
             return true;
@@ -246,8 +246,7 @@ constexpr Label kAddress{"アドレスは 0 から 255 の数 4 つを a.b.c.d �
 constexpr Label kNumberText{
     "数値は 6 文字以内の数字、符号、小数点、指数で指定してください。",
     "Expected a number text of at most 6 characters (digits, sign, point, exponent)."};
-constexpr Label kNumberValue{"value には数値を指定してください。",
-                             "Expected a number for value."};
+constexpr Label kNumberValue{"value には数値を指定してください。", "Expected a number for value."};
 constexpr Label kNumberKeys{"数値は text と value で指定します。",
                             "A number with its value takes the keys text and value."};
 constexpr Label kText{"文字列が必要です。", "Expected a text."};
@@ -367,7 +366,8 @@ const std::vector<std::vector<WordForm>>& wordForms() {
                 flow << w << YAML::EndSeq;
                 const std::string_view b = block.c_str();
                 const std::string_view f = flow.c_str();
-                all[l].push_back({std::string(b.substr(3)), std::string(f.substr(1, f.size() - 2))});
+                all[l].push_back(
+                    {std::string(b.substr(3)), std::string(f.substr(1, f.size() - 2))});
             }
         }
         return all;
@@ -700,8 +700,8 @@ void Writer::pen(int p, bool inUse) {
     }
     const bool input = p < kInputPenSlots;
     std::string note = (input ? "input " : "function ") + std::to_string(p % 24 + 1);
-    const std::string tag = deviceText(m_image, offsetof(SettingImage, penTag) + 18 * std::size_t(p),
-                                       kTagChars);
+    const std::string tag =
+        deviceText(m_image, offsetof(SettingImage, penTag) + 18 * std::size_t(p), kTagChars);
     if (!tag.empty()) {
         note += ", " + tag;
     }
@@ -737,8 +737,8 @@ void Writer::pens() {
     endLine();
     const std::size_t mark = m_out.size();
     for (int p = 0; p < kPenCount; ++p) {
-        const bool inUse = p < kInputPenSlots ? valid && p <= channels
-                                              : p < kInputPenSlots + kFunctionPensInUse;
+        const bool inUse =
+            p < kInputPenSlots ? valid && p <= channels : p < kInputPenSlots + kFunctionPensInUse;
         pen(p, inUse);
     }
     if (m_out.size() == mark) {
@@ -868,7 +868,6 @@ std::string keyNames(const std::vector<Key>& keys, std::initializer_list<const c
     return joined(names);
 }
 
-
 // Key paths for the messages, built only by the reader that reports them.
 std::string child(const std::string& path, std::string_view name) {
     return path.empty() ? std::string(name) : path + '.' + std::string(name);
@@ -904,8 +903,7 @@ void placeOf(const TextTree::Node&, TextProblem&) {}
 
 std::optional<std::int64_t> hexNumber(std::string_view digits) {
     std::int64_t value = 0;
-    const auto [end, ec] =
-        std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
     if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size()) {
         return std::nullopt;
     }
@@ -917,8 +915,8 @@ std::optional<std::int64_t> hexUnits(std::u16string_view units) {
     char digits[4];
     for (std::size_t k = 0; k < 4; ++k) {
         const char16_t u = units[k];
-        if (u >= 0x80 || std::string_view("0123456789abcdefABCDEF").find(char(u)) ==
-                             std::string_view::npos) {
+        if (u >= 0x80 ||
+            std::string_view("0123456789abcdefABCDEF").find(char(u)) == std::string_view::npos) {
             return std::nullopt;
         }
         digits[k] = char(u);
@@ -1010,8 +1008,7 @@ public:
     void document(const Node& root);
 
 private:
-    void problem(const Node& at, const Path& path, Label message,
-                 const std::string& detail = {}) {
+    void problem(const Node& at, const Path& path, Label message, const std::string& detail = {}) {
         TextProblem p;
         placeOf(at, p);
         p.path = pathText(path);
@@ -1041,17 +1038,15 @@ private:
     void raw(const Node& n);
 
     // Finds the key in the list and stores its value; false when the name is none of them.
-    bool keyIn(std::span<const Key> keys, const Node& name, const Node& value,
-               const Path& path, std::size_t origin, int index);
-    void key(const Key& key, const Node& n, const Path& path, std::size_t origin,
-             int index);
+    bool keyIn(std::span<const Key> keys, const Node& name, const Node& value, const Path& path,
+               std::size_t origin, int index);
+    void key(const Key& key, const Node& n, const Path& path, std::size_t origin, int index);
     void element(const Key& key, const Node& n, const Path& path, std::size_t at);
-    std::optional<int> numbered(const Node& map, const char* name, int count,
-                                const Path& path, Label message,
-                                const std::string& detail = {});
+    std::optional<int> numbered(const Node& map, const char* name, int count, const Path& path,
+                                Label message, const std::string& detail = {});
 
-    std::optional<std::int64_t> integer(const Node& n, const Path& path,
-                                        std::int64_t lo, std::int64_t hi) {
+    std::optional<std::int64_t> integer(const Node& n, const Path& path, std::int64_t lo,
+                                        std::int64_t hi) {
         if (!n.IsScalar()) {
             problem(n, path, msg::kWholeNumber, range(lo, hi));
             return std::nullopt;
@@ -1077,8 +1072,7 @@ private:
 };
 
 template <class Node, class Path>
-void Reader<Node, Path>::element(const Key& key, const Node& n, const Path& path,
-                     std::size_t at) {
+void Reader<Node, Path>::element(const Key& key, const Node& n, const Path& path, std::size_t at) {
     SettingImage& im = m_image;
     switch (key.kind) {
     case Kind::Int:
@@ -1130,18 +1124,18 @@ void Reader<Node, Path>::element(const Key& key, const Node& n, const Path& path
     }
     case Kind::Colour: {
         const std::string_view s = n.IsScalar() ? std::string_view(n.Scalar()) : std::string_view();
-        const auto v = s.size() == 7 && s[0] == '#' &&
-                               s.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string_view::npos
-                           ? hexNumber(s.substr(1))
-                           : std::nullopt;
+        const auto v =
+            s.size() == 7 && s[0] == '#' &&
+                    s.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string_view::npos
+                ? hexNumber(s.substr(1))
+                : std::nullopt;
         if (!v) {
             problem(n, path, msg::kColour);
             break;
         }
         const auto rgb = static_cast<Colour>(*v);
         // "#rrggbb" to 0x00BBGGRR
-        writeAt<Colour>(im, at,
-                        ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16));
+        writeAt<Colour>(im, at, ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16));
         break;
     }
     case Kind::Address: {
@@ -1179,7 +1173,8 @@ void Reader<Node, Path>::element(const Key& key, const Node& n, const Path& path
         if (n.IsMap()) {
             bool ok = true;
             for (const auto& kv : n) {
-                const std::string_view name = kv.first.IsScalar() ? std::string_view(kv.first.Scalar()) : std::string_view();
+                const std::string_view name =
+                    kv.first.IsScalar() ? std::string_view(kv.first.Scalar()) : std::string_view();
                 if (name == "text") {
                     textNode = kv.second;
                 } else if (name == "value") {
@@ -1220,7 +1215,8 @@ void Reader<Node, Path>::element(const Key& key, const Node& n, const Path& path
             problem(n, path, msg::kText);
             break;
         }
-        const std::string_view utf8 = n.IsNull() ? std::string_view() : std::string_view(n.Scalar());
+        const std::string_view utf8 =
+            n.IsNull() ? std::string_view() : std::string_view(n.Scalar());
         const std::u16string s = utf16Of(utf8);
         const std::size_t size = s.size();
         std::u16string units;
@@ -1299,7 +1295,7 @@ void Reader<Node, Path>::element(const Key& key, const Node& n, const Path& path
 
 template <class Node, class Path>
 void Reader<Node, Path>::key(const Key& key, const Node& n, const Path& path, std::size_t origin,
-                 int index) {
+                             int index) {
     const std::size_t base = origin + key.offset + std::size_t(index) * key.indexStride;
     if (key.count == 1) {
         element(key, n, path, base);
@@ -1315,16 +1311,16 @@ void Reader<Node, Path>::key(const Key& key, const Node& n, const Path& path, st
     for (int e = 0; e < key.count; ++e) {
         const Node item = n[std::size_t(e)];
         if (!item.IsNull()) { // a null element keeps the setting
-            element(key, item, indexed(path, e),
-                    base + std::size_t(e) * key.elemStride);
+            element(key, item, indexed(path, e), base + std::size_t(e) * key.elemStride);
         }
     }
 }
 
 template <class Node, class Path>
 bool Reader<Node, Path>::keyIn(std::span<const Key> keys, const Node& name, const Node& value,
-                   const Path& path, std::size_t origin, int index) {
-    const std::string_view s = name.IsScalar() ? std::string_view(name.Scalar()) : std::string_view();
+                               const Path& path, std::size_t origin, int index) {
+    const std::string_view s =
+        name.IsScalar() ? std::string_view(name.Scalar()) : std::string_view();
     const Key* k = findKey(keys, s);
     if (k == nullptr) {
         return false;
@@ -1347,8 +1343,8 @@ void Reader<Node, Path>::section(const Section& s, const Node& n, const Path& pa
 
 template <class Node, class Path>
 std::optional<int> Reader<Node, Path>::numbered(const Node& map, const char* name, int count,
-                                    const Path& path, Label message,
-                                    const std::string& detail) {
+                                                const Path& path, Label message,
+                                                const std::string& detail) {
     const Node n = map[name];
     if (!n) {
         problem(map, child(path, name), message, detail);
@@ -1362,8 +1358,7 @@ std::optional<int> Reader<Node, Path>::numbered(const Node& map, const char* nam
     return int(*v) - 1;
 }
 
-template <class Node, class Path>
-void Reader<Node, Path>::pens(const Node& n) {
+template <class Node, class Path> void Reader<Node, Path>::pens(const Node& n) {
     if (!isSeq(n, "pens")) {
         return;
     }
@@ -1378,7 +1373,8 @@ void Reader<Node, Path>::pens(const Node& n) {
             continue;
         }
         for (const auto& kv : item) {
-            const std::string_view name = kv.first.IsScalar() ? std::string_view(kv.first.Scalar()) : std::string_view();
+            const std::string_view name =
+                kv.first.IsScalar() ? std::string_view(kv.first.Scalar()) : std::string_view();
             if (name == "pen") {
                 continue;
             }
@@ -1412,8 +1408,7 @@ void Reader<Node, Path>::pens(const Node& n) {
     }
 }
 
-template <class Node, class Path>
-void Reader<Node, Path>::displayGroups(const Node& n) {
+template <class Node, class Path> void Reader<Node, Path>::displayGroups(const Node& n) {
     if (!isSeq(n, "display_groups")) {
         return;
     }
@@ -1429,22 +1424,23 @@ void Reader<Node, Path>::displayGroups(const Node& n) {
             continue;
         }
         for (const auto& kv : item) {
-            const std::string_view name = kv.first.IsScalar() ? std::string_view(kv.first.Scalar()) : std::string_view();
-            if (name != "group" &&
-                !keyIn(std::span(&groupSlotsKey(), 1), kv.first, kv.second, path, displayGroupOrigin(*g), 0)) {
+            const std::string_view name =
+                kv.first.IsScalar() ? std::string_view(kv.first.Scalar()) : std::string_view();
+            if (name != "group" && !keyIn(std::span(&groupSlotsKey(), 1), kv.first, kv.second, path,
+                                          displayGroupOrigin(*g), 0)) {
                 problem(kv.first, path, msg::kUnknownKey, "group, pens");
             }
         }
     }
 }
 
-template <class Node, class Path>
-void Reader<Node, Path>::comments(const Node& n) {
+template <class Node, class Path> void Reader<Node, Path>::comments(const Node& n) {
     if (!isMap(n, "comments")) {
         return;
     }
     for (const auto& kv : n) {
-        const std::string_view name = kv.first.IsScalar() ? std::string_view(kv.first.Scalar()) : std::string_view();
+        const std::string_view name =
+            kv.first.IsScalar() ? std::string_view(kv.first.Scalar()) : std::string_view();
         if (keyIn(std::span(&directInputKey(), 1), kv.first, kv.second, "comments", 0, 0)) {
             continue;
         }
@@ -1467,7 +1463,8 @@ void Reader<Node, Path>::comments(const Node& n) {
                 continue;
             }
             for (const auto& gk : group) {
-                const std::string_view key = gk.first.IsScalar() ? std::string_view(gk.first.Scalar()) : std::string_view();
+                const std::string_view key =
+                    gk.first.IsScalar() ? std::string_view(gk.first.Scalar()) : std::string_view();
                 if (key == "group" ||
                     keyIn(commentGroupKeys(), gk.first, gk.second, path, groupOrigin(*g), 0)) {
                     continue;
@@ -1494,8 +1491,8 @@ void Reader<Node, Path>::comments(const Node& n) {
                     }
                     for (const auto& ck : comment) {
                         const std::string_view name2 = ck.first.IsScalar()
-                                                          ? std::string_view(ck.first.Scalar())
-                                                          : std::string_view();
+                                                           ? std::string_view(ck.first.Scalar())
+                                                           : std::string_view();
                         if (name2 != "comment" &&
                             !keyIn(commentKeys(), ck.first, ck.second, at, groupOrigin(*g), *j)) {
                             problem(ck.first, at, msg::kUnknownKey,
@@ -1508,8 +1505,7 @@ void Reader<Node, Path>::comments(const Node& n) {
     }
 }
 
-template <class Node, class Path>
-void Reader<Node, Path>::raw(const Node& n) {
+template <class Node, class Path> void Reader<Node, Path>::raw(const Node& n) {
     if (!isSeq(n, "raw")) {
         return;
     }
@@ -1530,9 +1526,10 @@ void Reader<Node, Path>::raw(const Node& n) {
             problem(offset, child(path, "offset"), msg::kRawOffset);
             continue;
         }
-        const std::string_view hex = bytes.IsScalar() ? std::string_view(bytes.Scalar()) : std::string_view("?");
-        if (hex.size() % 2 != 0 || hex.find_first_not_of("0123456789abcdefABCDEF") !=
-                                       std::string::npos ||
+        const std::string_view hex =
+            bytes.IsScalar() ? std::string_view(bytes.Scalar()) : std::string_view("?");
+        if (hex.size() % 2 != 0 ||
+            hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos ||
             std::size_t(*at) + hex.size() / 2 > kSettingImageSize) {
             problem(bytes, child(path, "bytes"), msg::kRawBytes);
             continue;
@@ -1544,8 +1541,7 @@ void Reader<Node, Path>::raw(const Node& n) {
     }
 }
 
-template <class Node, class Path>
-void Reader<Node, Path>::document(const Node& root) {
+template <class Node, class Path> void Reader<Node, Path>::document(const Node& root) {
     if (!root.IsMap() || root.size() == 0) {
         problem(root, "", msg::kNotDocument);
         return;
@@ -1573,7 +1569,8 @@ void Reader<Node, Path>::document(const Node& root) {
             head = false;
             continue;
         }
-        const std::string_view name = kv.first.IsScalar() ? std::string_view(kv.first.Scalar()) : std::string_view();
+        const std::string_view name =
+            kv.first.IsScalar() ? std::string_view(kv.first.Scalar()) : std::string_view();
         const auto s = std::find_if(topSections().begin(), topSections().end(),
                                     [&](const Section& x) { return name == x.name; });
         if (s != topSections().end()) {
@@ -1696,14 +1693,14 @@ QJsonObject elementSchema(const Key& key) {
         s[u"pattern"] = QStringLiteral("^[0-9]{1,3}(\\.[0-9]{1,3}){3}$");
         break;
     case Kind::Number: {
-        const QJsonObject text = obj({{"type", QJsonArray{QStringLiteral("string"),
-                                                    QStringLiteral("number"),
-                                                    QStringLiteral("null")}}});
-        const QJsonObject pair = obj({
-            {"type", QStringLiteral("object")},
-            {"properties", obj({{"text", text},
-                                        {"value", obj({{"type", QStringLiteral("number")}})}})},
-            {"additionalProperties", false}});
+        const QJsonObject text =
+            obj({{"type", QJsonArray{QStringLiteral("string"), QStringLiteral("number"),
+                                     QStringLiteral("null")}}});
+        const QJsonObject pair =
+            obj({{"type", QStringLiteral("object")},
+                 {"properties",
+                  obj({{"text", text}, {"value", obj({{"type", QStringLiteral("number")}})}})},
+                 {"additionalProperties", false}});
         s[u"anyOf"] = QJsonArray{text, pair};
         break;
     }
@@ -1725,8 +1722,7 @@ QJsonObject elementSchema(const Key& key) {
         break;
     case Kind::ZoneMask:
         s[u"type"] = QStringLiteral("array");
-        s[u"items"] = obj({{"type", QStringLiteral("integer")}, {"minimum", 0},
-                                  {"maximum", 4}});
+        s[u"items"] = obj({{"type", QStringLiteral("integer")}, {"minimum", 0}, {"maximum", 4}});
         s[u"uniqueItems"] = true;
         break;
     }
@@ -1740,13 +1736,11 @@ QJsonObject keySchema(const Key& key) {
     if (key.count == 1) {
         return elementSchema(key);
     }
-    return obj({
-        {"type", QStringLiteral("array")},
-        {"minItems", key.count},
-        {"maxItems", key.count},
-        {"items", obj({{"anyOf", QJsonArray{elementSchema(key),
-                                                     obj({{"type",
-                                                                  QStringLiteral("null")}})}}})}});
+    return obj({{"type", QStringLiteral("array")},
+                {"minItems", key.count},
+                {"maxItems", key.count},
+                {"items", obj({{"anyOf", QJsonArray{elementSchema(key),
+                                                    obj({{"type", QStringLiteral("null")}})}}})}});
 }
 
 QJsonObject objectOf(const std::vector<Key>& keys, QJsonObject extra = {},
@@ -1756,8 +1750,8 @@ QJsonObject objectOf(const std::vector<Key>& keys, QJsonObject extra = {},
         properties[QString::fromLatin1(k.name)] = keySchema(k);
     }
     QJsonObject o = obj({{"type", QStringLiteral("object")},
-                  {"properties", properties},
-                  {"additionalProperties", false}});
+                         {"properties", properties},
+                         {"additionalProperties", false}});
     if (!required.isEmpty()) {
         o[u"required"] = QJsonArray::fromStringList(required);
     }
@@ -1833,8 +1827,8 @@ bool isSettingsText(QByteArrayView bytes) {
         std::string_view line = s.substr(0, end);
         const std::size_t first = line.find_first_not_of(" \t\r");
         line = first == std::string_view::npos ? std::string_view() : line.substr(first);
-        if (line.empty() || line.front() == '#' || line.substr(0, 5) == "%YAML" ||
-            line == "---" || line.substr(0, 4) == "--- ") {
+        if (line.empty() || line.front() == '#' || line.substr(0, 5) == "%YAML" || line == "---" ||
+            line.substr(0, 4) == "--- ") {
             s.remove_prefix(std::min(end + 1, s.size()));
             continue;
         }
@@ -1846,55 +1840,51 @@ bool isSettingsText(QByteArrayView bytes) {
 
 QByteArray settingsTextSchema() {
     QJsonObject top;
-    top[QString::fromLatin1(kSettingsTextVersionKey)] =
-        obj({{"const", kSettingsTextVersion}});
+    top[QString::fromLatin1(kSettingsTextVersionKey)] = obj({{"const", kSettingsTextVersion}});
     for (const Section& s : topSections()) {
         top[QString::fromLatin1(s.name)] = objectOf(s.keys);
     }
-    QJsonObject pen = objectOf(penKeys(),
-                               obj({{"pen", numberFrom1(kPenCount)},
-                                           {"alarm", objectOf(alarmKeys())}}),
-                               {QStringLiteral("pen")});
+    QJsonObject pen = objectOf(
+        penKeys(), obj({{"pen", numberFrom1(kPenCount)}, {"alarm", objectOf(alarmKeys())}}),
+        {QStringLiteral("pen")});
     pen[u"description"] = QStringLiteral(
         "pen number 1..24: input pens 1..24, 25..48: function pens 1..24; input keys apply to "
         "input pens, function keys to function pens");
     top[u"pens"] = obj({{"type", QStringLiteral("array")}, {"items", pen}});
-    top[u"display_groups"] = obj({
-        {"type", QStringLiteral("array")},
-        {"items", objectOf({groupSlotsKey()}, obj({{"group", numberFrom1(kDisplayGroups)}}),
-                            {QStringLiteral("group")})}});
-    const QJsonObject comment = objectOf(
-        commentKeys(), obj({{"comment", numberFrom1(kCommentsPerGroup)}}),
-        {QStringLiteral("comment")});
-    const QJsonObject group = objectOf(
-        commentGroupKeys(),
-        obj({{"group", numberFrom1(kCommentGroups)},
-                    {"comments", obj({{"type", QStringLiteral("array")},
-                                              {"items", comment}})}}),
-        {QStringLiteral("group")});
-    top[u"comments"] = objectOf(
-        {directInputKey()},
-        obj({{"groups", obj({{"type", QStringLiteral("array")},
-                                            {"items", group}})}}));
-    const QJsonObject rawItem = obj({
-        {"type", QStringLiteral("object")},
-        {"properties",
-         obj({{"offset", obj({{"type", QStringLiteral("integer")},
-                                             {"minimum", 0},
-                                             {"maximum", int(kSettingImageSize) - 1}})},
-                     {"bytes", obj({{"type", QStringLiteral("string")},
-                                            {"pattern", QStringLiteral("^([0-9a-fA-F]{2})*$")}})}})},
-        {"required", QJsonArray{QStringLiteral("offset"), QStringLiteral("bytes")}},
-        {"additionalProperties", false}});
+    top[u"display_groups"] =
+        obj({{"type", QStringLiteral("array")},
+             {"items", objectOf({groupSlotsKey()}, obj({{"group", numberFrom1(kDisplayGroups)}}),
+                                {QStringLiteral("group")})}});
+    const QJsonObject comment =
+        objectOf(commentKeys(), obj({{"comment", numberFrom1(kCommentsPerGroup)}}),
+                 {QStringLiteral("comment")});
+    const QJsonObject group =
+        objectOf(commentGroupKeys(),
+                 obj({{"group", numberFrom1(kCommentGroups)},
+                      {"comments", obj({{"type", QStringLiteral("array")}, {"items", comment}})}}),
+                 {QStringLiteral("group")});
+    top[u"comments"] =
+        objectOf({directInputKey()},
+                 obj({{"groups", obj({{"type", QStringLiteral("array")}, {"items", group}})}}));
+    const QJsonObject rawItem =
+        obj({{"type", QStringLiteral("object")},
+             {"properties",
+              obj({{"offset", obj({{"type", QStringLiteral("integer")},
+                                   {"minimum", 0},
+                                   {"maximum", int(kSettingImageSize) - 1}})},
+                   {"bytes", obj({{"type", QStringLiteral("string")},
+                                  {"pattern", QStringLiteral("^([0-9a-fA-F]{2})*$")}})}})},
+             {"required", QJsonArray{QStringLiteral("offset"), QStringLiteral("bytes")}},
+             {"additionalProperties", false}});
     top[u"raw"] = obj({{"type", QStringLiteral("array")}, {"items", rawItem}});
 
-    const QJsonObject schema = obj({
-        {"$schema", QStringLiteral("https://json-schema.org/draft/2020-12/schema")},
-        {"$id", QStringLiteral("queld-settings.schema.json")},
-        {"title", QStringLiteral("QUELD recorder settings as text")},
-        {"type", QStringLiteral("object")},
-        {"required", QJsonArray{QString::fromLatin1(kSettingsTextVersionKey)}},
-        {"properties", top},
-        {"additionalProperties", false}});
+    const QJsonObject schema =
+        obj({{"$schema", QStringLiteral("https://json-schema.org/draft/2020-12/schema")},
+             {"$id", QStringLiteral("queld-settings.schema.json")},
+             {"title", QStringLiteral("QUELD recorder settings as text")},
+             {"type", QStringLiteral("object")},
+             {"required", QJsonArray{QString::fromLatin1(kSettingsTextVersionKey)}},
+             {"properties", top},
+             {"additionalProperties", false}});
     return QJsonDocument(schema).toJson(QJsonDocument::Indented);
 }

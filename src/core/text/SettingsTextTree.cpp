@@ -5,8 +5,8 @@ namespace settingstext {
 namespace {
 
 bool isKeyChar(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           c == '_' || c == '-';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '-';
 }
 
 bool isNullWord(std::string_view s) {
@@ -191,8 +191,20 @@ private:
         return k;
     }
 
+    // Our form nests six deep; deeper goes to yaml-cpp, which guards its own depth.
+    static constexpr int kMaxDepth = 16;
+    struct Depth {
+        int& depth;
+        explicit Depth(int& d) : depth(++d) {}
+        ~Depth() { --depth; }
+    };
+
     // A block map whose first key is at m_pos, in the given column.
     bool blockMap(std::uint32_t item, std::size_t column) {
+        const Depth guard(m_depth);
+        if (m_depth > kMaxDepth) {
+            return false;
+        }
         m_tree.m_items[item].type = Type::Map;
         const std::size_t mark = m_scratch.size();
         std::uint32_t pairs = 0;
@@ -250,6 +262,10 @@ private:
 
     // A block list whose first "- " is at m_pos, in the given column.
     bool blockSequence(std::uint32_t item, std::size_t column) {
+        const Depth guard(m_depth);
+        if (m_depth > kMaxDepth) {
+            return false;
+        }
         m_tree.m_items[item].type = Type::Sequence;
         const std::size_t mark = m_scratch.size();
         std::uint32_t count = 0;
@@ -264,7 +280,8 @@ private:
             const std::uint32_t element = newItem();
             m_scratch.push_back(element);
             ++count;
-            if (endOfLine(m_pos) || at(m_pos) == '#' || (at(m_pos) == '-' && at(m_pos + 1) == ' ')) {
+            if (endOfLine(m_pos) || at(m_pos) == '#' ||
+                (at(m_pos) == '-' && at(m_pos + 1) == ' ')) {
                 return false;
             }
             if (startsKey()) {
@@ -317,7 +334,7 @@ private:
             const std::uint32_t element = newItem();
             m_scratch.push_back(element);
             ++count;
-            const bool ok = at(m_pos) == '{'  ? flowMap(element)
+            const bool ok = at(m_pos) == '{'   ? flowMap(element)
                             : at(m_pos) == '"' ? quoted(element)
                                                : plain(element, true);
             if (!ok) {
@@ -392,8 +409,7 @@ private:
         const std::size_t start = m_pos;
         const char first = at(m_pos);
         if (std::string_view("?:,[]{}#&*!|>'\"%@`").find(first) != std::string_view::npos ||
-            (first == '-' && (at(m_pos + 1) == ' ' || endOfLine(m_pos + 1))) ||
-            endOfLine(m_pos)) {
+            (first == '-' && (at(m_pos + 1) == ' ' || endOfLine(m_pos + 1))) || endOfLine(m_pos)) {
             return false;
         }
         std::size_t end = m_pos;
@@ -507,6 +523,7 @@ private:
     std::size_t m_pos = 0;
     std::size_t m_lineStart = 0;
     std::size_t m_column = 0;
+    int m_depth = 0;
     std::vector<std::uint32_t> m_scratch;
 };
 

@@ -1,10 +1,10 @@
 // The quick tree reads every document it takes exactly as yaml-cpp does, and takes every document
 // the program writes.
 
+#include "core/text/SettingsTextTree.h"
 #include "core/platform/Locale.h"
 #include "core/record/FactoryDefaults.h"
 #include "core/text/SettingsText.h"
-#include "core/text/SettingsTextTree.h"
 
 #include "support/ImagePatterns.h"
 
@@ -106,7 +106,8 @@ TEST(SettingsTextTree, EditedDocumentsReadAsYamlCppReadsThem) {
         std::string d = n % 2 ? base : damaged;
         for (int e = 0, edits = 1 + int(random() % 3); e < edits; ++e) {
             const std::size_t at = random() % d.size();
-            const std::size_t line = d.rfind('\n', at) == std::string::npos ? 0 : d.rfind('\n', at) + 1;
+            const std::size_t line =
+                d.rfind('\n', at) == std::string::npos ? 0 : d.rfind('\n', at) + 1;
             const std::size_t next = d.find('\n', at);
             switch (random() % 7) {
             case 0:
@@ -185,7 +186,8 @@ TEST(SettingsTextTree, CornersOfYamlReadAsYamlCppReadsThem) {
         "pens:\n  - pen: 1\n     tag: \"X\"\n",
         "pens:\n  -\n    pen: 1\n",
         "pens: [{pen: 1, tag: \"X\"}]\n",
-        "pens:\n  - pen: 1\n    alarm:\n      zone_colors: [\"#000000\", \"#000000\", \"#000000\",\n        \"#000000\", \"#000000\"]\n",
+        "pens:\n  - pen: 1\n    alarm:\n      zone_colors: [\"#000000\", \"#000000\", "
+        "\"#000000\",\n        \"#000000\", \"#000000\"]\n",
         "pens:\n  - pen: 1\n    alarm:\n      relay_zones: [ 0 , 4 ]\n",
         "pens:\n  - pen: 1\n    alarm:\n      relay_zones: [0, 4,]\n",
         "display_groups:\n  - group: 1\n    pens: [1, 2, 3, 4, 5, 6, 7, 8]\n",
@@ -201,9 +203,15 @@ TEST(SettingsTextTree, CornersOfYamlReadAsYamlCppReadsThem) {
     for (const char* c : cases) {
         EXPECT_TRUE(sameReading(std::string(head) + c)) << c;
     }
-    for (const char* whole : {"", "queld-settings: 1", "queld-settings: 2\n", "%YAML 1.2\n---\nqueld-settings: 1\n",
-                              "\xEF\xBB\xBFqueld-settings: 1\n", "queld-settings: 1\nsystem: []\n",
-                              "- queld-settings: 1\n", "queld-settings: \"1\"\n"}) {
+    std::string deep = "queld-settings: 1\nsystem:\n";
+    for (int d = 1; d < 40; ++d) {
+        deep += std::string(std::size_t(2 * d), ' ') + "k" + std::to_string(d) + ":\n";
+    }
+    EXPECT_TRUE(sameReading(deep));
+    for (const char* whole :
+         {"", "queld-settings: 1", "queld-settings: 2\n", "%YAML 1.2\n---\nqueld-settings: 1\n",
+          "\xEF\xBB\xBFqueld-settings: 1\n", "queld-settings: 1\nsystem: []\n",
+          "- queld-settings: 1\n", "queld-settings: \"1\"\n"}) {
         EXPECT_TRUE(sameReading(whole)) << whole;
     }
 }

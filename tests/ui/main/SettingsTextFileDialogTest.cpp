@@ -120,8 +120,8 @@ TEST(SettingsTextFileDialog, ReadAndWriteOfferTheTextInBothLanguages) {
                                      u"_"_s, QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
             QCoreApplication::installTranslator(&toolkit);
         }
-        const Locale locale = localeFromLanguageId(lang == Japanese ? kLangJapanese
-                                                                    : kLangEnglishUs);
+        const Locale locale =
+            localeFromLanguageId(lang == Japanese ? kLangJapanese : kLangEnglishUs);
         const DeviceText codec(locale);
         const LocalCodePage codePage(locale);
         auto images = std::make_unique<ImageSet>();
@@ -146,18 +146,18 @@ TEST(SettingsTextFileDialog, ReadAndWriteOfferTheTextInBothLanguages) {
                                                  qsizetype(settingsTextFilter(lang).size()));
         QStringList offered;
         QStringList others;
-        auto answer = answerDialog(
-            filter, QDir(shots).filePath(u"read-settings-text-%1.png"_s.arg(suffix)),
-            u"plant.yaml"_s, offered, others);
+        auto answer =
+            answerDialog(filter, QDir(shots).filePath(u"read-settings-text-%1.png"_s.arg(suffix)),
+                         u"plant.yaml"_s, offered, others);
         window.ReadSettingFile();
         EXPECT_EQ(others, QStringList());
         EXPECT_TRUE(offered.contains(filter)) << offered.join(u" | "_s).toStdString();
         EXPECT_EQ(images->setting.dispScreenSaverMin, 42) << "the text was read";
 
         offered.clear();
-        answer = answerDialog(filter,
-                              QDir(shots).filePath(u"write-settings-text-%1.png"_s.arg(suffix)),
-                              u"line-3.yaml"_s, offered, others);
+        answer =
+            answerDialog(filter, QDir(shots).filePath(u"write-settings-text-%1.png"_s.arg(suffix)),
+                         u"line-3.yaml"_s, offered, others);
         window.WriteSettingFile();
         EXPECT_EQ(others, QStringList());
         EXPECT_TRUE(offered.contains(filter)) << offered.join(u" | "_s).toStdString();
