@@ -149,7 +149,7 @@ TEST(SettingsTextFileDialog, ReadAndWriteOfferTheTextInBothLanguages) {
         auto answer =
             answerDialog(filter, QDir(shots).filePath(u"read-settings-text-%1.png"_s.arg(suffix)),
                          u"plant.yaml"_s, offered, others);
-        window.ReadSettingFile();
+        window.onReadSettingFile();
         EXPECT_EQ(others, QStringList());
         EXPECT_TRUE(offered.contains(filter)) << offered.join(u" | "_s).toStdString();
         EXPECT_EQ(images->setting.dispScreenSaverMin, 42) << "the text was read";
@@ -158,7 +158,7 @@ TEST(SettingsTextFileDialog, ReadAndWriteOfferTheTextInBothLanguages) {
         answer =
             answerDialog(filter, QDir(shots).filePath(u"write-settings-text-%1.png"_s.arg(suffix)),
                          u"line-3.yaml"_s, offered, others);
-        window.WriteSettingFile();
+        window.onWriteSettingFile();
         EXPECT_EQ(others, QStringList());
         EXPECT_TRUE(offered.contains(filter)) << offered.join(u" | "_s).toStdString();
         EXPECT_TRUE(isSettingsText(contents(dir.filePath(u"line-3.yaml"_s))));
