@@ -55,12 +55,22 @@ void BM_ImportText(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportText);
 
+// The folder the files of a batch go in: the system's temporary folder (state.range(0) 0), or a
+// tmpfs (1), where the programs' own work shows without the disk's: setting files are synced to
+// the disk as they are written, and a sync costs a few milliseconds whoever asks for it.
+QString batchRoot(const benchmark::State& state) {
+    if (state.range(0) == 1 && QDir(QStringLiteral("/dev/shm")).exists()) {
+        return QStringLiteral("/dev/shm/queld-text-bench-XXXXXX");
+    }
+    return QDir::temp().filePath(QStringLiteral("queld-text-bench-XXXXXX"));
+}
+
 // kFiles setting files in a folder, and folders for the outputs.
 struct Batch {
     QTemporaryDir dir;
     std::vector<std::string> inputs;
 
-    Batch() {
+    explicit Batch(const benchmark::State& state) : dir(batchRoot(state)) {
         const auto image = record();
         QDir(dir.path()).mkpath(QStringLiteral("out"));
         for (int i = 0; i < kFiles; ++i) {
@@ -82,7 +92,7 @@ int run(const std::vector<std::string>& args) {
 }
 
 void BM_Export200InOneCall(benchmark::State& state) {
-    const Batch batch;
+    const Batch batch(state);
     std::vector<std::string> args = {"export"};
     args.insert(args.end(), batch.inputs.begin(), batch.inputs.end());
     args.insert(args.end(), {"-o", batch.out()});
@@ -90,11 +100,11 @@ void BM_Export200InOneCall(benchmark::State& state) {
         benchmark::DoNotOptimize(run(args));
     }
 }
-BENCHMARK(BM_Export200InOneCall)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Export200InOneCall)->Unit(benchmark::kMillisecond)->ArgName("tmpfs")->Arg(0)->Arg(1);
 
 // One process per file, as a script calling queldctl for each file would run.
 void BM_Export200Processes(benchmark::State& state) {
-    const Batch batch;
+    const Batch batch(state);
     for (auto _ : state) {
         for (const std::string& in : batch.inputs) {
             QProcess p;
@@ -105,10 +115,15 @@ void BM_Export200Processes(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(BM_Export200Processes)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_Export200Processes)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->ArgName("tmpfs")
+    ->Arg(0)
+    ->Arg(1);
 
 void BM_Import200InOneCall(benchmark::State& state) {
-    const Batch batch;
+    const Batch batch(state);
     std::vector<std::string> args = {"export"};
     args.insert(args.end(), batch.inputs.begin(), batch.inputs.end());
     args.insert(args.end(), {"-o", batch.out()});
@@ -122,10 +137,10 @@ void BM_Import200InOneCall(benchmark::State& state) {
         benchmark::DoNotOptimize(run(import));
     }
 }
-BENCHMARK(BM_Import200InOneCall)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Import200InOneCall)->Unit(benchmark::kMillisecond)->ArgName("tmpfs")->Arg(0)->Arg(1);
 
 void BM_Import200Processes(benchmark::State& state) {
-    const Batch batch;
+    const Batch batch(state);
     std::vector<std::string> args = {"export"};
     args.insert(args.end(), batch.inputs.begin(), batch.inputs.end());
     args.insert(args.end(), {"-o", batch.out()});
@@ -141,6 +156,11 @@ void BM_Import200Processes(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(BM_Import200Processes)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_Import200Processes)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->ArgName("tmpfs")
+    ->Arg(0)
+    ->Arg(1);
 
 } // namespace

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every benchmark in the release build, then the ratios that the speed goals are set in:
 #     scripts/bench.sh [--ratios]
-# --ratios skips the full benchmark run. Each ratio is the median of alternating pairs of the
+# --ratios skips the full benchmark run (the settings text's benchmarks run for their ratios
+# only; build/release/bench/queld_text_bench runs them all). Each ratio is the median of alternating pairs of the
 # program's figure and its yardstick's (PAIRS, default 7, for the benchmarks; STARTUP_PAIRS,
 # default 21, for the start-ups, which take a few tens of milliseconds each), the order switching
 # from pair to pair so that neither always runs on a warmer machine. The machine's load is printed
@@ -144,4 +145,25 @@ convert_batch() { "$ctl" convert "${batch_inputs[@]}" -o "$batch_dir/out"; }
 convert_each() { for f in "${batch_inputs[@]}"; do "$ctl" convert "$f" -o "$batch_dir/out"; done; }
 ratio "$pairs" "convert 200 files: one call / a call each" "<=0.1" \
     "elapsed_ms convert_batch" "elapsed_ms convert_each"
+
+# The settings text beside the CSV report of the same record, and 200 files in one call of
+# queldctl against a call each (queld_text_bench), on a tmpfs where there is one: every setting
+# file is synced to the disk as it is written, and on a disk the syncs, the same for both, would
+# be most of either figure.
+text_ms() {
+    "${pin[@]}" "$bench/queld_text_bench" --benchmark_filter="^$1\$" --benchmark_min_time=0.3 \
+        --benchmark_format=json 2>/dev/null |
+        python3 -c 'import json, sys; b = json.load(sys.stdin)["benchmarks"][0]
+scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b["time_unit"]]
+print(b["real_time"] * scale)'
+}
+ratio "$pairs" "settings text export / csvRows" "<=2" \
+    "text_ms BM_ExportText" "text_ms BM_CsvRows"
+ratio "$pairs" "settings text import / csvRows" "<=2" \
+    "text_ms BM_ImportText" "text_ms BM_CsvRows"
+text_pairs=${TEXT_PAIRS:-3}
+ratio "$text_pairs" "export 200 files: one call / a call each" "<=0.1" \
+    "text_ms BM_Export200InOneCall/tmpfs:1" "text_ms BM_Export200Processes/tmpfs:1/iterations:2"
+ratio "$text_pairs" "import 200 files: one call / a call each" "<=0.1" \
+    "text_ms BM_Import200InOneCall/tmpfs:1" "text_ms BM_Import200Processes/tmpfs:1/iterations:2"
 echo "load: $(uptime)"

@@ -331,7 +331,26 @@ std::vector<std::string> makeWords(const Key& key) {
 
 } // namespace
 
-const std::vector<std::string>& wordsOf(const Key& key) {
+std::size_t wordListCount() {
+    return std::size_t(ChoiceLists::kListCount) + 4;
+}
+
+std::size_t wordListIndex(const Key& key) {
+    switch (key.kind) {
+    case Kind::Choice:
+        return std::size_t(key.list);
+    case Kind::CalcWord:
+        return ChoiceLists::kListCount;
+    case Kind::TypeWord:
+        return ChoiceLists::kListCount + 1;
+    case Kind::Discrete:
+        return ChoiceLists::kListCount + 2;
+    default:
+        return ChoiceLists::kListCount + 3;
+    }
+}
+
+const std::vector<std::string>& wordList(std::size_t index) {
     // The lists are constant: each is made once.
     static const std::vector<std::vector<std::string>> lists = [] {
         std::vector<std::vector<std::string>> all;
@@ -345,18 +364,11 @@ const std::vector<std::string>& wordsOf(const Key& key) {
         all.emplace_back();
         return all;
     }();
-    switch (key.kind) {
-    case Kind::Choice:
-        return lists[std::size_t(key.list)];
-    case Kind::CalcWord:
-        return lists[ChoiceLists::kListCount];
-    case Kind::TypeWord:
-        return lists[ChoiceLists::kListCount + 1];
-    case Kind::Discrete:
-        return lists[ChoiceLists::kListCount + 2];
-    default:
-        return lists.back();
-    }
+    return lists[index];
+}
+
+const std::vector<std::string>& wordsOf(const Key& key) {
+    return wordList(wordListIndex(key));
 }
 
 } // namespace settingstext

@@ -72,6 +72,10 @@ const std::vector<Key>& commentKeys();
 
 // The stable words of a list or a word kind, by position; an empty word ends the list.
 const std::vector<std::string>& wordsOf(const Key& key);
+// The same lists by a number 0..wordListCount() - 1, for tables kept beside them.
+std::size_t wordListCount();
+std::size_t wordListIndex(const Key& key);
+const std::vector<std::string>& wordList(std::size_t index);
 // The lower-case form of an English entry: "Gradation 1" -> "gradation-1".
 std::string wordOf(std::string_view english);
 

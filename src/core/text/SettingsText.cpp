@@ -6,6 +6,7 @@
 #include "core/record/FactoryDefaults.h"
 #include "core/record/NumberText.h"
 #include "core/text/SettingsKeys.h"
+#include "core/text/SettingsTextTree.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -20,6 +21,8 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <span>
+#include <unordered_map>
 
 using namespace settingstext;
 
@@ -110,7 +113,7 @@ std::string doubleText(double value) {
     return std::string(buffer, end);
 }
 
-std::optional<double> parseDouble(const std::string& text) {
+std::optional<double> parseDouble(std::string_view text) {
     if (text == ".nan" || text == ".NaN" || text == ".NAN") {
         return std::nan("");
     }
@@ -201,13 +204,13 @@ bool isPlainNumberText(std::string_view text) {
            text.find_first_not_of(kNumberChars) == std::string_view::npos;
 }
 
-std::string numberTextAt(const SettingImage& image, std::size_t at) {
+std::string_view numberTextAt(const SettingImage& image, std::size_t at) {
     const char* p = reinterpret_cast<const char*>(&image) + at;
-    return std::string(p, strnlen(p, kNumberTextSize));
+    return std::string_view(p, strnlen(p, kNumberTextSize));
 }
 
 // Words a YAML 1.1 reader would take for something else than a text.
-bool needsQuotes(const std::string& word) {
+bool needsQuotes(std::string_view word) {
     static const char* const kSpecial[] = {"y",   "n",    "yes",   "no",   "on",
                                            "off", "true", "false", "null", "~"};
     for (const char* s : kSpecial) {
@@ -273,14 +276,112 @@ constexpr Label kPenKeyFunction{"演算ペンにないキーです。使える�
 } // namespace msg
 
 // --- Writing --------------------------------------------------------------------------------
+//
+// The document is written straight from the key table, in the very form yaml-cpp's emitter
+// gives it (block maps and lists indented by two, short lists and number pairs in flow style,
+// a comment two spaces after its value), without an emitter's state per token: the writer runs
+// once per file over a few thousand values.
+
+void appendCodePoint(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3F));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+}
+
+// A character inside a double-quoted scalar, escaped where the emitter escapes it.
+void appendQuoted(std::string& out, char32_t c) {
+    switch (c) {
+    case U'"':
+        out += "\\\"";
+        return;
+    case U'\\':
+        out += "\\\\";
+        return;
+    case U'\n':
+        out += "\\n";
+        return;
+    case U'\t':
+        out += "\\t";
+        return;
+    case U'\r':
+        out += "\\r";
+        return;
+    case U'\b':
+        out += "\\b";
+        return;
+    default:
+        break;
+    }
+    if (c < 0x20 || (c >= 0x80 && c <= 0xA0)) {
+        out += "\\x";
+        out += hexDigit(unsigned(c) >> 4);
+        out += hexDigit(unsigned(c));
+    } else if (c == 0xFEFF) {
+        out += "\\ufeff";
+    } else {
+        appendCodePoint(out, c);
+    }
+}
+
+void appendDecimal(std::string& out, std::int64_t v) {
+    char buffer[24];
+    out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, v).ptr);
+}
+
+// Each word of every list as the emitter writes it as a map's value and inside a flow list:
+// plain where it can stand plain, else double-quoted. Made once, by the emitter itself.
+struct WordForm {
+    std::string block;
+    std::string flow;
+};
+
+const std::vector<std::vector<WordForm>>& wordForms() {
+    static const std::vector<std::vector<WordForm>> forms = [] {
+        std::vector<std::vector<WordForm>> all(wordListCount());
+        for (std::size_t l = 0; l < all.size(); ++l) {
+            for (const std::string& w : wordList(l)) {
+                YAML::Emitter block;
+                block << YAML::BeginMap << YAML::Key << "k" << YAML::Value;
+                if (needsQuotes(w)) {
+                    block << YAML::DoubleQuoted;
+                }
+                block << w << YAML::EndMap;
+                YAML::Emitter flow;
+                flow << YAML::Flow << YAML::BeginSeq;
+                if (needsQuotes(w)) {
+                    flow << YAML::DoubleQuoted;
+                }
+                flow << w << YAML::EndSeq;
+                const std::string_view b = block.c_str();
+                const std::string_view f = flow.c_str();
+                all[l].push_back(
+                    {std::string(b.substr(3)), std::string(f.substr(1, f.size() - 2))});
+            }
+        }
+        return all;
+    }();
+    return forms;
+}
 
 class Writer {
 public:
     Writer(const SettingImage& image, std::string_view version)
         : m_image(image), m_base(settingsTextBase()), m_rebuilt(std::make_unique<SettingImage>()),
-          m_version(version) {
+          m_version(version), m_words(wordForms()) {
         *m_rebuilt = m_base;
-        m_out.SetIndent(2);
+        m_out.reserve(64 * 1024);
     }
 
     std::string run();
@@ -293,13 +394,58 @@ private:
     void comments();
     void raw();
 
-    // Writes the key when it should stand in the document; `all`: whatever the base holds.
-    void key(const Key& key, std::size_t origin, int index, bool all);
-    // Whether the element can be said; when it can, it is written and stored in the rebuilt
-    // record.
+    // Writes the key at the column when it should stand in the document; `all`: whatever the
+    // base holds.
+    void key(const Key& key, int column, std::size_t origin, int index, bool all);
+    // Whether the element can be said; when it can, value() writes it and stores it in the
+    // rebuilt record.
     bool canSay(const Key& key, std::size_t at) const;
-    void value(const Key& key, std::size_t at);
+    void value(const Key& key, std::size_t at, bool flow);
     bool keyWanted(const Key& key, std::size_t origin, int index, bool all) const;
+    void deviceTextValue(std::size_t at, std::size_t capacity);
+
+    // "name:" at the column, or after the "- " of a list item just begun.
+    void keyStart(int column, std::string_view name) {
+        if (m_itemOpen) {
+            m_itemOpen = false;
+        } else {
+            m_out.append(std::size_t(column), ' ');
+        }
+        m_out += name;
+        m_out += ':';
+    }
+    void item(int column) {
+        m_out.append(std::size_t(column), ' ');
+        m_out += "- ";
+        m_itemOpen = true;
+    }
+    void endLine() {
+        m_out += '\n';
+        m_lineStart = m_out.size();
+    }
+    // An empty block map, where a map was begun and nothing went into it.
+    void emptyMap(std::size_t mark, int column) {
+        if (m_out.size() == mark) {
+            m_out.append(std::size_t(column), ' ');
+            m_out += "{}";
+            endLine();
+        }
+    }
+    // "  # text" after a value; a line break in the text goes on as a comment below the first.
+    void comment(std::string_view text) {
+        m_out += "  ";
+        const std::size_t column = m_out.size() - m_lineStart;
+        m_out += "# ";
+        for (const char c : text) {
+            if (c == '\n') {
+                m_out += '\n';
+                m_out.append(column, ' ');
+                m_out += "# ";
+            } else {
+                m_out += c;
+            }
+        }
+    }
 
     std::size_t address(const Key& key, std::size_t origin, int index, int elem) const {
         return origin + key.offset + std::size_t(index) * key.indexStride +
@@ -310,9 +456,11 @@ private:
     const SettingImage& m_base;
     std::unique_ptr<SettingImage> m_rebuilt;
     std::string_view m_version;
-    YAML::Emitter m_out;
+    const std::vector<std::vector<WordForm>>& m_words;
+    std::string m_out;
+    std::size_t m_lineStart = 0;
+    bool m_itemOpen = false;
 };
-
 bool Writer::canSay(const Key& key, std::size_t at) const {
     const SettingImage& im = m_image;
     switch (key.kind) {
@@ -361,7 +509,28 @@ bool Writer::canSay(const Key& key, std::size_t at) const {
     return false;
 }
 
-void Writer::value(const Key& key, std::size_t at) {
+void Writer::deviceTextValue(std::size_t at, std::size_t capacity) {
+    // Its characters, `\\` for a backslash and `\uXXXX` for a unit no character maps to, then
+    // quoted: the escapes of the text get a second backslash.
+    m_out += '"';
+    for (std::size_t k = 0; k < capacity; ++k) {
+        const auto unit = readAt<char16_t>(m_image, at + 2 * k);
+        if (unit == 0) {
+            break;
+        }
+        if (unit == u'\\') {
+            m_out += "\\\\\\\\";
+        } else if (devicetable::localForUnit(unit) != 0 && !QChar::isSurrogate(unit)) {
+            appendQuoted(m_out, unit);
+        } else {
+            m_out += "\\\\u";
+            m_out += hex4(unit);
+        }
+    }
+    m_out += '"';
+}
+
+void Writer::value(const Key& key, std::size_t at, bool flow) {
     const SettingImage& im = m_image;
     SettingImage& re = *m_rebuilt;
     switch (key.kind) {
@@ -369,19 +538,19 @@ void Writer::value(const Key& key, std::size_t at) {
     case Kind::IntSet:
     case Kind::PenSlot: {
         const std::int64_t v = readInt(im, at, key.width);
-        m_out << v;
+        appendDecimal(m_out, v);
         writeInt(re, at, key.width, v);
         break;
     }
     case Kind::PenRef: {
         const std::int64_t v = readInt(im, at, key.width);
-        m_out << v + 1;
+        appendDecimal(m_out, v + 1);
         writeInt(re, at, key.width, v);
         break;
     }
     case Kind::Bool: {
         const std::int64_t v = readInt(im, at, key.width);
-        m_out << (v != 0);
+        m_out += v != 0 ? "true" : "false";
         writeInt(re, at, key.width, v);
         break;
     }
@@ -392,40 +561,43 @@ void Writer::value(const Key& key, std::size_t at) {
         const std::int64_t v = readInt(im, at, key.width);
         const std::size_t word =
             key.kind == Kind::Discrete && im.storeMode == 3 ? std::size_t(v) + 2 : std::size_t(v);
-        const std::string w = wordsOf(key)[word];
-        if (needsQuotes(w)) {
-            m_out << YAML::DoubleQuoted;
-        }
-        m_out << w;
+        const WordForm& form = m_words[wordListIndex(key)][word];
+        m_out += flow ? form.flow : form.block;
         writeInt(re, at, key.width, v);
         break;
     }
     case Kind::Colour: {
         const auto c = readAt<Colour>(im, at);
-        m_out << colourText(c);
+        m_out += '"';
+        m_out += colourText(c);
+        m_out += '"';
         writeAt<Colour>(re, at, c & 0xFFFFFFu);
         break;
     }
     case Kind::Address: {
-        std::string s;
         for (int i = 0; i < 4; ++i) {
             const std::int64_t v = readInt(im, at + 4 * std::size_t(i), 4);
-            s += (i ? "." : "") + std::to_string(v);
+            if (i) {
+                m_out += '.';
+            }
+            appendDecimal(m_out, v);
             writeInt(re, at + 4 * std::size_t(i), 4, v);
         }
-        m_out << s;
         break;
     }
     case Kind::Number: {
-        const std::string text = numberTextAt(im, at);
+        // Only number characters (canSay): nothing to escape.
+        const std::string_view text = numberTextAt(im, at);
         const std::size_t valueAt = std::size_t(std::ptrdiff_t(at) + key.valueDelta);
         const auto v = readAt<double>(im, valueAt);
-        if (sameBits(v, textValue(text))) {
-            m_out << YAML::DoubleQuoted << text;
-        } else {
-            m_out << YAML::Flow << YAML::BeginMap << YAML::Key << "text" << YAML::Value
-                  << YAML::DoubleQuoted << text << YAML::Key << "value" << YAML::Value
-                  << doubleText(v) << YAML::EndMap;
+        const bool pair = !sameBits(v, textValue(text));
+        m_out += pair ? "{text: \"" : "\"";
+        m_out += text;
+        m_out += '"';
+        if (pair) {
+            m_out += ", value: ";
+            m_out += doubleText(v);
+            m_out += '}';
         }
         char field[kNumberTextSize] = {};
         std::memcpy(field, text.data(), text.size());
@@ -434,7 +606,7 @@ void Writer::value(const Key& key, std::size_t at) {
         break;
     }
     case Kind::Text: {
-        m_out << YAML::DoubleQuoted << deviceText(im, at, key.capacity);
+        deviceTextValue(at, key.capacity);
         for (std::size_t k = 0; k < key.capacity; ++k) {
             const auto unit = readAt<char16_t>(im, at + 2 * k);
             if (unit == 0) {
@@ -449,13 +621,16 @@ void Writer::value(const Key& key, std::size_t at) {
     }
     case Kind::ZoneMask: {
         const auto v = readInt(im, at, 1);
-        m_out << YAML::Flow << YAML::BeginSeq;
+        m_out += '[';
+        bool first = true;
         for (int z = 0; z < 5; ++z) {
             if (v & (1 << z)) {
-                m_out << z;
+                m_out += first ? "" : ", ";
+                m_out += char('0' + z);
+                first = false;
             }
         }
-        m_out << YAML::EndSeq;
+        m_out += ']';
         writeInt(re, at, 1, v & 0x1F);
         break;
     }
@@ -472,36 +647,43 @@ bool Writer::keyWanted(const Key& key, std::size_t origin, int index, bool all) 
     return false;
 }
 
-void Writer::key(const Key& key, std::size_t origin, int index, bool all) {
+void Writer::key(const Key& key, int column, std::size_t origin, int index, bool all) {
     if (!keyWanted(key, origin, index, all)) {
         return;
     }
-    m_out << YAML::Key << key.name << YAML::Value;
+    keyStart(column, key.name);
+    m_out += ' ';
     if (key.count == 1) {
-        value(key, address(key, origin, index, 0));
+        value(key, address(key, origin, index, 0), false);
     } else {
-        m_out << YAML::Flow << YAML::BeginSeq;
+        m_out += '[';
         for (int e = 0; e < key.count; ++e) {
+            if (e) {
+                m_out += ", ";
+            }
             const std::size_t at = address(key, origin, index, e);
             if (canSay(key, at)) {
-                value(key, at);
+                value(key, at, true);
             } else {
-                m_out << YAML::Null; // kept as it is; its bytes are in raw
+                m_out += '~'; // kept as it is; its bytes are in raw
             }
         }
-        m_out << YAML::EndSeq;
+        m_out += ']';
     }
     if (key.note != nullptr) {
-        m_out << YAML::Comment(key.note);
+        comment(key.note);
     }
+    endLine();
 }
 
 void Writer::section(const Section& s) {
-    m_out << YAML::Key << s.name << YAML::Value << YAML::BeginMap;
+    keyStart(0, s.name);
+    endLine();
+    const std::size_t mark = m_out.size();
     for (const Key& k : s.keys) {
-        key(k, 0, 0, true);
+        key(k, 2, 0, 0, true);
     }
-    m_out << YAML::EndMap;
+    emptyMap(mark, 2);
 }
 
 void Writer::pen(int p, bool inUse) {
@@ -526,64 +708,86 @@ void Writer::pen(int p, bool inUse) {
     if (!inUse) {
         note += ", not in use";
     }
-    m_out << YAML::BeginMap << YAML::Key << "pen" << YAML::Value << p + 1 << YAML::Comment(note);
+    item(2);
+    keyStart(4, "pen");
+    m_out += ' ';
+    appendDecimal(m_out, p + 1);
+    comment(note);
+    endLine();
     for (const Key& k : penKeys()) {
         if (keyAppliesToPen(k, p)) {
-            key(k, 0, p - k.firstPen, inUse);
+            key(k, 4, 0, p - k.firstPen, inUse);
         }
     }
     if (alarm) {
-        m_out << YAML::Key << "alarm" << YAML::Value << YAML::BeginMap;
+        keyStart(4, "alarm");
+        endLine();
+        const std::size_t mark = m_out.size();
         for (const Key& k : alarmKeys()) {
-            key(k, alarmOrigin(p), 0, inUse);
+            key(k, 6, alarmOrigin(p), 0, inUse);
         }
-        m_out << YAML::EndMap;
+        emptyMap(mark, 6);
     }
-    m_out << YAML::EndMap;
 }
 
 void Writer::pens() {
     const int channels = m_image.sysInputChannels;
     const bool valid = channels == 2 || channels == 6 || channels == 12;
-    m_out << YAML::Key << "pens" << YAML::Value << YAML::BeginSeq;
+    keyStart(0, "pens");
+    endLine();
+    const std::size_t mark = m_out.size();
     for (int p = 0; p < kPenCount; ++p) {
         const bool inUse =
             p < kInputPenSlots ? valid && p <= channels : p < kInputPenSlots + kFunctionPensInUse;
         pen(p, inUse);
     }
-    m_out << YAML::EndSeq;
+    if (m_out.size() == mark) {
+        m_out += "  []";
+        endLine();
+    }
 }
 
 void Writer::displayGroups() {
-    m_out << YAML::Key << "display_groups" << YAML::Value << YAML::BeginSeq;
+    keyStart(0, "display_groups");
+    endLine();
     for (int g = 0; g < kDisplayGroups; ++g) {
-        m_out << YAML::BeginMap << YAML::Key << "group" << YAML::Value << g + 1;
-        key(groupSlotsKey(), displayGroupOrigin(g), 0, true);
-        m_out << YAML::EndMap;
+        item(2);
+        keyStart(4, "group");
+        m_out += ' ';
+        appendDecimal(m_out, g + 1);
+        endLine();
+        key(groupSlotsKey(), 4, displayGroupOrigin(g), 0, true);
     }
-    m_out << YAML::EndSeq;
 }
 
 void Writer::comments() {
-    m_out << YAML::Key << "comments" << YAML::Value << YAML::BeginMap;
-    key(directInputKey(), 0, 0, true);
-    m_out << YAML::Key << "groups" << YAML::Value << YAML::BeginSeq;
+    keyStart(0, "comments");
+    endLine();
+    key(directInputKey(), 2, 0, 0, true);
+    keyStart(2, "groups");
+    endLine();
     for (int g = 0; g < kCommentGroups; ++g) {
-        m_out << YAML::BeginMap << YAML::Key << "group" << YAML::Value << g + 1;
+        item(4);
+        keyStart(6, "group");
+        m_out += ' ';
+        appendDecimal(m_out, g + 1);
+        endLine();
         for (const Key& k : commentGroupKeys()) {
-            key(k, groupOrigin(g), 0, true);
+            key(k, 6, groupOrigin(g), 0, true);
         }
-        m_out << YAML::Key << "comments" << YAML::Value << YAML::BeginSeq;
+        keyStart(6, "comments");
+        endLine();
         for (int j = 0; j < kCommentsPerGroup; ++j) {
-            m_out << YAML::BeginMap << YAML::Key << "comment" << YAML::Value << j + 1;
+            item(8);
+            keyStart(10, "comment");
+            m_out += ' ';
+            appendDecimal(m_out, j + 1);
+            endLine();
             for (const Key& k : commentKeys()) {
-                key(k, groupOrigin(g), j, true);
+                key(k, 10, groupOrigin(g), j, true);
             }
-            m_out << YAML::EndMap;
         }
-        m_out << YAML::EndSeq << YAML::EndMap;
     }
-    m_out << YAML::EndSeq << YAML::EndMap;
 }
 
 void Writer::raw() {
@@ -609,33 +813,33 @@ void Writer::raw() {
         }
         end = last + 1;
         if (!open) {
-            m_out << YAML::Key << "raw" << YAML::Value << YAML::BeginSeq;
+            keyStart(0, "raw");
+            endLine();
             open = true;
         }
-        std::string offset = "0x";
+        m_out += "  - {offset: 0x";
         for (int shift = 12; shift >= 0; shift -= 4) {
-            offset += hexDigit(unsigned(i) >> shift);
+            m_out += hexDigit(unsigned(i) >> shift);
         }
-        std::string hex;
+        m_out += ", bytes: \"";
         for (std::size_t k = i; k < end; ++k) {
-            hex += hexDigit(a[k] >> 4);
-            hex += hexDigit(a[k]);
+            m_out += hexDigit(a[k] >> 4);
+            m_out += hexDigit(a[k]);
         }
-        m_out << YAML::Flow << YAML::BeginMap << YAML::Key << "offset" << YAML::Value << offset
-              << YAML::Key << "bytes" << YAML::Value << YAML::DoubleQuoted << hex << YAML::EndMap;
+        m_out += "\"}";
+        endLine();
         i = end;
-    }
-    if (open) {
-        m_out << YAML::EndSeq;
     }
 }
 
 std::string Writer::run() {
-    m_out << YAML::BeginMap << YAML::Key << kSettingsTextVersionKey << YAML::Value
-          << kSettingsTextVersion;
+    keyStart(0, kSettingsTextVersionKey);
+    m_out += ' ';
+    appendDecimal(m_out, kSettingsTextVersion);
     if (!m_version.empty()) {
-        m_out << YAML::Comment("QUELDBLD " + std::string(m_version));
+        comment("QUELDBLD " + std::string(m_version));
     }
+    endLine();
     for (const Section& s : topSections()) {
         section(s);
     }
@@ -643,10 +847,7 @@ std::string Writer::run() {
     displayGroups();
     comments();
     raw();
-    m_out << YAML::EndMap;
-    std::string text = m_out.c_str();
-    text += '\n';
-    return text;
+    return std::move(m_out);
 }
 
 // --- Reading --------------------------------------------------------------------------------
@@ -667,35 +868,162 @@ std::string keyNames(const std::vector<Key>& keys, std::initializer_list<const c
     return joined(names);
 }
 
-class Reader {
+// Key paths for the messages, built only by the reader that reports them.
+std::string child(const std::string& path, std::string_view name) {
+    return path.empty() ? std::string(name) : path + '.' + std::string(name);
+}
+std::string indexed(const std::string& path, std::size_t i) {
+    return path + '[' + std::to_string(i) + ']';
+}
+const std::string& pathText(const std::string& path) {
+    return path;
+}
+struct NoPath {
+    NoPath() = default;
+    template <class T> NoPath(const T&) {}
+};
+NoPath child(NoPath, std::string_view) {
+    return {};
+}
+NoPath indexed(NoPath, std::size_t) {
+    return {};
+}
+std::string pathText(NoPath) {
+    return {};
+}
+
+void placeOf(const YAML::Node& n, TextProblem& p) {
+    const YAML::Mark mark = n.Mark();
+    if (!mark.is_null()) {
+        p.line = mark.line + 1;
+        p.column = mark.column + 1;
+    }
+}
+void placeOf(const TextTree::Node&, TextProblem&) {}
+
+std::optional<std::int64_t> hexNumber(std::string_view digits) {
+    std::int64_t value = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
+    if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// Four hex digits as units of a text.
+std::optional<std::int64_t> hexUnits(std::u16string_view units) {
+    char digits[4];
+    for (std::size_t k = 0; k < 4; ++k) {
+        const char16_t u = units[k];
+        if (u >= 0x80 ||
+            std::string_view("0123456789abcdefABCDEF").find(char(u)) == std::string_view::npos) {
+            return std::nullopt;
+        }
+        digits[k] = char(u);
+    }
+    return hexNumber(std::string_view(digits, 4));
+}
+
+std::u16string utf16Of(std::string_view utf8) {
+    if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return (c & 0x80) == 0; })) {
+        return std::u16string(utf8.begin(), utf8.end());
+    }
+    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())).toStdU16String();
+}
+
+// The position of a word in its list (any case), as the first entry of that word.
+std::optional<std::int64_t> wordCode(const Key& key, std::string_view word) {
+    static const std::vector<std::unordered_map<std::string_view, std::int64_t>> codes = [] {
+        std::vector<std::unordered_map<std::string_view, std::int64_t>> all(wordListCount());
+        for (std::size_t l = 0; l < all.size(); ++l) {
+            const std::vector<std::string>& words = wordList(l);
+            for (std::size_t w = 0; w < words.size(); ++w) {
+                all[l].emplace(words[w], std::int64_t(w));
+            }
+        }
+        return all;
+    }();
+    std::string lower(word);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    const auto& list = codes[wordListIndex(key)];
+    const auto it = list.find(lower);
+    if (it == list.end()) {
+        return std::nullopt;
+    }
+    return it->second;
+}
+
+// A key of a table by its name, through an index of the table made once.
+const Key* findKey(std::span<const Key> keys, std::string_view name) {
+    if (keys.size() <= 2) {
+        for (const Key& k : keys) {
+            if (name == k.name) {
+                return &k;
+            }
+        }
+        return nullptr;
+    }
+    struct Index {
+        const Key* table;
+        std::unordered_map<std::string_view, const Key*> byName;
+    };
+    static const std::vector<Index> indexes = [] {
+        std::vector<const std::vector<Key>*> tables = {&penKeys(), &alarmKeys(),
+                                                       &commentGroupKeys(), &commentKeys()};
+        for (const Section& s : topSections()) {
+            tables.push_back(&s.keys);
+        }
+        std::vector<Index> all;
+        for (const std::vector<Key>* t : tables) {
+            Index index{t->data(), {}};
+            for (const Key& k : *t) {
+                index.byName.emplace(k.name, &k);
+            }
+            all.push_back(std::move(index));
+        }
+        return all;
+    }();
+    for (const Index& index : indexes) {
+        if (index.table == keys.data()) {
+            const auto it = index.byName.find(name);
+            return it == index.byName.end() ? nullptr : it->second;
+        }
+    }
+    for (const Key& k : keys) { // a table without an index
+        if (name == k.name) {
+            return &k;
+        }
+    }
+    return nullptr;
+}
+
+// The reader over a tree: yaml-cpp's (Path: the key path as text, for the messages) or the quick
+// tree (Path: nothing; a problem there only sends the document to yaml-cpp).
+template <class Node, class Path> class Reader {
 public:
     Reader(SettingImage& image, int uiLang, std::vector<TextProblem>& problems)
         : m_image(image), m_lang(uiLang), m_problems(problems) {}
 
-    void document(const YAML::Node& root);
+    void document(const Node& root);
 
 private:
-    void problem(const YAML::Node& at, const std::string& path, Label message,
-                 const std::string& detail = {}) {
+    void problem(const Node& at, const Path& path, Label message, const std::string& detail = {}) {
         TextProblem p;
-        const YAML::Mark mark = at.Mark();
-        if (!mark.is_null()) {
-            p.line = mark.line + 1;
-            p.column = mark.column + 1;
-        }
-        p.path = path;
+        placeOf(at, p);
+        p.path = pathText(path);
         p.message = std::string(message.pick(m_lang)) + detail;
         m_problems.push_back(std::move(p));
     }
 
-    bool isMap(const YAML::Node& n, const std::string& path) {
+    bool isMap(const Node& n, const Path& path) {
         if (n.IsMap()) {
             return true;
         }
         problem(n, path, msg::kMapping);
         return false;
     }
-    bool isSeq(const YAML::Node& n, const std::string& path) {
+    bool isSeq(const Node& n, const Path& path) {
         if (n.IsSequence()) {
             return true;
         }
@@ -703,24 +1031,22 @@ private:
         return false;
     }
 
-    void section(const Section& s, const YAML::Node& n, const std::string& path);
-    void pens(const YAML::Node& n);
-    void displayGroups(const YAML::Node& n);
-    void comments(const YAML::Node& n);
-    void raw(const YAML::Node& n);
+    void section(const Section& s, const Node& n, const Path& path);
+    void pens(const Node& n);
+    void displayGroups(const Node& n);
+    void comments(const Node& n);
+    void raw(const Node& n);
 
     // Finds the key in the list and stores its value; false when the name is none of them.
-    bool keyIn(const std::vector<Key>& keys, const YAML::Node& name, const YAML::Node& value,
-               const std::string& path, std::size_t origin, int index);
-    void key(const Key& key, const YAML::Node& n, const std::string& path, std::size_t origin,
-             int index);
-    void element(const Key& key, const YAML::Node& n, const std::string& path, std::size_t at);
-    std::optional<int> numbered(const YAML::Node& map, const char* name, int count,
-                                const std::string& path, Label message,
-                                const std::string& detail = {});
+    bool keyIn(std::span<const Key> keys, const Node& name, const Node& value, const Path& path,
+               std::size_t origin, int index);
+    void key(const Key& key, const Node& n, const Path& path, std::size_t origin, int index);
+    void element(const Key& key, const Node& n, const Path& path, std::size_t at);
+    std::optional<int> numbered(const Node& map, const char* name, int count, const Path& path,
+                                Label message, const std::string& detail = {});
 
-    std::optional<std::int64_t> integer(const YAML::Node& n, const std::string& path,
-                                        std::int64_t lo, std::int64_t hi) {
+    std::optional<std::int64_t> integer(const Node& n, const Path& path, std::int64_t lo,
+                                        std::int64_t hi) {
         if (!n.IsScalar()) {
             problem(n, path, msg::kWholeNumber, range(lo, hi));
             return std::nullopt;
@@ -745,7 +1071,8 @@ private:
     std::vector<TextProblem>& m_problems;
 };
 
-void Reader::element(const Key& key, const YAML::Node& n, const std::string& path, std::size_t at) {
+template <class Node, class Path>
+void Reader<Node, Path>::element(const Key& key, const Node& n, const Path& path, std::size_t at) {
     SettingImage& im = m_image;
     switch (key.kind) {
     case Kind::Int:
@@ -754,12 +1081,12 @@ void Reader::element(const Key& key, const YAML::Node& n, const std::string& pat
         }
         break;
     case Kind::IntSet: {
-        std::vector<std::string> allowed;
-        for (const int a : key.allowed) {
-            allowed.push_back(std::to_string(a));
-        }
         const auto v = n.IsScalar() ? parseInt(n.Scalar()) : std::nullopt;
         if (!v || std::find(key.allowed.begin(), key.allowed.end(), *v) == key.allowed.end()) {
+            std::vector<std::string> allowed;
+            for (const int a : key.allowed) {
+                allowed.push_back(std::to_string(a));
+            }
             problem(n, path, msg::kOneOf, joined(allowed));
             break;
         }
@@ -787,25 +1114,21 @@ void Reader::element(const Key& key, const YAML::Node& n, const std::string& pat
     case Kind::CalcWord:
     case Kind::TypeWord:
     case Kind::Discrete: {
-        const std::vector<std::string>& words = wordsOf(key);
-        std::string word = n.IsScalar() ? n.Scalar() : std::string();
-        std::transform(word.begin(), word.end(), word.begin(),
-                       [](unsigned char c) { return char(std::tolower(c)); });
-        const auto it = n.IsScalar() ? std::find(words.begin(), words.end(), word) : words.end();
-        if (it == words.end()) {
-            problem(n, path, msg::kNotInList, joined(words));
+        const auto code = n.IsScalar() ? wordCode(key, n.Scalar()) : std::nullopt;
+        if (!code) {
+            problem(n, path, msg::kNotInList, joined(wordsOf(key)));
             break;
         }
-        const auto code = std::int64_t(it - words.begin());
-        writeInt(im, at, key.width, key.kind == Kind::Discrete ? code % 2 : code);
+        writeInt(im, at, key.width, key.kind == Kind::Discrete ? *code % 2 : *code);
         break;
     }
     case Kind::Colour: {
-        const std::string s = n.IsScalar() ? n.Scalar() : std::string();
-        const auto v = s.size() == 7 && s[0] == '#' &&
-                               s.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos
-                           ? parseInt("0x" + s.substr(1), true)
-                           : std::nullopt;
+        const std::string_view s = n.IsScalar() ? std::string_view(n.Scalar()) : std::string_view();
+        const auto v =
+            s.size() == 7 && s[0] == '#' &&
+                    s.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string_view::npos
+                ? hexNumber(s.substr(1))
+                : std::nullopt;
         if (!v) {
             problem(n, path, msg::kColour);
             break;
@@ -816,15 +1139,15 @@ void Reader::element(const Key& key, const YAML::Node& n, const std::string& pat
         break;
     }
     case Kind::Address: {
-        const std::string s = n.IsScalar() ? n.Scalar() : std::string();
+        const std::string_view s = n.IsScalar() ? std::string_view(n.Scalar()) : std::string_view();
         std::int32_t octets[4] = {};
         int parts = 0;
         std::size_t start = 0;
         bool ok = true;
         while (ok && parts < 4) {
             const std::size_t dot = std::min(s.find('.', start), s.size());
-            const std::string part = s.substr(start, dot - start);
-            const auto v = part.find_first_not_of("0123456789") == std::string::npos &&
+            const std::string_view part = s.substr(start, dot - start);
+            const auto v = part.find_first_not_of("0123456789") == std::string_view::npos &&
                                    !part.empty() && part.size() <= 3
                                ? parseInt(part)
                                : std::nullopt;
@@ -846,17 +1169,18 @@ void Reader::element(const Key& key, const YAML::Node& n, const std::string& pat
     case Kind::Number: {
         std::string text;
         std::optional<double> value;
-        YAML::Node textNode = n;
+        Node textNode = n;
         if (n.IsMap()) {
             bool ok = true;
             for (const auto& kv : n) {
-                const std::string name = kv.first.IsScalar() ? kv.first.Scalar() : std::string();
+                const std::string_view name =
+                    kv.first.IsScalar() ? std::string_view(kv.first.Scalar()) : std::string_view();
                 if (name == "text") {
                     textNode.reset(kv.second); // rebinds; assigning would overwrite n itself
                 } else if (name == "value") {
                     value = kv.second.IsScalar() ? parseDouble(kv.second.Scalar()) : std::nullopt;
                     if (!value) {
-                        problem(kv.second, path + ".value", msg::kNumberValue);
+                        problem(kv.second, child(path, "value"), msg::kNumberValue);
                         ok = false;
                     }
                 } else {
@@ -877,7 +1201,7 @@ void Reader::element(const Key& key, const YAML::Node& n, const std::string& pat
                 problem(textNode, path, msg::kNumberText);
                 break;
             }
-            text = textNode.Scalar();
+            text = std::string(textNode.Scalar());
         }
         char field[kNumberTextSize] = {};
         std::memcpy(field, text.data(), text.size());
@@ -891,24 +1215,23 @@ void Reader::element(const Key& key, const YAML::Node& n, const std::string& pat
             problem(n, path, msg::kText);
             break;
         }
-        const std::string utf8 = n.IsNull() ? std::string() : n.Scalar();
-        const QString s = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+        const std::string_view utf8 =
+            n.IsNull() ? std::string_view() : std::string_view(n.Scalar());
+        const std::u16string s = utf16Of(utf8);
+        const std::size_t size = s.size();
         std::u16string units;
         bool ok = true;
-        for (qsizetype i = 0; ok && i < s.size(); ++i) {
-            const char16_t c = s[i].unicode();
+        for (std::size_t i = 0; ok && i < size; ++i) {
+            const char16_t c = s[i];
             if (c == u'\\') {
-                if (i + 1 < s.size() && s[i + 1] == u'\\') {
+                if (i + 1 < size && s[i + 1] == u'\\') {
                     units += u'\\';
                     ++i;
                     continue;
                 }
                 std::optional<std::int64_t> v;
-                if (i + 6 <= s.size() && s[i + 1] == u'u') {
-                    const std::string digits = s.mid(i + 2, 4).toStdString();
-                    if (digits.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos) {
-                        v = parseInt("0x" + digits, true);
-                    }
+                if (i + 6 <= size && s[i + 1] == u'u') {
+                    v = hexUnits(std::u16string_view(s).substr(i + 2, 4));
                 }
                 const bool good = v && *v != 0;
                 if (!good) {
@@ -921,8 +1244,8 @@ void Reader::element(const Key& key, const YAML::Node& n, const std::string& pat
                 continue;
             }
             if (QChar::isSurrogate(c) || devicetable::localForUnit(c) == 0) {
-                const char32_t cp = QChar::isHighSurrogate(c) && i + 1 < s.size()
-                                        ? QChar::surrogateToUcs4(c, s[i + 1].unicode())
+                const char32_t cp = QChar::isHighSurrogate(c) && i + 1 < size
+                                        ? QChar::surrogateToUcs4(c, s[i + 1])
                                         : c;
                 problem(n, path, msg::kCannotStore,
                         "'" + QString::fromUcs4(&cp, 1).toStdString() + "' (U+" +
@@ -951,7 +1274,8 @@ void Reader::element(const Key& key, const YAML::Node& n, const std::string& pat
         }
         unsigned mask = 0;
         bool ok = true;
-        for (const auto& z : n) {
+        for (std::size_t k = 0; k < n.size(); ++k) {
+            const Node z = n[k];
             const auto v = z.IsScalar() ? parseInt(z.Scalar()) : std::nullopt;
             if (!v || *v < 0 || *v > 4) {
                 problem(z, path, msg::kZones);
@@ -969,8 +1293,9 @@ void Reader::element(const Key& key, const YAML::Node& n, const std::string& pat
     }
 }
 
-void Reader::key(const Key& key, const YAML::Node& n, const std::string& path, std::size_t origin,
-                 int index) {
+template <class Node, class Path>
+void Reader<Node, Path>::key(const Key& key, const Node& n, const Path& path, std::size_t origin,
+                             int index) {
     const std::size_t base = origin + key.offset + std::size_t(index) * key.indexStride;
     if (key.count == 1) {
         element(key, n, path, base);
@@ -984,27 +1309,28 @@ void Reader::key(const Key& key, const YAML::Node& n, const std::string& path, s
         return;
     }
     for (int e = 0; e < key.count; ++e) {
-        const YAML::Node item = n[std::size_t(e)];
+        const Node item = n[std::size_t(e)];
         if (!item.IsNull()) { // a null element keeps the setting
-            element(key, item, path + '[' + std::to_string(e) + ']',
-                    base + std::size_t(e) * key.elemStride);
+            element(key, item, indexed(path, e), base + std::size_t(e) * key.elemStride);
         }
     }
 }
 
-bool Reader::keyIn(const std::vector<Key>& keys, const YAML::Node& name, const YAML::Node& value,
-                   const std::string& path, std::size_t origin, int index) {
-    const std::string s = name.IsScalar() ? name.Scalar() : std::string();
-    for (const Key& k : keys) {
-        if (s == k.name) {
-            key(k, value, path.empty() ? s : path + '.' + s, origin, index);
-            return true;
-        }
+template <class Node, class Path>
+bool Reader<Node, Path>::keyIn(std::span<const Key> keys, const Node& name, const Node& value,
+                               const Path& path, std::size_t origin, int index) {
+    const std::string_view s =
+        name.IsScalar() ? std::string_view(name.Scalar()) : std::string_view();
+    const Key* k = findKey(keys, s);
+    if (k == nullptr) {
+        return false;
     }
-    return false;
+    key(*k, value, child(path, s), origin, index);
+    return true;
 }
 
-void Reader::section(const Section& s, const YAML::Node& n, const std::string& path) {
+template <class Node, class Path>
+void Reader<Node, Path>::section(const Section& s, const Node& n, const Path& path) {
     if (!isMap(n, path)) {
         return;
     }
@@ -1015,29 +1341,30 @@ void Reader::section(const Section& s, const YAML::Node& n, const std::string& p
     }
 }
 
-std::optional<int> Reader::numbered(const YAML::Node& map, const char* name, int count,
-                                    const std::string& path, Label message,
-                                    const std::string& detail) {
-    const YAML::Node n = map[name];
+template <class Node, class Path>
+std::optional<int> Reader<Node, Path>::numbered(const Node& map, const char* name, int count,
+                                                const Path& path, Label message,
+                                                const std::string& detail) {
+    const Node n = map[name];
     if (!n) {
-        problem(map, path + '.' + name, message, detail);
+        problem(map, child(path, name), message, detail);
         return std::nullopt;
     }
     const auto v = n.IsScalar() ? parseInt(n.Scalar()) : std::nullopt;
     if (!v || *v < 1 || *v > count) {
-        problem(n, path + '.' + name, message, detail);
+        problem(n, child(path, name), message, detail);
         return std::nullopt;
     }
     return int(*v) - 1;
 }
 
-void Reader::pens(const YAML::Node& n) {
+template <class Node, class Path> void Reader<Node, Path>::pens(const Node& n) {
     if (!isSeq(n, "pens")) {
         return;
     }
     for (std::size_t i = 0; i < n.size(); ++i) {
-        const YAML::Node item = n[i];
-        const std::string path = "pens[" + std::to_string(i) + ']';
+        const Node item = n[i];
+        const Path path = indexed(Path("pens"), i);
         if (!isMap(item, path)) {
             continue;
         }
@@ -1045,19 +1372,14 @@ void Reader::pens(const YAML::Node& n) {
         if (!p) {
             continue;
         }
-        std::vector<Key> own;
-        for (const Key& k : penKeys()) {
-            if (keyAppliesToPen(k, *p)) {
-                own.push_back(k);
-            }
-        }
         for (const auto& kv : item) {
-            const std::string name = kv.first.IsScalar() ? kv.first.Scalar() : std::string();
+            const std::string_view name =
+                kv.first.IsScalar() ? std::string_view(kv.first.Scalar()) : std::string_view();
             if (name == "pen") {
                 continue;
             }
             if (name == "alarm") {
-                const std::string at = path + ".alarm";
+                const Path at = child(path, "alarm");
                 if (!isMap(kv.second, at)) {
                     continue;
                 }
@@ -1068,15 +1390,16 @@ void Reader::pens(const YAML::Node& n) {
                 }
                 continue;
             }
-            bool found = false;
-            for (const Key& k : own) {
-                if (name == k.name) {
-                    key(k, kv.second, path + '.' + name, 0, *p - k.firstPen);
-                    found = true;
-                    break;
+            const Key* k = findKey(penKeys(), name);
+            if (k != nullptr && keyAppliesToPen(*k, *p)) {
+                key(*k, kv.second, child(path, name), 0, *p - k->firstPen);
+            } else {
+                std::vector<Key> own;
+                for (const Key& each : penKeys()) {
+                    if (keyAppliesToPen(each, *p)) {
+                        own.push_back(each);
+                    }
                 }
-            }
-            if (!found) {
                 problem(kv.first, path,
                         *p < kInputPenSlots ? msg::kPenKeyInput : msg::kPenKeyFunction,
                         keyNames(own, {"pen", "alarm"}));
@@ -1085,13 +1408,13 @@ void Reader::pens(const YAML::Node& n) {
     }
 }
 
-void Reader::displayGroups(const YAML::Node& n) {
+template <class Node, class Path> void Reader<Node, Path>::displayGroups(const Node& n) {
     if (!isSeq(n, "display_groups")) {
         return;
     }
     for (std::size_t i = 0; i < n.size(); ++i) {
-        const YAML::Node item = n[i];
-        const std::string path = "display_groups[" + std::to_string(i) + ']';
+        const Node item = n[i];
+        const Path path = indexed(Path("display_groups"), i);
         if (!isMap(item, path)) {
             continue;
         }
@@ -1101,22 +1424,24 @@ void Reader::displayGroups(const YAML::Node& n) {
             continue;
         }
         for (const auto& kv : item) {
-            const std::string name = kv.first.IsScalar() ? kv.first.Scalar() : std::string();
-            if (name != "group" &&
-                !keyIn({groupSlotsKey()}, kv.first, kv.second, path, displayGroupOrigin(*g), 0)) {
+            const std::string_view name =
+                kv.first.IsScalar() ? std::string_view(kv.first.Scalar()) : std::string_view();
+            if (name != "group" && !keyIn(std::span(&groupSlotsKey(), 1), kv.first, kv.second, path,
+                                          displayGroupOrigin(*g), 0)) {
                 problem(kv.first, path, msg::kUnknownKey, "group, pens");
             }
         }
     }
 }
 
-void Reader::comments(const YAML::Node& n) {
+template <class Node, class Path> void Reader<Node, Path>::comments(const Node& n) {
     if (!isMap(n, "comments")) {
         return;
     }
     for (const auto& kv : n) {
-        const std::string name = kv.first.IsScalar() ? kv.first.Scalar() : std::string();
-        if (keyIn({directInputKey()}, kv.first, kv.second, "comments", 0, 0)) {
+        const std::string_view name =
+            kv.first.IsScalar() ? std::string_view(kv.first.Scalar()) : std::string_view();
+        if (keyIn(std::span(&directInputKey(), 1), kv.first, kv.second, "comments", 0, 0)) {
             continue;
         }
         if (name != "groups") {
@@ -1127,8 +1452,8 @@ void Reader::comments(const YAML::Node& n) {
             continue;
         }
         for (std::size_t i = 0; i < kv.second.size(); ++i) {
-            const YAML::Node group = kv.second[i];
-            const std::string path = "comments.groups[" + std::to_string(i) + ']';
+            const Node group = kv.second[i];
+            const Path path = indexed(Path("comments.groups"), i);
             if (!isMap(group, path)) {
                 continue;
             }
@@ -1138,7 +1463,8 @@ void Reader::comments(const YAML::Node& n) {
                 continue;
             }
             for (const auto& gk : group) {
-                const std::string key = gk.first.IsScalar() ? gk.first.Scalar() : std::string();
+                const std::string_view key =
+                    gk.first.IsScalar() ? std::string_view(gk.first.Scalar()) : std::string_view();
                 if (key == "group" ||
                     keyIn(commentGroupKeys(), gk.first, gk.second, path, groupOrigin(*g), 0)) {
                     continue;
@@ -1148,13 +1474,13 @@ void Reader::comments(const YAML::Node& n) {
                             keyNames(commentGroupKeys(), {"group", "comments"}));
                     continue;
                 }
-                const std::string list = path + ".comments";
+                const Path list = child(path, "comments");
                 if (!isSeq(gk.second, list)) {
                     continue;
                 }
                 for (std::size_t c = 0; c < gk.second.size(); ++c) {
-                    const YAML::Node comment = gk.second[c];
-                    const std::string at = list + '[' + std::to_string(c) + ']';
+                    const Node comment = gk.second[c];
+                    const Path at = indexed(list, c);
                     if (!isMap(comment, at)) {
                         continue;
                     }
@@ -1164,8 +1490,9 @@ void Reader::comments(const YAML::Node& n) {
                         continue;
                     }
                     for (const auto& ck : comment) {
-                        const std::string name2 =
-                            ck.first.IsScalar() ? ck.first.Scalar() : std::string();
+                        const std::string_view name2 = ck.first.IsScalar()
+                                                           ? std::string_view(ck.first.Scalar())
+                                                           : std::string_view();
                         if (name2 != "comment" &&
                             !keyIn(commentKeys(), ck.first, ck.second, at, groupOrigin(*g), *j)) {
                             problem(ck.first, at, msg::kUnknownKey,
@@ -1178,51 +1505,55 @@ void Reader::comments(const YAML::Node& n) {
     }
 }
 
-void Reader::raw(const YAML::Node& n) {
+template <class Node, class Path> void Reader<Node, Path>::raw(const Node& n) {
     if (!isSeq(n, "raw")) {
         return;
     }
     for (std::size_t i = 0; i < n.size(); ++i) {
-        const YAML::Node item = n[i];
-        const std::string path = "raw[" + std::to_string(i) + ']';
+        const Node item = n[i];
+        const Path path = indexed(Path("raw"), i);
         if (!isMap(item, path)) {
             continue;
         }
-        const YAML::Node offset = item["offset"];
-        const YAML::Node bytes = item["bytes"];
+        const Node offset = item["offset"];
+        const Node bytes = item["bytes"];
         if (!offset || !bytes || item.size() != 2) {
             problem(item, path, msg::kRawKeys);
             continue;
         }
         const auto at = offset.IsScalar() ? parseInt(offset.Scalar(), true) : std::nullopt;
         if (!at || *at < 0 || *at >= std::int64_t(kSettingImageSize)) {
-            problem(offset, path + ".offset", msg::kRawOffset);
+            problem(offset, child(path, "offset"), msg::kRawOffset);
             continue;
         }
-        const std::string hex = bytes.IsScalar() ? bytes.Scalar() : std::string("?");
+        const std::string_view hex =
+            bytes.IsScalar() ? std::string_view(bytes.Scalar()) : std::string_view("?");
         if (hex.size() % 2 != 0 ||
             hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos ||
             std::size_t(*at) + hex.size() / 2 > kSettingImageSize) {
-            problem(bytes, path + ".bytes", msg::kRawBytes);
+            problem(bytes, child(path, "bytes"), msg::kRawBytes);
             continue;
         }
         auto* target = reinterpret_cast<unsigned char*>(&m_image) + *at;
         for (std::size_t k = 0; k < hex.size(); k += 2) {
-            target[k / 2] = static_cast<unsigned char>(*parseInt("0x" + hex.substr(k, 2), true));
+            target[k / 2] = static_cast<unsigned char>(*hexNumber(hex.substr(k, 2)));
         }
     }
 }
 
-void Reader::document(const YAML::Node& root) {
-    const auto first = root.IsMap() && root.size() > 0 ? root.begin() : root.end();
-    if (first == root.end() || !first->first.IsScalar() ||
-        first->first.Scalar() != kSettingsTextVersionKey) {
+template <class Node, class Path> void Reader<Node, Path>::document(const Node& root) {
+    if (!root.IsMap() || root.size() == 0) {
         problem(root, "", msg::kNotDocument);
         return;
     }
-    if (!first->second.IsScalar() ||
-        parseInt(first->second.Scalar()) != std::optional<std::int64_t>(kSettingsTextVersion)) {
-        problem(first->second, kSettingsTextVersionKey, msg::kVersion);
+    const auto first = *root.begin();
+    if (!first.first.IsScalar() || first.first.Scalar() != kSettingsTextVersionKey) {
+        problem(root, "", msg::kNotDocument);
+        return;
+    }
+    if (!first.second.IsScalar() ||
+        parseInt(first.second.Scalar()) != std::optional<std::int64_t>(kSettingsTextVersion)) {
+        problem(first.second, kSettingsTextVersionKey, msg::kVersion);
         return;
     }
     std::vector<std::string> allowed = {kSettingsTextVersionKey};
@@ -1238,11 +1569,12 @@ void Reader::document(const YAML::Node& root) {
             head = false;
             continue;
         }
-        const std::string name = kv.first.IsScalar() ? kv.first.Scalar() : std::string();
+        const std::string_view name =
+            kv.first.IsScalar() ? std::string_view(kv.first.Scalar()) : std::string_view();
         const auto s = std::find_if(topSections().begin(), topSections().end(),
                                     [&](const Section& x) { return name == x.name; });
         if (s != topSections().end()) {
-            section(*s, kv.second, name);
+            section(*s, kv.second, Path(std::string(name)));
         } else if (name == "pens") {
             pens(kv.second);
         } else if (name == "display_groups") {
@@ -1257,8 +1589,20 @@ void Reader::document(const YAML::Node& root) {
     }
 }
 
-bool readInto(std::string_view document, SettingImage& image, int uiLang,
-              std::vector<TextProblem>& problems) {
+// The document through the quick tree; false when it is outside the tree's form or has any
+// problem (then the record may be half written).
+bool readQuickly(std::string_view document, SettingImage& image, int uiLang) {
+    TextTree tree;
+    if (!tree.parse(document)) {
+        return false;
+    }
+    std::vector<TextProblem> problems;
+    Reader<TextTree::Node, NoPath>(image, uiLang, problems).document(tree.root());
+    return problems.empty();
+}
+
+bool readWithYamlCpp(std::string_view document, SettingImage& image, int uiLang,
+                     std::vector<TextProblem>& problems) {
     const std::size_t before = problems.size();
     YAML::Node root;
     try {
@@ -1275,7 +1619,7 @@ bool readInto(std::string_view document, SettingImage& image, int uiLang,
     }
     auto work = std::make_unique<SettingImage>(image);
     try {
-        Reader(*work, uiLang, problems).document(root);
+        Reader<YAML::Node, std::string>(*work, uiLang, problems).document(root);
     } catch (const YAML::Exception& e) {
         TextProblem p;
         p.message = std::string(msg::kSyntax.pick(uiLang)) + e.msg;
@@ -1286,6 +1630,18 @@ bool readInto(std::string_view document, SettingImage& image, int uiLang,
     }
     image = *work;
     return true;
+}
+
+bool readInto(std::string_view document, SettingImage& image, int uiLang,
+              std::vector<TextProblem>& problems) {
+    // The quick tree first; whatever it cannot take, and every problem with its place, comes
+    // from yaml-cpp.
+    auto work = std::make_unique<SettingImage>(image);
+    if (readQuickly(document, *work, uiLang)) {
+        image = *work;
+        return true;
+    }
+    return readWithYamlCpp(document, image, uiLang, problems);
 }
 
 // --- Schema ---------------------------------------------------------------------------------
@@ -1445,6 +1801,20 @@ bool importSettingsText(std::string_view document, SettingImage& image, int uiLa
 bool applySettingsText(std::string_view document, SettingImage& image, int uiLang,
                        std::vector<TextProblem>& problems) {
     return readInto(document, image, uiLang, problems);
+}
+
+bool settingstext::readSettingsTextWith(TextReader reader, std::string_view document,
+                                        SettingImage& image, int uiLang,
+                                        std::vector<TextProblem>& problems) {
+    if (reader == TextReader::YamlCpp) {
+        return readWithYamlCpp(document, image, uiLang, problems);
+    }
+    auto work = std::make_unique<SettingImage>(image);
+    if (!readQuickly(document, *work, uiLang)) {
+        return false;
+    }
+    image = *work;
+    return true;
 }
 
 bool isSettingsText(QByteArrayView bytes) {
