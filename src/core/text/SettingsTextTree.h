@@ -54,11 +54,14 @@ public:
     explicit operator bool() const { return m_tree != nullptr; }
     // Refers to another node, as yaml-cpp's reset does (its assignment overwrites the node).
     void reset(const Node& other) { *this = other; }
+    // yaml-cpp's own names, so that one template reads either tree.
+    // NOLINTBEGIN(readability-identifier-naming)
     bool IsNull() const { return type() == Type::Null; }
     bool IsScalar() const { return type() == Type::Scalar; }
     bool IsSequence() const { return type() == Type::Sequence; }
     bool IsMap() const { return type() == Type::Map; }
     std::string_view Scalar() const { return item().scalar; }
+    // NOLINTEND(readability-identifier-naming)
     std::size_t size() const { return item().count; }
     // An element of a list.
     Node operator[](std::size_t i) const {

@@ -186,8 +186,9 @@ TEST(SettingsTextTree, CornersOfYamlReadAsYamlCppReadsThem) {
         "pens:\n  - pen: 1\n     tag: \"X\"\n",
         "pens:\n  -\n    pen: 1\n",
         "pens: [{pen: 1, tag: \"X\"}]\n",
-        "pens:\n  - pen: 1\n    alarm:\n      zone_colors: [\"#000000\", \"#000000\", "
-        "\"#000000\",\n        \"#000000\", \"#000000\"]\n",
+        // One document written on two lines (in parentheses: one element, not two).
+        ("pens:\n  - pen: 1\n    alarm:\n      zone_colors: [\"#000000\", \"#000000\", "
+         "\"#000000\",\n        \"#000000\", \"#000000\"]\n"),
         "pens:\n  - pen: 1\n    alarm:\n      relay_zones: [ 0 , 4 ]\n",
         "pens:\n  - pen: 1\n    alarm:\n      relay_zones: [0, 4,]\n",
         "display_groups:\n  - group: 1\n    pens: [1, 2, 3, 4, 5, 6, 7, 8]\n",
