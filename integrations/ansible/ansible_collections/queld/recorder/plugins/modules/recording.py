@@ -17,29 +17,11 @@ description:
     task reports a change whenever the recorder took it.
   - Runs C(queldctl) on the controller; give the hosts C(ansible_connection=local).
 options:
-  address:
-    description:
-      - The recorder's address, A.B.C.D.
-      - Defaults to the inventory host's name (C(inventory_hostname)).
-    type: str
-  port:
-    description: The recorder's TCP port.
-    type: int
-    default: 5610
-  password:
-    description: The recorder's password, passed on standard input only.
-    type: str
   state:
     description: C(started) sends remote start, C(stopped) remote stop.
     type: str
     choices: [started, stopped]
     required: true
-  connect_timeout:
-    description: Milliseconds to wait for the connection.
-    type: int
-  queldctl:
-    description: The C(queldctl) program; found on C(PATH) when not given.
-    type: path
 attributes:
   check_mode:
     description: Sends nothing and reports the change the command would make.
@@ -49,6 +31,8 @@ attributes:
     support: none
 author:
   - QUELDBLD team (queldbld@example.com)
+extends_documentation_fragment:
+  - queld.recorder.recorder
 """
 
 EXAMPLES = r"""

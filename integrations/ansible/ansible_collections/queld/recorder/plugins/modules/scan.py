@@ -24,9 +24,6 @@ options:
     description: The recorders' TCP port.
     type: int
     default: 5610
-  queldctl:
-    description: The C(queldctl) program; found on C(PATH) when not given.
-    type: path
 attributes:
   check_mode:
     description: The scan only asks; it runs in check mode too.
@@ -36,6 +33,8 @@ attributes:
     support: none
 author:
   - QUELDBLD team (queldbld@example.com)
+extends_documentation_fragment:
+  - queld.recorder.recorder.queldctl
 """
 
 EXAMPLES = r"""

@@ -19,15 +19,6 @@ description:
     I(src).
   - Runs C(queldctl) on the controller; give the hosts C(ansible_connection=local).
 options:
-  address:
-    description:
-      - The recorder's address, A.B.C.D.
-      - Defaults to the inventory host's name (C(inventory_hostname)).
-    type: str
-  port:
-    description: The recorder's TCP port.
-    type: int
-    default: 5610
   src:
     description:
       - The settings to write. A path to a setting file (.QDP70, any version) or a settings text
@@ -36,11 +27,6 @@ options:
       - A settings text need not name every setting; the others take their factory values.
     type: raw
     required: true
-  password:
-    description:
-      - The recorder's password, when it has one. Passed to C(queldctl) on standard input, never
-        on a command line. Keep it in a vault.
-    type: str
   backup_dir:
     description:
       - A folder on the controller where the recorder's settings are saved before they are
@@ -57,12 +43,6 @@ options:
         data file is not reset.
     type: bool
     default: false
-  connect_timeout:
-    description: Milliseconds to wait for the connection (C(queldctl) waits 300 ms otherwise).
-    type: int
-  queldctl:
-    description: The C(queldctl) program; found on C(PATH) when not given.
-    type: path
 attributes:
   check_mode:
     description: Reads the recorder and tells whether a write would change it; writes nothing.
@@ -75,6 +55,8 @@ notes:
     module writes only recorders that do not hold the settings already.
 author:
   - QUELDBLD team (queldbld@example.com)
+extends_documentation_fragment:
+  - queld.recorder.recorder
 """
 
 EXAMPLES = r"""

@@ -18,26 +18,8 @@ description:
     or C(.yml), else as a setting file; the file is replaced only when the settings changed.
   - Runs C(queldctl) on the controller; give the hosts C(ansible_connection=local).
 options:
-  address:
-    description:
-      - The recorder's address, A.B.C.D.
-      - Defaults to the inventory host's name (C(inventory_hostname)).
-    type: str
-  port:
-    description: The recorder's TCP port.
-    type: int
-    default: 5610
-  password:
-    description: The recorder's password, passed on standard input only.
-    type: str
   dest:
     description: Where to save the settings on the controller.
-    type: path
-  connect_timeout:
-    description: Milliseconds to wait for the connection.
-    type: int
-  queldctl:
-    description: The C(queldctl) program; found on C(PATH) when not given.
     type: path
 attributes:
   check_mode:
@@ -48,6 +30,8 @@ attributes:
     support: none
 author:
   - QUELDBLD team (queldbld@example.com)
+extends_documentation_fragment:
+  - queld.recorder.recorder
 """
 
 EXAMPLES = r"""
