@@ -13,6 +13,9 @@ cmake --preset asan -B "$build" -DQUELD_WERROR=ON -DQUELD_BUILD_BENCHMARKS=OFF >
 cmake --build "$build"
 
 export QT_QPA_PLATFORM=offscreen
+# Qt's own event dispatcher rather than GLib's: LeakSanitizer's tracer crashes walking the dynamic
+# thread-local storage GLib's per-thread data leaves (seen with the PDF report's pictures).
+export QT_NO_GLIB=1
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 logs=$build/ctest-asan
