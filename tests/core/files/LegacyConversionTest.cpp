@@ -427,10 +427,7 @@ TEST_P(LegacyFile, TheResultDependsOnlyOnTheFileAndLanguage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, LegacyFile, testing::ValuesIn(kFixtures),
-                         // Through QString: GCC 12 at -O3 sees a false overlap in "V" + to_string.
-                         [](const auto& info) {
-                             return QStringLiteral("V%1").arg(info.param.version).toStdString();
-                         });
+                         [](const auto& info) { return "V" + std::to_string(info.param.version); });
 
 SettingImage read(const QByteArray& file) {
     SettingImage image{};
