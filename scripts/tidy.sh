@@ -15,8 +15,9 @@ fi
 root="$(pwd)"
 # run-clang-tidy 14 cannot pass --warnings-as-errors: any warning it prints fails the check.
 status=0
+# clang reads GCC's command lines: an option only GCC knows is no finding of ours.
 run-clang-tidy -p build/debug -j "$(nproc)" -quiet "${fix[@]}" \
-    -checks='-*,readability-identifier-naming' \
+    -checks='-*,readability-identifier-naming' -extra-arg=-Wno-unknown-warning-option \
     "^${root}/(src|tools|tests|bench|fuzz)/" > build/tidy.log 2>&1 || status=$?
 if [ "$status" -ne 0 ] || grep -qE 'warning:|error:' build/tidy.log; then
     sed 's/\x1b\[[0-9;]*m//g' build/tidy.log | grep -E 'warning:|error:' | sort -u
