@@ -24,6 +24,8 @@ install(FILES ${PROJECT_SOURCE_DIR}/src/core/text/queld-settings.schema.json
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/integrations/ansible/ansible_collections
         DESTINATION ${CMAKE_INSTALL_DATADIR}/ansible/collections
         PATTERN __pycache__ EXCLUDE)
+install(FILES ${queld_linux}/queldbld.lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME queldbld)
 install(FILES ${queld_linux}/queldctl.bash-completion
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME queldctl)
 
