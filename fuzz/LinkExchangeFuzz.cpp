@@ -237,6 +237,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.address = std::array<std::int32_t, 4>{127, 0, 0, 1};
     const LinkOutcome outcome = LinkExchange(callbacks, uiLang, options).run(operation, image);
     fuzz::check(recorder().waitServed(5000), "the recorder's connection ends");
+    // A Write (All) may have connected again; its connection must be done with `input` too.
+    recorder().disarm();
     if (std::getenv("QUELD_FUZZ_VERBOSE") != nullptr) {
         std::fprintf(stderr, "operation %d: result %d after %d requests, %d blocks answered\n",
                      int(operation), int(outcome.result), transcript.requests,

@@ -4,6 +4,7 @@
 
 #include <QDeadlineTimer>
 #include <QMutexLocker>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -74,6 +75,17 @@ bool ScriptedRecorder::start() {
 void ScriptedRecorder::arm(Responder responder) {
     const QMutexLocker lock(&m_mutex);
     m_responder = std::move(responder);
+    // A connection of the previous arming that was served after its wait counts for nothing now.
+    while (m_served.tryAcquire()) {
+    }
+}
+
+void ScriptedRecorder::disarm() {
+    QMutexLocker lock(&m_mutex);
+    m_responder = nullptr;
+    while (m_serving > 0) {
+        m_idle.wait(&m_mutex);
+    }
 }
 
 bool ScriptedRecorder::waitServed(int timeoutMs) {
@@ -112,9 +124,21 @@ void ScriptedRecorder::serve(QTcpSocket& socket) {
     Responder responder;
     {
         const QMutexLocker lock(&m_mutex);
-        responder = std::move(m_responder);
-        m_responder = nullptr;
+        responder = m_responder;
+        if (responder) {
+            ++m_serving;
+        }
     }
+    const bool counted = bool(responder);
+    // However the connection ends, disarm() learns that this one no longer uses the responder.
+    const auto done = qScopeGuard([&] {
+        responder = nullptr;
+        if (counted) {
+            const QMutexLocker lock(&m_mutex);
+            --m_serving;
+            m_idle.wakeAll();
+        }
+    });
     socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
     const QDeadlineTimer limit(kConnectionLimitMs);
     QByteArray buffer;

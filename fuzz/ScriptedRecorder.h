@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QMutex>
 #include <QSemaphore>
+#include <QWaitCondition>
 
 #include <atomic>
 #include <cstdint>
@@ -47,10 +48,13 @@ public:
     bool start();
     std::uint16_t port() const { return m_port; }
 
-    // The responder for the next connection.
+    // The responder for the connections from now on (an exchange may connect again).
     void arm(Responder responder);
     // Waits until the armed connection has been served to its end; false after timeoutMs.
     bool waitServed(int timeoutMs);
+    // No responder from now on; returns once no connection is served with the one armed, so that
+    // nothing it refers to is used after the caller lets it go.
+    void disarm();
 
     // Bytes of the first complete request in buffer: 0 while incomplete, -1 if none can start so.
     static int requestSize(const QByteArray& buffer);
@@ -61,7 +65,9 @@ private:
     void send(QTcpSocket& socket, const RecorderAnswer& answer);
 
     QMutex m_mutex;
+    QWaitCondition m_idle;
     Responder m_responder;
+    int m_serving = 0; // connections being served with the armed responder
     QSemaphore m_served;
     std::atomic<bool> m_stopping = false;
     std::uint16_t m_port = 0;
