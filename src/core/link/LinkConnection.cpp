@@ -100,6 +100,8 @@ public:
         return m_socket.state() == QAbstractSocket::UnconnectedState &&
                m_socket.error() == QAbstractSocket::RemoteHostClosedError;
     }
+    // After a failed receive: some of the reply had come (the recorder took the request).
+    bool partReceived() const { return m_partReceived; }
 
     // Whether the recorder still holds the connection: a close it sent while nothing was asked
     // (a recorder drops a silent client after a few seconds) is taken in here.
@@ -118,9 +120,11 @@ private:
         const QDeadlineTimer deadline(m_options.receiveTimeoutMs);
         QByteArray reply;
         reply.reserve(size);
+        m_partReceived = false;
         while (reply.size() < size) {
             if (m_socket.bytesAvailable() == 0 &&
                 !waitSliced(deadline, [this](int ms) { return m_socket.waitForReadyRead(ms); })) {
+                m_partReceived = !reply.isEmpty();
                 return std::nullopt; // closed, failed, silent past the limit or cancelled
             }
             reply.append(m_socket.read(size - reply.size()));
@@ -149,6 +153,7 @@ private:
     const LinkOptions& m_options;
     const LinkCallbacks* m_callbacks;
     QTcpSocket m_socket;
+    bool m_partReceived = false;
 };
 
 std::optional<QHostAddress> hostAddress(const std::array<std::int32_t, 4>& octets) {
@@ -342,7 +347,9 @@ LinkOutcome LinkExchange::run(LinkOperation operation, const SettingImage& image
                                                    : std::nullopt;
             // A recorder that dropped the connection just as the first block left: that block
             // again on a new one.
-            if (!reply && n == 0 && all && !reconnected && connection->closedByPeer()) {
+            // A recorder that answered part of it took the block: that is a broken reply.
+            if (!reply && n == 0 && all && !reconnected && connection->closedByPeer() &&
+                !connection->partReceived()) {
                 const LinkResult again = reconnect();
                 if (again != LinkResult::Success) {
                     return finish(again);
