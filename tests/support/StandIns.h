@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -21,6 +22,14 @@
 #include <vector>
 
 namespace testsupport {
+
+// Whether a stand-in was sent any block of a write (whole or runtime part).
+inline bool anyWriteRequest(const RecorderSim& sim) {
+    const QList<QByteArray> requests = sim.requests();
+    return std::any_of(requests.begin(), requests.end(), [](const QByteArray& r) {
+        return r.startsWith("58QK:WP:") || r.startsWith("58QK:WK:");
+    });
+}
 
 using RecorderEvents = std::function<void(const QString&)>;
 

@@ -8,6 +8,7 @@
 #include "core/record/FactoryDefaults.h"
 #include "core/record/Fingerprint.h"
 #include "core/record/NumberText.h"
+#include "support/ImagePatterns.h"
 #include "support/StandIns.h"
 
 #include <QJsonArray>
@@ -23,6 +24,8 @@
 
 namespace {
 
+using testsupport::anyWriteRequest;
+
 SettingImage factory() {
     SettingImage image;
     factoryReset(image, DeviceText(localeFromLanguageId(kLangEnglishUs)));
@@ -30,18 +33,11 @@ SettingImage factory() {
 }
 
 void setAddress(SettingImage& image, std::array<std::int32_t, 4> octets) {
-    std::copy(octets.begin(), octets.end(), std::begin(image.netIpAddress));
+    testsupport::setAddress(image.netIpAddress, octets);
 }
 
 bool sameImage(const SettingImage& a, const SettingImage& b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
-
-bool anyWriteRequest(const RecorderSim& sim) {
-    const QList<QByteArray> requests = sim.requests();
-    return std::any_of(requests.begin(), requests.end(), [](const QByteArray& r) {
-        return r.startsWith("58QK:WP:") || r.startsWith("58QK:WK:");
-    });
+    return testsupport::sameBytes(a, b, 0, kSettingImageSize);
 }
 
 class QueldctlFleet : public ::testing::Test {

@@ -29,6 +29,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+using testsupport::anyWriteRequest;
+
 SettingImage factory() {
     SettingImage image;
     factoryReset(image, DeviceText(localeFromLanguageId(kLangEnglishUs)));
@@ -56,13 +58,6 @@ std::vector<std::string> sortedVerdicts(const std::string& out) {
     }
     std::sort(verdicts.begin(), verdicts.end());
     return verdicts;
-}
-
-bool anyWriteRequest(const RecorderSim& sim) {
-    const QList<QByteArray> requests = sim.requests();
-    return std::any_of(requests.begin(), requests.end(), [](const QByteArray& r) {
-        return r.startsWith("58QK:WP:") || r.startsWith("58QK:WK:");
-    });
 }
 
 // Stand-ins that share one port, each on an address of its own.
@@ -230,11 +225,14 @@ TEST_F(QueldctlRecorders, VerifyFailsAgainstARecorderThatDropsWrites) {
 }
 
 TEST_F(QueldctlRecorders, EveryRecorderGetsItsVerdictOnItsLine) {
-    addRecorder("127.0.7.1");
-    addRecorder("127.0.7.2", {.faults = {.dropWrites = true}});
-    addRecorder("127.0.7.3", {.state = RecorderState::Recording});
-    addRecorder("127.0.7.4", {.faults = {.closeAfterBlocks = 3}});
-    SettingImage sent = factory();
+    // Every address a test writes is loopback, the file's own and what the recorders hold.
+    SettingImage held = factory();
+    setAddress(held, {127, 0, 7, 9});
+    addRecorder("127.0.7.1").setImage(held);
+    addRecorder("127.0.7.2", {.faults = {.dropWrites = true}}).setImage(held);
+    addRecorder("127.0.7.3", {.state = RecorderState::Recording}).setImage(held);
+    addRecorder("127.0.7.4", {.faults = {.closeAfterBlocks = 3}}).setImage(held);
+    SettingImage sent = held;
     sent.hwAdcSpeed = 2;
     const std::string file = save("in.QDP70", sent);
 
@@ -246,8 +244,8 @@ TEST_F(QueldctlRecorders, EveryRecorderGetsItsVerdictOnItsLine) {
               sortedVerdicts("127.0.7.1: Write successful! Verified: the recorder holds what was "
                              "sent.\n"
                              // It dropped the address it was sent too.
-                             "127.0.7.2: Verify failed: 5 bytes differ\n"
-                             "  # System information # / IP address: 127.0.7.2 -> 192.168.0.1\n"
+                             "127.0.7.2: Verify failed: 2 bytes differ\n"
+                             "  # System information # / IP address: 127.0.7.2 -> 127.0.7.9\n"
                              "  # Hardware configuration information # / ADC speed: Slow -> "
                              "Medium\n"
                              "127.0.7.3: QUELD is running!\n"

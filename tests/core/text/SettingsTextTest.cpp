@@ -146,6 +146,7 @@ TEST(SettingsTextDocument, ReadableKeysInReportOrderWithVersionFirst) {
     image->penAlarm[2].setpointText[1][0] = '5';
     image->penAlarm[2].setpoint[1] = 5.0;
     image->penColor[2] = 0x00336699; // blue 0x33, green 0x66, red 0x99
+    testsupport::setAddress(image->netIpAddress, {127, 0, 7, 9});
     const std::string text = exportSettingsText(*image, "9.8.7");
     EXPECT_EQ(text.rfind("queld-settings: 1  # QUELDBLD 9.8.7\n", 0), 0u) << text.substr(0, 80);
     std::size_t last = 0;
@@ -156,7 +157,7 @@ TEST(SettingsTextDocument, ReadableKeysInReportOrderWithVersionFirst) {
         EXPECT_GT(at, last) << section;
         last = at;
     }
-    EXPECT_NE(text.find("ip_address: 192.168.0.1"), std::string::npos);
+    EXPECT_NE(text.find("ip_address: 127.0.7.9"), std::string::npos);
     EXPECT_NE(text.find("- pen: 3  # input 3"), std::string::npos);
     EXPECT_NE(text.find("color: \"#996633\""), std::string::npos);
     EXPECT_NE(text.find("setpoints: [\"\", \"5\", \"\", \"\"]"), std::string::npos);

@@ -558,7 +558,7 @@ TEST(PdfReportPictures, JapaneseTagsInBothLanguagesAndTheChanges) {
     setNumberText(found.penAlarm[0].setpointText[3], "85.0");
     found.hwAdcSpeed = 2;
     o.asFound = std::make_shared<const SettingImage>(found);
-    o.asFoundSource = QStringLiteral("192.168.0.1");
+    o.asFoundSource = QStringLiteral("127.0.7.9");
     save(QStringLiteral("report-as-found-as-left-en.pdf"), buildPdfReport(image, kEnglish, o));
 }
 
