@@ -3,6 +3,7 @@
 #include "core/platform/Profile.h"
 #include "core/record/FactoryDefaults.h"
 #include "support/GridTestSupport.h"
+#include "support/MainWindowHarness.h"
 #include "support/ScriptedPrompter.h"
 #include "ui/editors/pens/InputPenGrid.h"
 #include "ui/link/CompareDialog.h"
@@ -36,27 +37,10 @@ using testsupport::defaultPrompter;
 namespace {
 
 // One main window on its own record, shown and active so that focus and keys work as for a user.
-class Window {
+class Window : public testsupport::MainWindowHarness {
 public:
-    explicit Window(int uiLang = English, EditorHooks hooks = {})
-        : m_locale(localeFromLanguageId(uiLang == Japanese ? kLangJapanese : kLangEnglishUs)),
-          m_codec(m_locale), m_codePage(m_locale), m_images(std::make_unique<ImageSet>()),
-          m_dlg(std::make_unique<MainWindow>(*m_images, m_codec, m_codePage, std::move(hooks))) {
-        m_dlg->show();
-        QApplication::setActiveWindow(m_dlg.get());
-        EXPECT_TRUE(QTest::qWaitForWindowActive(m_dlg.get()));
-    }
+    using MainWindowHarness::MainWindowHarness;
 
-    MainWindow& dlg() { return *m_dlg; }
-    SettingImage& image() { return m_images->setting; }
-
-    template <class T = QWidget> T* ctl(int id) {
-        T* w = m_dlg->control<T>(id);
-        EXPECT_NE(w, nullptr) << "control " << id;
-        return w;
-    }
-    QComboBox* list(int id) { return ctl<QComboBox>(id); }
-    QPushButton* button(int id) { return ctl<QPushButton>(id); }
     // A user's choice in a drop-down list.
     void choose(int id, int index) {
         QComboBox* box = list(id);
@@ -73,24 +57,12 @@ public:
         QTest::keyClicks(e, text);
         list(MainWindow::IdOperationMode)->setFocus();
     }
-    void click(int id) { QTest::mouseClick(button(id), Qt::LeftButton); }
     // Keys pressed in the window while a list has the focus.
     void keys(Qt::Key key, Qt::KeyboardModifiers modifiers) {
         QComboBox* box = list(MainWindow::IdOperationMode);
         box->setFocus();
         QTest::keyClick(box, key, modifiers);
     }
-    QString shownTitle() {
-        QCoreApplication::processEvents();
-        return m_dlg->windowHandle()->title();
-    }
-
-private:
-    Locale m_locale;
-    DeviceText m_codec;
-    LocalCodePage m_codePage;
-    std::unique_ptr<ImageSet> m_images;
-    std::unique_ptr<MainWindow> m_dlg;
 };
 
 class MainWindowHistoryTest : public ::testing::Test {

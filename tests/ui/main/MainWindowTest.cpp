@@ -6,6 +6,7 @@
 #include "core/text/SettingsText.h"
 #include "support/CodePage.h"
 #include "support/KeyInput.h"
+#include "support/MainWindowHarness.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedPrompter.h"
 #include "ui/widgets/IpAddressEdit.h"
@@ -81,28 +82,10 @@ void expectFileMessage(const QString& shown, const QString& message, const QStri
 }
 
 // One main window on its own record, shown and active so that focus can be checked.
-class Window {
+class Window : public testsupport::MainWindowHarness {
 public:
-    explicit Window(int uiLang = English, EditorHooks hooks = {})
-        : m_locale(localeFromLanguageId(uiLang == Japanese ? kLangJapanese : kLangEnglishUs)),
-          m_codec(m_locale), m_codePage(m_locale), m_images(std::make_unique<ImageSet>()),
-          m_dlg(std::make_unique<MainWindow>(*m_images, m_codec, m_codePage, std::move(hooks))) {
-        m_dlg->show();
-        QApplication::setActiveWindow(m_dlg.get());
-        EXPECT_TRUE(QTest::qWaitForWindowActive(m_dlg.get()));
-    }
+    using MainWindowHarness::MainWindowHarness;
 
-    MainWindow& dlg() { return *m_dlg; }
-    SettingImage& image() { return m_images->setting; }
-    const DeviceText& codec() const { return m_codec; }
-
-    template <class T = QWidget> T* ctl(int id) {
-        T* w = m_dlg->control<T>(id);
-        EXPECT_NE(w, nullptr) << "control " << id;
-        return w;
-    }
-    QComboBox* list(int id) { return ctl<QComboBox>(id); }
-    QLineEdit* edit(int id) { return ctl<QLineEdit>(id); }
     QStringList items(int id) {
         QStringList texts;
         for (int i = 0; i < list(id)->count(); ++i) {
@@ -125,26 +108,13 @@ public:
         QTest::keyClick(e, Qt::Key_Delete);
         QTest::keyClicks(e, text);
     }
-    void click(int id) { QTest::mouseClick(ctl<QPushButton>(id), Qt::LeftButton); }
     bool shown(int id) { return !ctl(id)->isHidden(); }
     bool enabled(int id) { return ctl(id)->isEnabled(); }
     bool focused(int id) { return QApplication::focusWidget() == ctl(id); }
     void reload() {
-        m_dlg->loadSettings();
-        m_dlg->updateLayout();
+        dlg().loadSettings();
+        dlg().updateLayout();
     }
-    // The title as the window system shows it, once pending checks have run.
-    QString shownTitle() {
-        QCoreApplication::processEvents();
-        return m_dlg->windowHandle()->title();
-    }
-
-private:
-    Locale m_locale;
-    DeviceText m_codec;
-    LocalCodePage m_codePage;
-    std::unique_ptr<ImageSet> m_images;
-    std::unique_ptr<MainWindow> m_dlg;
 };
 
 class MainWindowTest : public ::testing::Test {
