@@ -321,52 +321,18 @@ private:
 
     bool flowSequence(std::uint32_t item) {
         m_tree.m_items[item].type = Type::Sequence;
-        const std::size_t mark = m_scratch.size();
-        std::uint32_t count = 0;
-        ++m_pos;
-        skipSpaces();
-        if (at(m_pos) == ']') {
-            ++m_pos;
-            adopt(item, mark, 0);
-            return true;
-        }
-        for (;;) {
+        return flowItems(item, ']', [this] {
             const std::uint32_t element = newItem();
             m_scratch.push_back(element);
-            ++count;
-            const bool ok = at(m_pos) == '{'   ? flowMap(element)
-                            : at(m_pos) == '"' ? quoted(element)
-                                               : plain(element, true);
-            if (!ok) {
-                return false;
-            }
-            skipSpaces();
-            if (at(m_pos) == ']') {
-                ++m_pos;
-                break;
-            }
-            if (at(m_pos) != ',') {
-                return false;
-            }
-            ++m_pos;
-            skipSpaces();
-        }
-        adopt(item, mark, count);
-        return true;
+            return at(m_pos) == '{'   ? flowMap(element)
+                   : at(m_pos) == '"' ? quoted(element)
+                                      : plain(element, true);
+        });
     }
 
     bool flowMap(std::uint32_t item) {
         m_tree.m_items[item].type = Type::Map;
-        const std::size_t mark = m_scratch.size();
-        std::uint32_t pairs = 0;
-        ++m_pos;
-        skipSpaces();
-        if (at(m_pos) == '}') {
-            ++m_pos;
-            adopt(item, mark, 0);
-            return true;
-        }
-        for (;;) {
+        return flowItems(item, '}', [this] {
             if (at(m_pos) == '-' || !isKeyChar(at(m_pos))) {
                 return false;
             }
@@ -377,12 +343,29 @@ private:
             skipSpaces();
             const std::uint32_t value = newItem();
             m_scratch.push_back(value);
-            ++pairs;
-            if (!(at(m_pos) == '"' ? quoted(value) : plain(value, true))) {
+            return at(m_pos) == '"' ? quoted(value) : plain(value, true);
+        });
+    }
+
+    // The entries of a flow list or map from its opening bracket to `close`, separated by
+    // commas; `entry` reads one (an element, or a key and its value) onto the scratch list.
+    template <class Entry> bool flowItems(std::uint32_t item, char close, Entry entry) {
+        const std::size_t mark = m_scratch.size();
+        std::uint32_t count = 0;
+        ++m_pos;
+        skipSpaces();
+        if (at(m_pos) == close) {
+            ++m_pos;
+            adopt(item, mark, 0);
+            return true;
+        }
+        for (;;) {
+            ++count;
+            if (!entry()) {
                 return false;
             }
             skipSpaces();
-            if (at(m_pos) == '}') {
+            if (at(m_pos) == close) {
                 ++m_pos;
                 break;
             }
@@ -392,7 +375,7 @@ private:
             ++m_pos;
             skipSpaces();
         }
-        adopt(item, mark, pairs);
+        adopt(item, mark, count);
         return true;
     }
 
